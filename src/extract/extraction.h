@@ -1,0 +1,13 @@
+// EXTRACTFILE, EXTRACTFOLDER and EXTRACTVOLUME: files and folder trees copied
+// to the host with their ProDOS metadata.
+#pragma once
+
+#include <string>
+
+struct prodos_image;
+struct file_descriptive_entry;
+
+void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder);
+void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
+                    const std::string& parent_host_folder);
+void extract_volume(prodos_image& image, const std::string& output_folder);

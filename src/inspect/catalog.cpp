@@ -1,0 +1,146 @@
+#include "inspect/catalog.h"
+
+#include <cstdio>
+#include <string>
+
+#include "prodos/image.h"
+#include "support/object_registry.h"
+#include "support/text_compare.h"
+
+namespace {
+
+const char* const separator_line = "----------------------------------------------------------------------\n";
+
+// The name column is wide enough for the deepest folder level plus a name.
+int name_column_width(int max_depth) { return 2 * max_depth + 20; }
+
+int deepest_folder_depth() {
+  int deepest = 1;
+  for (int position = 1; position <= folder_list_count(); ++position)
+    deepest = std::max(deepest, folder_list_get(position)->depth);
+  return deepest;
+}
+
+std::string indent(int depth) { return std::string(2 * static_cast<size_t>(std::max(depth, 0)), ' '); }
+
+std::string format(const char* pattern, auto... values) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, pattern, values...);
+  return buffer;
+}
+
+}  // namespace
+
+void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth) {
+  std::string line = indent(entry.depth) + entry.file_name_case.c_str();
+  size_t width = static_cast<size_t>(name_column_width(max_depth));
+  if (line.size() < width) line.append(width - line.size(), ' ');
+  bool forked = equals_nocase(entry.storage_type_ascii_short, "Fork");
+  line += format("%s%s  ", entry.file_type_ascii.c_str(), forked ? "+" : " ");
+  line += format("$%04X  ", entry.file_aux_type);
+  line += format("%7d  ", entry.data_size + entry.resource_size);
+  line += format("%7d  ", entry.data_size);
+  line += format("%6d  ", entry.resource_size);
+  line += format("%4d ", entry.data_block);
+  line += format("%4d   ", entry.resource_block);
+  line += format("%4d  ", entry.sparse_block);
+  line += format("%4d     ", entry.index_block);
+  line += format("%s   ", entry.storage_type_ascii_short.c_str());
+  line += format("%4s   ", entry.access_ascii.c_str());
+  line += format("%s %s   ", entry.file_creation_date.text.c_str(), entry.file_creation_time.text.c_str());
+  line += format("%s %s  ", entry.file_modification_date.text.c_str(),
+                 entry.file_modification_time.text.c_str());
+  std::printf("%s\n", line.c_str());
+}
+
+void print_catalog_folder(const file_descriptive_entry& folder, int max_depth) {
+  std::printf("%s/%s/\n", indent(folder.depth).c_str(), folder.file_name.c_str());
+  for (const file_descriptive_entry* file : folder.child_files) print_catalog_file_line(*file, max_depth);
+  for (const file_descriptive_entry* child : folder.child_folders) print_catalog_folder(*child, max_depth);
+}
+
+void print_catalog_footer(const prodos_image& image, int max_depth) {
+  std::string line(static_cast<size_t>(2 * max_depth + 10), ' ');
+  line += format("Block : %d     ", image.block_count);
+  line += format("Free : %d     ", image.free_block_count);
+  line += format("File : %d     ", file_list_count());
+  line += format("Directory : %d", folder_list_count());
+  std::printf("%s\n", line.c_str());
+}
+
+void print_entry_details(const prodos_image& image, const file_descriptive_entry& entry) {
+  const char* prefix_text = nullptr;
+  std::string prefix = indent(entry.depth);
+  prefix_text = prefix.c_str();
+  std::printf("%sFile Path                  : %s\n", prefix_text, entry.file_path.c_str());
+  std::printf("%sName Length                : %d\n", prefix_text, entry.name_length);
+  std::printf("%sFile Name                  : %s\n", prefix_text, entry.file_name.c_str());
+  std::printf("%sFile Name Case             : %s\n", prefix_text, entry.file_name_case.c_str());
+  std::printf("%sLower Case                 : %04X\n", prefix_text, entry.lowercase);
+  std::printf("-----\n");
+  std::printf("%sStorage Type               : %02X\n", prefix_text, entry.storage_type);
+  std::printf("%sStorage Type Ascii         : %s\n", prefix_text, entry.storage_type_ascii.c_str());
+  std::printf("%sStorage Type Ascii Short   : %s\n", prefix_text, entry.storage_type_ascii_short.c_str());
+  std::printf("-----\n");
+  std::printf("%sFile Type                  : %02X\n", prefix_text, entry.file_type);
+  std::printf("%sFile Aux Type              : %04X\n", prefix_text, entry.file_aux_type);
+  std::printf("%sFile Type Ascii            : %s\n", prefix_text, entry.file_type_ascii.c_str());
+  std::printf("-----\n");
+  std::printf("%sFile Creation Date         : %s\n", prefix_text, entry.file_creation_date.text.c_str());
+  std::printf("%sFile Creation Time         : %s\n", prefix_text, entry.file_creation_time.text.c_str());
+  std::printf("%sFile Modification Date     : %s\n", prefix_text, entry.file_modification_date.text.c_str());
+  std::printf("%sFile Modification Time     : %s\n", prefix_text, entry.file_modification_time.text.c_str());
+  std::printf("%sVersion Created            : %d\n", prefix_text, entry.version_created);
+  std::printf("%sMin Version                : %d\n", prefix_text, entry.min_version);
+  std::printf("-----\n");
+  std::printf("%sAccess                     : %02X\n", prefix_text, entry.access);
+  std::printf("%sAccess Ascii               : %s\n", prefix_text, entry.access_ascii.c_str());
+  std::printf("-----\n");
+  std::printf("%sBlocks Used                : %d\n", prefix_text, entry.blocks_used);
+  std::printf("%sEOF Location               : %d\n", prefix_text, entry.eof_location);
+  std::printf("%sData Block                 : %d\n", prefix_text, entry.data_block);
+  std::printf("%sData Size                  : %d\n", prefix_text, entry.data_size);
+  std::printf("%sResource Block             : %d\n", prefix_text, entry.resource_block);
+  std::printf("%sResource Size              : %d\n", prefix_text, entry.resource_size);
+  std::printf("%sSparse Block               : %d\n", prefix_text, entry.sparse_block);
+  std::printf("%sIndex Block                : %d\n", prefix_text, entry.index_block);
+  std::printf("-----\n");
+  std::printf("%sDepth                      : %d\n", prefix_text, entry.depth);
+  std::printf("%sStruct Size                : %d\n", prefix_text, entry.struct_size);
+  std::printf("%sEntry Offset [this block]  : %d\n", prefix_text, entry.entry_offset);
+  std::printf("%sKey Pointer Block [Data]   : %d  %04X\n", prefix_text, entry.key_pointer_block,
+              entry.key_pointer_block);
+  std::printf("%sHeader Pointer Block [Dir] : %d  %04X\n", prefix_text, entry.header_pointer_block,
+              entry.header_pointer_block);
+  std::printf("%sBlock Location [Entry]     : %d  %04X\n", prefix_text, entry.block_location,
+              entry.block_location);
+  if (entry.parent_directory == nullptr)
+    std::printf("%sParent Directory           : /%s\n", prefix_text,
+                image.volume_header.volume_name_case.c_str());
+  else
+    std::printf("%sParent Directory           : %s\n", prefix_text,
+                entry.parent_directory->file_path.c_str());
+  std::printf("%s", separator_line);
+}
+
+void print_folder_details(const prodos_image& image, const file_descriptive_entry& folder) {
+  print_entry_details(image, folder);
+  for (const file_descriptive_entry* file : folder.child_files) print_entry_details(image, *file);
+  for (const file_descriptive_entry* child : folder.child_folders) print_folder_details(image, *child);
+}
+
+void print_catalog(const prodos_image& image, int verbose) {
+  int max_depth = deepest_folder_depth();
+  std::string header = "  Name" + std::string(static_cast<size_t>(name_column_width(max_depth) - 6), ' ');
+  std::printf("%sType   Aux      Size     Data     Res  Data   Res  Sparse Index  Struct  Access    "
+              "Creation Date     Modification Date\n",
+              header.c_str());
+  std::printf("/%s/\n", image.volume_header.volume_name.c_str());
+  for (const file_descriptive_entry* file : image.root_files) print_catalog_file_line(*file, max_depth);
+  for (const file_descriptive_entry* folder : image.root_folders) print_catalog_folder(*folder, max_depth);
+  print_catalog_footer(image, max_depth);
+  if (!verbose) return;
+  std::printf("%s", separator_line);
+  for (const file_descriptive_entry* file : image.root_files) print_entry_details(image, *file);
+  for (const file_descriptive_entry* folder : image.root_folders) print_folder_details(image, *folder);
+}

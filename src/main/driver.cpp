@@ -1,0 +1,158 @@
+#include "main/driver.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "extract/extraction.h"
+#include "inspect/catalog.h"
+#include "inspect/volume_check.h"
+#include "main/command_line.h"
+#include "modify/create_volume.h"
+#include "prodos/image.h"
+#include "prodos/path_lookup.h"
+#include "support/file_lists.h"
+#include "support/host_path.h"
+#include "support/object_registry.h"
+#include "support/text_compare.h"
+#include "text/high_bit.h"
+#include "text/source_format.h"
+
+namespace {
+
+constexpr const char* banner_notice = " - Apple II ProDOS disk image utility";
+
+void print_count_summary(int files, int folders, int errors) {
+  std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
+}
+
+void print_not_built() { std::printf("  This command is not available in this version yet.\n"); }
+
+// CATALOG, CHECKVOLUME, EXTRACTFILE and EXTRACTFOLDER print their line first.
+int run_print_then_load(const Param& param) {
+  switch (param.action) {
+    case action_catalog: std::printf("  - Catalog volume '%s'\n", param.image_path.c_str()); break;
+    case action_check_volume: std::printf("  - Check volume '%s'\n", param.image_path.c_str()); break;
+    case action_extract_file: std::printf("  - Extract file '%s'\n", param.prodos_file_path.c_str()); break;
+    default: std::printf("  - Extract folder '%s' :\n", param.prodos_folder_path.c_str()); break;
+  }
+  std::unique_ptr<prodos_image> image = load_image(param.image_path);
+  if (!image) return exit_image_failure;
+  switch (param.action) {
+    case action_catalog: print_catalog(*image, param.verbose); break;
+    case action_check_volume: check_volume(*image, param.verbose); break;
+    case action_extract_file: extract_file(*image, param.prodos_file_path.c_str(), param.output_directory); break;
+    default: {
+      file_descriptive_entry* folder =
+          find_folder_by_path(*image, param.prodos_folder_path.c_str(), lookup_report);
+      if (folder == nullptr) return exit_folder_not_found;
+      extract_folder(*image, *folder, param.output_directory);
+      print_count_summary(image->extract_file_count, image->extract_folder_count,
+                          image->extract_error_count);
+    }
+  }
+  return exit_ok;
+}
+
+// The commands that change a volume load it before they say what they do.
+void print_load_first_progress(const Param& param, const prodos_image& image) {
+  const char* volume = image.volume_header.volume_name_case.c_str();
+  switch (param.action) {
+    case action_extract_volume: std::printf("  - Extract volume '%s' :\n", volume); break;
+    case action_rename_file:
+      std::printf("  - Rename file '%s' as '%s' :\n", param.prodos_file_path.c_str(), param.new_file_name.c_str());
+      break;
+    case action_rename_folder:
+      std::printf("  - Rename folder '%s' as '%s' :\n", param.prodos_folder_path.c_str(),
+                  param.new_folder_name.c_str());
+      break;
+    case action_rename_volume:
+      std::printf("  - Rename volume '%s' as '%s' :\n", volume, param.new_volume_name.c_str());
+      break;
+    case action_move_file:
+      std::printf("  - Move file '%s' to folder '%s' :\n", param.prodos_file_path.c_str(),
+                  param.file_target_path.c_str());
+      break;
+    case action_move_folder:
+      std::printf("  - Move folder '%s' to '%s' :\n", param.prodos_folder_path.c_str(),
+                  param.folder_target_path.c_str());
+      break;
+    case action_delete_file: std::printf("  - Delete file '%s' :\n", param.prodos_file_path.c_str()); break;
+    case action_delete_folder: std::printf("  - Delete folder '%s' :\n", param.prodos_folder_path.c_str()); break;
+    case action_delete_volume: std::printf("  - Delete volume '%s' :\n", volume); break;
+    case action_add_file: std::printf("  - Add file '%s' :\n", param.host_file_path.c_str()); break;
+    case action_add_folder: std::printf("  - Add folder '%s' :\n", param.host_folder_path.c_str()); break;
+    case action_replace_file: std::printf("  - Replacing file '%s' :\n", param.host_file_path.c_str()); break;
+    default: std::printf("  - Create folder '%s' :\n", param.prodos_folder_path.c_str()); break;
+  }
+}
+
+int run_load_then_print(const Param& param) {
+  std::unique_ptr<prodos_image> image = load_image(param.image_path);
+  if (!image) return exit_image_failure;
+  print_load_first_progress(param, *image);
+  if (param.action == action_extract_volume) {
+    extract_volume(*image, param.output_directory);
+    print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
+  } else {
+    print_not_built();
+  }
+  return exit_ok;
+}
+
+int run_create_volume(const Param& param) {
+  std::printf("  - Create volume '%s' :\n", param.image_path.c_str());
+  std::unique_ptr<prodos_image> image = create_volume(param.image_path, param.new_volume_name, param.volume_size);
+  return image ? exit_ok : exit_image_failure;
+}
+
+// The four text commands treat each host file that the argument names.
+int run_text_command(const Param& param) {
+  for (const std::string& path : build_file_list(param.host_file_path)) {
+    const char* p = path.c_str();
+    switch (param.action) {
+      case action_clear_high_bit: std::printf("  - Clear High bit for file '%s'\n", p); clear_high_bit(path); break;
+      case action_set_high_bit: std::printf("  - Set High bit for file '%s'\n", p); set_high_bit(path); break;
+      case action_indent_file: std::printf("  - Indent file '%s'\n", p); indent_file(path); break;
+      default: std::printf("  - Outdent file '%s'\n", p); outdent_file(path); break;
+    }
+  }
+  return exit_ok;
+}
+
+int run_command(const Param& param) {
+  switch (param.action) {
+    case action_catalog:
+    case action_check_volume:
+    case action_extract_file:
+    case action_extract_folder:
+      return run_print_then_load(param);
+    case action_create_volume:
+      return run_create_volume(param);
+    case action_clear_high_bit:
+    case action_set_high_bit:
+    case action_indent_file:
+    case action_outdent_file:
+      return run_text_command(param);
+    default:
+      return run_load_then_print(param);
+  }
+}
+
+}  // namespace
+
+int run_prodisk(int word_count, const char* const* words) {
+  std::printf("%s v 1.3%s\n", words[0], banner_notice);
+  if (word_count < 3) {
+    print_usage(words[0]);
+    return exit_too_few_words;
+  }
+  registry_init();
+  int verbose = equals_nocase(words[word_count - 1], "-V") ? 1 : 0;
+  std::unique_ptr<Param> param = parse_command_line(word_count - verbose, words);
+  if (!param) return exit_bad_command_line;
+  param->verbose = verbose;
+  int result = run_command(*param);
+  registry_release_all();
+  return result;
+}

@@ -1,0 +1,11 @@
+// The program driver: banner, usage check, "-V" flag, parsing, and the one
+// command of the run with its progress line. Returns the process exit code.
+#pragma once
+
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_too_few_words = 1;
+inline constexpr int exit_bad_command_line = 2;
+inline constexpr int exit_image_failure = 3;
+inline constexpr int exit_folder_not_found = 4;
+
+int run_prodisk(int word_count, const char* const* words);

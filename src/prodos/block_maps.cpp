@@ -1,0 +1,223 @@
+#include "prodos/block_maps.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "prodos/image.h"
+#include "support/bytes.h"
+
+namespace {
+
+constexpr int pointers_per_index_block = 256;
+
+// Extended key block: the data fork mini-entry at 0, the resource fork's at 256.
+constexpr int data_fork_mini_entry = 0;
+constexpr int resource_fork_mini_entry = 256;
+constexpr int finder_info_1 = 8;
+constexpr int finder_info_2 = 26;
+
+bool is_fork_storage(int storage_type) {
+  return storage_type == storage_seedling || storage_type == storage_sapling ||
+         storage_type == storage_tree;
+}
+
+struct mini_entry {
+  int storage_type;
+  int key_block;
+  int blocks_used;
+  int eof;
+};
+
+mini_entry read_mini_entry(std::span<const uint8_t, block_size> key_block, int offset) {
+  const uint8_t* bytes = key_block.data() + offset;
+  return {bytes[0] & 0x0F, read_u16(bytes, 1), read_u16(bytes, 3), read_u24(bytes, 5)};
+}
+
+int count_sparse(const fork_block_tables& tables) {
+  return static_cast<int>(std::count(tables.tab_data_block.begin(), tables.tab_data_block.end(), 0));
+}
+
+// Statistics of one fork: index blocks, allocated data blocks and holes, plus its
+// owned blocks. Forks of other storage types have none of these.
+struct fork_usage {
+  int index_count = 0;
+  int data_blocks = 0;
+  int sparse_blocks = 0;
+  std::vector<int> used_blocks;
+};
+
+fork_usage measure_fork(const prodos_image& image, int storage_type, int key_block,
+                        int blocks_used, int length) {
+  fork_usage usage;
+  if (!is_fork_storage(storage_type)) {
+    usage.data_blocks = blocks_used;
+    return usage;
+  }
+  usage.index_count = fork_index_count(storage_type, length);
+  usage.data_blocks = blocks_used - usage.index_count;
+  fork_block_tables tables = get_fork_block_tables(image, storage_type, key_block, length);
+  usage.sparse_blocks = count_sparse(tables);
+  usage.used_blocks = merge_block_lists(tables);
+  return usage;
+}
+
+}  // namespace
+
+int fork_index_count(int storage_type, int length) {
+  if (storage_type == storage_sapling) return 1;
+  if (storage_type == storage_tree)
+    return round_up_divide(round_up_divide(length, block_size), pointers_per_index_block) + 1;
+  return 0;
+}
+
+fork_block_tables get_fork_block_tables(const prodos_image& image, int storage_type,
+                                        int key_block, int length) {
+  fork_block_tables tables;
+  int positions = round_up_divide(length, block_size);
+  if (positions == 0 && key_block != 0 && storage_type == storage_seedling) positions = 1;
+  if (positions == 0) return tables;
+  tables.tab_data_block.reserve(static_cast<size_t>(positions));
+
+  if (storage_type == storage_seedling) {
+    tables.tab_data_block.push_back(key_block);
+  } else if (storage_type == storage_sapling) {
+    auto index = block_view(image, key_block);
+    tables.tab_index_block.push_back(key_block);
+    for (int i = 0; i < positions; ++i)
+      tables.tab_data_block.push_back(i < pointers_per_index_block ? index_pointer(index.data(), i) : 0);
+  } else if (storage_type == storage_tree) {
+    auto master = block_view(image, key_block);
+    tables.tab_index_block.push_back(key_block);
+    int index_blocks = round_up_divide(positions, pointers_per_index_block);
+    for (int j = 0; j < index_blocks; ++j) {
+      int index_number = index_pointer(master.data(), j);
+      // A missing index block stands for 256 sparse positions.
+      if (index_number != 0) tables.tab_index_block.push_back(index_number);
+      auto index = block_view(image, index_number == 0 ? -1 : index_number);
+      int taken = j == index_blocks - 1 ? positions - pointers_per_index_block * j
+                                        : pointers_per_index_block;
+      for (int i = 0; i < taken; ++i) tables.tab_data_block.push_back(index_pointer(index.data(), i));
+    }
+  }
+  return tables;
+}
+
+std::vector<int> merge_block_lists(const fork_block_tables& tables) {
+  std::vector<int> merged;
+  merged.reserve(tables.tab_data_block.size() + tables.tab_index_block.size());
+  for (int block : tables.tab_data_block)
+    if (block != 0) merged.push_back(block);
+  for (int block : tables.tab_index_block)
+    if (block != 0) merged.push_back(block);
+  return merged;
+}
+
+std::vector<int> get_directory_block_list(const prodos_image& image,
+                                          const file_descriptive_entry& entry) {
+  std::vector<int> blocks;
+  std::unordered_set<int> listed;
+  int block = entry.key_pointer_block;
+  while (static_cast<int>(blocks.size()) < entry.blocks_used && block != 0) {
+    if (!listed.insert(block).second) break;
+    blocks.push_back(block);
+    block = read_u16(block_view(image, block).data(), 2);
+  }
+  return blocks;
+}
+
+int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry) {
+  entry.data_size = entry.data_block = entry.resource_size = entry.resource_block = 0;
+  switch (entry.storage_type) {
+    case storage_deleted:
+      entry.tab_used_block.clear();
+      return 0;
+    case storage_subdirectory:
+      entry.tab_used_block = get_directory_block_list(image, entry);
+      return 0;
+    case storage_seedling:
+    case storage_sapling:
+    case storage_tree: {
+      entry.data_size = entry.eof_location;
+      fork_usage usage = measure_fork(image, entry.storage_type, entry.key_pointer_block,
+                                      entry.blocks_used, entry.eof_location);
+      entry.index_block = usage.index_count;
+      entry.data_block = usage.data_blocks;
+      entry.sparse_block = usage.sparse_blocks;
+      entry.tab_used_block = std::move(usage.used_blocks);
+      return 0;
+    }
+    case storage_extended: {
+      auto key_block = block_view(image, entry.key_pointer_block);
+      mini_entry data = read_mini_entry(key_block, data_fork_mini_entry);
+      mini_entry resource = read_mini_entry(key_block, resource_fork_mini_entry);
+      entry.data_size = data.eof;
+      entry.resource_size = resource.eof;
+      fork_usage data_usage =
+          measure_fork(image, data.storage_type, data.key_block, data.blocks_used, data.eof);
+      fork_usage resource_usage = measure_fork(image, resource.storage_type, resource.key_block,
+                                               resource.blocks_used, resource.eof);
+      entry.data_block = data_usage.data_blocks;
+      entry.resource_block = resource_usage.data_blocks;
+      entry.index_block = data_usage.index_count + resource_usage.index_count;
+      entry.sparse_block = data_usage.sparse_blocks + resource_usage.sparse_blocks;
+      entry.tab_used_block.clear();
+      entry.tab_used_block.reserve(1 + data_usage.used_blocks.size() + resource_usage.used_blocks.size());
+      entry.tab_used_block.push_back(entry.key_pointer_block);
+      entry.tab_used_block.insert(entry.tab_used_block.end(), data_usage.used_blocks.begin(),
+                                  data_usage.used_blocks.end());
+      entry.tab_used_block.insert(entry.tab_used_block.end(), resource_usage.used_blocks.begin(),
+                                  resource_usage.used_blocks.end());
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
+                                    int length) {
+  std::vector<uint8_t> data(static_cast<size_t>(std::max(length, 0)), 0);
+  fork_block_tables tables = get_fork_block_tables(image, storage_type, key_block, length);
+  size_t offset = 0;
+  for (int block : tables.tab_data_block) {
+    if (offset >= data.size()) break;
+    size_t count = std::min<size_t>(block_size, data.size() - offset);
+    if (block != 0) {
+      auto source = block_view(image, block);
+      std::copy(source.begin(), source.begin() + static_cast<long>(count), data.begin() + static_cast<long>(offset));
+    }
+    offset += count;
+  }
+  return data;
+}
+
+int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+                      file_contents& contents) {
+  if (is_fork_storage(entry.storage_type)) {
+    contents.data_fork =
+        read_fork_data(image, entry.storage_type, entry.key_pointer_block, entry.eof_location);
+    contents.data_length = entry.eof_location;
+    contents.resource_length = 0;
+    contents.resource_fork.clear();
+    return 0;
+  }
+  if (entry.storage_type != storage_extended) return 0;
+
+  auto key_block = block_view(image, entry.key_pointer_block);
+  mini_entry data = read_mini_entry(key_block, data_fork_mini_entry);
+  mini_entry resource = read_mini_entry(key_block, resource_fork_mini_entry);
+  if (data.eof > 0) {
+    if (!is_fork_storage(data.storage_type)) return 1;
+    contents.data_length = data.eof;
+    contents.data_fork = read_fork_data(image, data.storage_type, data.key_block, data.eof);
+  }
+  std::copy_n(key_block.begin() + finder_info_1, contents.folder_info1.size(), contents.folder_info1.begin());
+  std::copy_n(key_block.begin() + finder_info_2, contents.folder_info2.size(), contents.folder_info2.begin());
+  if (resource.eof > 0) {
+    if (!is_fork_storage(resource.storage_type)) return 1;
+    contents.resource_length = resource.eof;
+    contents.resource_fork =
+        read_fork_data(image, resource.storage_type, resource.key_block, resource.eof);
+  }
+  return 0;
+}

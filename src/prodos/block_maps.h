@@ -1,0 +1,52 @@
+// How a ProDOS entry's blocks hang together: seedling, sapling and tree forks,
+// extended (forked) files and directory chains. Computes the block statistics
+// and the list of owned blocks of each entry, and assembles fork contents.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "prodos/entry.h"
+#include "prodos/file_contents.h"
+
+struct prodos_image;
+
+// Index pointer i of an index block: low byte at i, high byte at 256 + i.
+inline int index_pointer(const uint8_t* index_block, int i) {
+  return index_block[i] | (index_block[256 + i] << 8);
+}
+
+// The data-block positions of one fork in file order (0 = sparse), and the
+// index blocks that hold them, key index block first.
+struct fork_block_tables {
+  std::vector<int> tab_data_block;
+  std::vector<int> tab_index_block;
+};
+
+// Number of index blocks a fork of this storage type and length carries.
+int fork_index_count(int storage_type, int length);
+
+fork_block_tables get_fork_block_tables(const prodos_image& image, int storage_type,
+                                        int key_block, int length);
+
+// The non-zero data blocks, then the non-zero index blocks.
+std::vector<int> merge_block_lists(const fork_block_tables& tables);
+
+// A folder's directory blocks from its key block, at most blocks_used of them;
+// a chain that comes back to a block it already listed ends there.
+std::vector<int> get_directory_block_list(const prodos_image& image,
+                                          const file_descriptive_entry& entry);
+
+// Fills the statistics and tab_used_block of a decoded entry. 0 on success.
+int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry);
+
+// Exactly `length` bytes of a fork; sparse positions and blocks beyond the image
+// read as zeros.
+std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
+                                    int length);
+
+// Fills the fork fields of `contents` for the entry. 0 on success, 1 when a fork
+// with data has a storage type that cannot be read.
+int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+                      file_contents& contents);

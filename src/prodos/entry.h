@@ -1,0 +1,134 @@
+// The decoded forms of ProDOS directory structures: the volume directory header
+// (block 2), a subdirectory header (a folder's key block) and the 39-byte file
+// or folder entry, with the texts every command prints for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct prodos_date {
+  int year = 0;   // 7-bit value as stored
+  int month = 0;  // 0..15 as stored
+  int day = 0;    // 0..31
+  std::string text;  // "dd-Mon-yyyy"
+};
+
+struct prodos_time {
+  int hour = 0;    // 0..31
+  int minute = 0;  // 0..63
+  std::string text;  // "hh:mm"
+};
+
+inline constexpr int storage_deleted = 0;
+inline constexpr int storage_seedling = 1;
+inline constexpr int storage_sapling = 2;
+inline constexpr int storage_tree = 3;
+inline constexpr int storage_extended = 5;
+inline constexpr int storage_subdirectory = 13;
+inline constexpr int storage_subdirectory_header = 14;
+inline constexpr int storage_volume_header = 15;
+
+inline constexpr int entry_size = 39;
+inline constexpr int first_entry_offset = 43;  // key block: after the links and the header
+
+struct file_descriptive_entry {
+  int storage_type = 0;
+  std::string storage_type_ascii;
+  std::string storage_type_ascii_short;
+  int name_length = 0;
+  std::string file_name;       // as stored, upper case
+  std::string file_name_case;  // with the lower-case flags applied
+  uint16_t lowercase = 0;
+  std::string file_path;  // "/VOLUME/FOLDER/Name"
+  uint8_t file_type = 0;
+  uint16_t file_aux_type = 0;
+  std::string file_type_ascii;
+  int key_pointer_block = 0;
+  int blocks_used = 0;
+  int eof_location = 0;
+  prodos_date file_creation_date;
+  prodos_time file_creation_time;
+  prodos_date file_modification_date;
+  prodos_time file_modification_time;
+  int version_created = 0;
+  int min_version = 0;
+  uint8_t access = 0;
+  std::string access_ascii;
+
+  // Block statistics and the list of every block the entry owns.
+  int data_size = 0;
+  int data_block = 0;
+  int resource_size = 0;
+  int resource_block = 0;
+  int index_block = 0;
+  int sparse_block = 0;
+  std::vector<int> tab_used_block;
+
+  int header_pointer_block = 0;
+  int struct_size = entry_size;
+
+  // Place in the tree, set by the scan and kept by the commands that change it.
+  int depth = 0;
+  int block_location = 0;
+  int entry_offset = 0;
+  int folder_scanned = 0;
+  file_descriptive_entry* parent_directory = nullptr;
+  std::vector<file_descriptive_entry*> child_files;    // sorted by name
+  std::vector<file_descriptive_entry*> child_folders;  // sorted by name
+  int delete_depth = 0;
+};
+
+struct volume_directory_header {
+  int previous_block = 0;
+  int next_block = 0;
+  int storage_type = 0;
+  std::string storage_type_ascii;
+  std::string storage_type_ascii_short;
+  int name_length = 0;
+  std::string volume_name;
+  std::string volume_name_case;
+  uint16_t lowercase = 0;
+  prodos_date volume_creation_date;
+  prodos_time volume_creation_time;
+  prodos_date volume_modification_date;
+  prodos_time volume_modification_time;
+  int version_created = 0;
+  int min_version = 0;
+  uint8_t access = 0;
+  std::string access_ascii;
+  int entry_length = 0;
+  int entries_per_block = 0;
+  int file_count = 0;
+  int bitmap_block = 0;
+  int total_blocks = 0;
+  int first_entry_offset = ::first_entry_offset;
+};
+
+struct subdirectory_header {
+  int previous_block = 0;
+  int next_block = 0;
+  int storage_type = 0;
+  std::string storage_type_ascii;
+  std::string storage_type_ascii_short;
+  int name_length = 0;
+  std::string folder_name;
+  std::string folder_name_case;
+  uint16_t lowercase = 0;
+  prodos_date folder_creation_date;
+  prodos_time folder_creation_time;
+  int version_created = 0;
+  int min_version = 0;
+  uint8_t access = 0;
+  std::string access_ascii;
+  int entry_length = 0;
+  int entries_per_block = 0;
+  int file_count = 0;
+  int parent_pointer_block = 0;
+  int parent_entry_number = 0;
+  int parent_entry_length = 0;
+  int first_entry_offset = ::first_entry_offset;
+};
+
+// One sort order for every array of entries: the stored names, ignoring case.
+bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_entry* b);

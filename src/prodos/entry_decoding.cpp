@@ -1,0 +1,217 @@
+#include "prodos/entry_decoding.h"
+
+#include <cstdio>
+
+#include "prodos/block_maps.h"
+#include "prodos/image.h"
+#include "support/bytes.h"
+
+namespace {
+
+// Offsets of the 39-byte file entry.
+constexpr size_t entry_name = 1;
+constexpr size_t entry_file_type = 16;
+constexpr size_t entry_key_pointer = 17;
+constexpr size_t entry_blocks_used = 19;
+constexpr size_t entry_eof = 21;
+constexpr size_t entry_creation_date = 24;
+constexpr size_t entry_creation_time = 26;
+constexpr size_t entry_version = 28;  // with min_version also the lower-case word
+constexpr size_t entry_min_version = 29;
+constexpr size_t entry_access = 30;
+constexpr size_t entry_aux_type = 31;
+constexpr size_t entry_modification_date = 33;
+constexpr size_t entry_modification_time = 35;
+constexpr size_t entry_header_pointer = 37;
+
+// Offsets of the headers, from the start of the key block.
+constexpr size_t header_previous = 0;
+constexpr size_t header_next = 2;
+constexpr size_t header_kind_and_length = 4;
+constexpr size_t header_name = 5;
+constexpr size_t header_entry_length = 35;
+constexpr size_t header_entries_per_block = 36;
+constexpr size_t header_file_count = 37;
+
+const char* const month_names[16] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                     "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
+
+struct file_type_name {
+  uint8_t type;
+  const char* name;
+};
+
+constexpr file_type_name file_type_names[] = {
+    {0x00, "UNK"}, {0x01, "BAD"}, {0x04, "TXT"}, {0x06, "BIN"}, {0x0F, "DIR"}, {0x19, "ADB"},
+    {0x1A, "AWP"}, {0x1B, "ASP"}, {0x42, "FTD"}, {0x50, "GWP"}, {0x52, "GDB"}, {0x5A, "CFG"},
+    {0x5E, "DVU"}, {0xB0, "SRC"}, {0xB3, "S16"}, {0xB5, "EXE"}, {0xB6, "PIF"}, {0xB7, "TIF"},
+    {0xB8, "NDA"}, {0xB9, "CDA"}, {0xBA, "TOL"}, {0xBB, "DVR"}, {0xBC, "LDF"}, {0xBD, "FST"},
+    {0xBF, "DOC"}, {0xC0, "PNT"}, {0xC1, "PIC"}, {0xC2, "ANI"}, {0xC7, "CDV"}, {0xC8, "FON"},
+    {0xC9, "FND"}, {0xCA, "ICN"}, {0xD5, "MUS"}, {0xD6, "INS"}, {0xD8, "SND"}, {0xE0, "LBR"},
+    {0xEF, "PAS"}, {0xF0, "CMD"}, {0xF9, "OS "}, {0xFC, "BAS"}, {0xFD, "VAR"}, {0xFE, "REL"},
+    {0xFF, "SYS"},
+};
+
+std::string name_at(const uint8_t* bytes, size_t offset, int length) {
+  return std::string(reinterpret_cast<const char*>(bytes + offset), static_cast<size_t>(length));
+}
+
+}  // namespace
+
+void storage_type_text(int storage_type, std::string& long_text, std::string& short_text) {
+  char buffer[64];
+  switch (storage_type & 0x0F) {
+    case 0: long_text = "Deleted"; short_text = "Del "; return;
+    case 1: long_text = "Seedling (1 data block)"; short_text = "Seed"; return;
+    case 2: long_text = "Sapling (2-256 data blocks)"; short_text = "Sapl"; return;
+    case 3: long_text = "Tree (257-32768 data blocks)"; short_text = "Tree"; return;
+    case 5: long_text = "Extended"; short_text = "Fork"; return;
+    case 13: long_text = "Subdirectory"; short_text = "Dir "; return;
+    case 14: long_text = "Reserved for Subdirectory Header entry"; short_text = "    "; return;
+    case 15: long_text = "Reserved for Volume Directory Header entry"; short_text = "    "; return;
+    default:
+      std::snprintf(buffer, sizeof buffer, "Unkown value (%02X)", storage_type & 0x0F);
+      long_text = buffer;
+      std::snprintf(buffer, sizeof buffer, "?%02X?", storage_type & 0x0F);
+      short_text = buffer;
+  }
+}
+
+std::string file_type_text(uint8_t file_type) {
+  for (const auto& known : file_type_names)
+    if (known.type == file_type) return known.name;
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "$%02X", file_type);
+  return buffer;
+}
+
+std::string access_text(uint8_t access) {
+  // Letters in the order R W B N D H, a blank for each bit that is clear.
+  constexpr struct { uint8_t bit; char letter; } letters[] = {
+      {0x01, 'R'}, {0x02, 'W'}, {0x20, 'B'}, {0x40, 'N'}, {0x80, 'D'}, {0x04, 'H'}};
+  std::string text;
+  for (const auto& letter : letters) text += (access & letter.bit) ? letter.letter : ' ';
+  return text;
+}
+
+std::string apply_name_case(const std::string& stored_name, uint16_t lowercase) {
+  std::string name = stored_name;
+  if (!(lowercase & 0x8000)) return name;
+  for (size_t i = 0; i < name.size() && i < 15; ++i) {
+    if ((lowercase >> (14 - i)) & 1) {
+      if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] + ('a' - 'A'));
+    }
+  }
+  return name;
+}
+
+prodos_date decode_prodos_date(uint16_t word) {
+  prodos_date date;
+  date.year = word >> 9;
+  date.month = (word >> 5) & 15;
+  date.day = word & 31;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d-%s-%04d", date.day, month_names[date.month],
+                full_year(date.year));
+  date.text = buffer;
+  return date;
+}
+
+prodos_time decode_prodos_time(uint16_t word) {
+  prodos_time time;
+  time.hour = (word >> 8) & 31;
+  time.minute = word & 63;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d", time.hour, time.minute);
+  time.text = buffer;
+  return time;
+}
+
+std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
+                                                          const std::string& parent_path,
+                                                          std::span<const uint8_t> entry_bytes) {
+  const uint8_t* bytes = entry_bytes.data();
+  auto entry = std::make_unique<file_descriptive_entry>();
+  entry->storage_type = bytes[0] >> 4;
+  entry->name_length = bytes[0] & 0x0F;
+  entry->file_name = name_at(bytes, entry_name, entry->name_length);
+  entry->file_type = bytes[entry_file_type];
+  entry->key_pointer_block = read_u16(bytes, entry_key_pointer);
+  entry->blocks_used = read_u16(bytes, entry_blocks_used);
+  entry->eof_location = read_u24(bytes, entry_eof);
+  entry->file_creation_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, entry_creation_date)));
+  entry->file_creation_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, entry_creation_time)));
+  entry->lowercase = static_cast<uint16_t>(read_u16(bytes, entry_version));
+  entry->version_created = bytes[entry_version];
+  entry->min_version = bytes[entry_min_version];
+  entry->access = bytes[entry_access];
+  entry->file_aux_type = static_cast<uint16_t>(read_u16(bytes, entry_aux_type));
+  entry->file_modification_date =
+      decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, entry_modification_date)));
+  entry->file_modification_time =
+      decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, entry_modification_time)));
+  entry->header_pointer_block = read_u16(bytes, entry_header_pointer);
+  entry->struct_size = entry_size;
+
+  storage_type_text(entry->storage_type, entry->storage_type_ascii, entry->storage_type_ascii_short);
+  entry->file_type_ascii = file_type_text(entry->file_type);
+  entry->access_ascii = access_text(entry->access);
+  entry->file_name_case = apply_name_case(entry->file_name, entry->lowercase);
+  entry->file_path = parent_path + "/" + entry->file_name_case;
+
+  if (get_entry_block_usage(image, *entry) != 0) return nullptr;
+  return entry;
+}
+
+volume_directory_header decode_volume_header(std::span<const uint8_t, 512> block) {
+  const uint8_t* bytes = block.data();
+  volume_directory_header header;
+  header.previous_block = read_u16(bytes, header_previous);
+  header.next_block = read_u16(bytes, header_next);
+  header.storage_type = bytes[header_kind_and_length] >> 4;
+  header.name_length = bytes[header_kind_and_length] & 0x0F;
+  header.volume_name = name_at(bytes, header_name, header.name_length);
+  header.volume_modification_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, 22)));
+  header.volume_modification_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, 24)));
+  header.lowercase = static_cast<uint16_t>(read_u16(bytes, 26));
+  header.volume_creation_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, 28)));
+  header.volume_creation_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, 30)));
+  header.version_created = bytes[32];
+  header.min_version = bytes[33];
+  header.access = bytes[34];
+  header.entry_length = bytes[header_entry_length];
+  header.entries_per_block = bytes[header_entries_per_block];
+  header.file_count = read_u16(bytes, header_file_count);
+  header.bitmap_block = read_u16(bytes, 39);
+  header.total_blocks = read_u16(bytes, 41);
+  storage_type_text(header.storage_type, header.storage_type_ascii, header.storage_type_ascii_short);
+  header.access_ascii = access_text(header.access);
+  header.volume_name_case = apply_name_case(header.volume_name, header.lowercase);
+  return header;
+}
+
+subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> block) {
+  const uint8_t* bytes = block.data();
+  subdirectory_header header;
+  header.previous_block = read_u16(bytes, header_previous);
+  header.next_block = read_u16(bytes, header_next);
+  header.storage_type = bytes[header_kind_and_length] >> 4;
+  header.name_length = bytes[header_kind_and_length] & 0x0F;
+  header.folder_name = name_at(bytes, header_name, header.name_length);
+  header.folder_creation_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, 28)));
+  header.folder_creation_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, 30)));
+  header.lowercase = static_cast<uint16_t>(read_u16(bytes, 32));
+  header.version_created = bytes[32];
+  header.min_version = bytes[33];
+  header.access = bytes[34];
+  header.entry_length = bytes[header_entry_length];
+  header.entries_per_block = bytes[header_entries_per_block];
+  header.file_count = read_u16(bytes, header_file_count);
+  header.parent_pointer_block = read_u16(bytes, 39);
+  header.parent_entry_number = bytes[41];
+  header.parent_entry_length = bytes[42];
+  storage_type_text(header.storage_type, header.storage_type_ascii, header.storage_type_ascii_short);
+  header.access_ascii = access_text(header.access);
+  header.folder_name_case = apply_name_case(header.folder_name, header.lowercase);
+  return header;
+}

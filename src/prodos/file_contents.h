@@ -1,0 +1,35 @@
+// One file in transit between a volume and the host: both forks, the two Finder
+// information entries and the metadata a host file system cannot keep.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct file_descriptive_entry;
+
+using finder_info = std::array<uint8_t, 18>;
+
+struct file_contents {
+  int data_length = 0;
+  std::vector<uint8_t> data_fork;
+  int has_resource_fork = 0;  // add side: a companion file was read, even an empty one
+  int resource_length = 0;
+  std::vector<uint8_t> resource_fork;
+  finder_info folder_info1{};
+  finder_info folder_info2{};
+  uint8_t file_type = 0;
+  uint16_t file_aux_type = 0;
+  uint8_t version_created = 0;
+  uint8_t min_version = 0;
+  uint8_t access = 0;
+  uint16_t creation_date_word = 0;
+  uint16_t creation_time_word = 0;
+  uint16_t modification_date_word = 0;
+  uint16_t modification_time_word = 0;
+  std::string file_name_case;  // add side: the name as found on the host
+  std::string file_name;       // add side: the same in upper case
+  uint16_t lowercase = 0;      // add side: lower-case flags word of file_name_case
+  const file_descriptive_entry* source_entry = nullptr;  // extract side, not owned
+};

@@ -1,0 +1,140 @@
+#include "prodos/image.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "prodos/entry_decoding.h"
+#include "prodos/tree_scan.h"
+#include "support/bytes.h"
+#include "support/host_files.h"
+#include "support/text_compare.h"
+
+namespace {
+
+constexpr block_bytes zero_block{};
+
+struct file_closer {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
+const uint8_t* block_address(const prodos_image& image, int block) {
+  return image.file_bytes.data() + image.header_size + static_cast<size_t>(block) * block_size;
+}
+
+}  // namespace
+
+int image_format_from_path(const std::string& path) {
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return 0;
+  std::string_view extension = std::string_view(path).substr(dot);
+  if (equals_nocase(extension, ".2MG")) return image_format_2mg;
+  if (equals_nocase(extension, ".HDV")) return image_format_hdv;
+  if (equals_nocase(extension, ".PO")) return image_format_po;
+  return 0;
+}
+
+std::unique_ptr<prodos_image> load_image(const std::string& path) {
+  auto image = std::make_unique<prodos_image>();
+  image->image_file_path = path;
+  image->image_format = image_format_from_path(path);
+  if (image->image_format == 0) {
+    std::printf("  Error, Unknown image file format : '%s'.\n", path.c_str());
+    return nullptr;
+  }
+  image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
+
+  auto contents = read_host_file(path);
+  if (!contents) {
+    std::printf("  Error, Impossible to load Image file : '%s'\n", path.c_str());
+    return nullptr;
+  }
+  image->file_bytes = std::move(*contents);
+  size_t area = image->file_bytes.size() > static_cast<size_t>(image->header_size)
+                    ? image->file_bytes.size() - static_cast<size_t>(image->header_size)
+                    : 0;
+  image->block_count = static_cast<int>(area / block_size);
+  image->image_length = static_cast<int>(std::min<size_t>(area / block_size * block_size, INT32_MAX));
+
+  size_t count = static_cast<size_t>(image->block_count);
+  image->free_map.assign(count + 8, 0);
+  image->block_modified.assign(count, 0);
+  image->block_owner_kind.assign(count, 0);
+  image->block_owner_entry.assign(count, nullptr);
+
+  image->volume_header = decode_volume_header(block_view(*image, 2));
+  scan_volume_tree(*image);
+  decode_free_map(*image);
+  return image;
+}
+
+std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block) {
+  if (!block_in_image(image, block)) return std::span<const uint8_t, block_size>(zero_block);
+  return std::span<const uint8_t, block_size>(block_address(image, block), block_size);
+}
+
+void read_block(const prodos_image& image, int block, uint8_t* destination) {
+  auto view = block_view(image, block);
+  std::copy(view.begin(), view.end(), destination);
+}
+
+block_bytes read_block(const prodos_image& image, int block) {
+  block_bytes copy;
+  read_block(image, block, copy.data());
+  return copy;
+}
+
+void write_block(prodos_image& image, int block, const uint8_t* source) {
+  if (!block_in_image(image, block)) return;
+  uint8_t* target = const_cast<uint8_t*>(block_address(image, block));
+  std::copy(source, source + block_size, target);
+  image.block_modified[static_cast<size_t>(block)] = 1;
+}
+
+void decode_free_map(prodos_image& image) {
+  int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
+  int block = 0;
+  int free_count = 0;
+  for (int k = 0; k < bitmap_blocks && block < image.block_count; ++k) {
+    auto bitmap = block_view(image, image.volume_header.bitmap_block + k);
+    for (int byte = 0; byte < block_size && block < image.block_count; ++byte) {
+      for (int bit = 7; bit >= 0 && block < image.block_count; --bit) {
+        int is_free = (bitmap[static_cast<size_t>(byte)] >> bit) & 1;
+        image.free_map[static_cast<size_t>(block)] = is_free;
+        free_count += is_free;
+        ++block;
+      }
+    }
+  }
+  image.free_block_count = free_count;
+}
+
+int write_image(prodos_image& image) {
+  std::unique_ptr<FILE, file_closer> file(std::fopen(image.image_file_path.c_str(), "r+b"));
+  if (!file) {
+    std::printf("  Error : Impossible to open Prodos image '%s' for writing.\n",
+                image.image_file_path.c_str());
+    return 1;
+  }
+  bool failed = false;
+  for (int block = 0; block < image.block_count; ++block) {
+    if (!image.block_modified[static_cast<size_t>(block)]) continue;
+    long offset = image.header_size + static_cast<long>(block) * block_size;
+    bool written = std::fseek(file.get(), offset, SEEK_SET) == 0 &&
+                   std::fwrite(block_address(image, block), 1, block_size, file.get()) ==
+                       static_cast<size_t>(block_size) &&
+                   std::fflush(file.get()) == 0;
+    if (written) {
+      image.block_modified[static_cast<size_t>(block)] = 0;
+    } else {
+      failed = true;
+    }
+  }
+  if (std::fclose(file.release()) != 0) failed = true;
+  if (failed) {
+    std::printf("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
+    return 1;
+  }
+  return 0;
+}

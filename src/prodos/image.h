@@ -1,0 +1,75 @@
+// A ProDOS image held in memory: the whole host file, seen as 512-byte blocks,
+// with the decoded volume header, the top of the directory tree, the free map
+// from the volume bitmap and the marks of the blocks changed since loading.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "prodos/entry.h"
+
+inline constexpr int block_size = 512;
+inline constexpr int blocks_per_bitmap_block = block_size * 8;
+
+inline constexpr int image_format_2mg = 1;
+inline constexpr int image_format_hdv = 2;
+inline constexpr int image_format_po = 3;
+inline constexpr int header_size_2mg = 64;
+
+using block_bytes = std::array<uint8_t, block_size>;
+
+struct prodos_image {
+  std::string image_file_path;
+  int image_format = 0;
+  int header_size = 0;
+  int image_length = 0;  // block_count * 512
+  std::vector<uint8_t> file_bytes;  // the whole file; block n at header_size + 512 n
+  int block_count = 0;
+  int free_block_count = 0;
+  std::vector<uint8_t> block_modified;
+  volume_directory_header volume_header;
+  std::vector<int> free_map;  // 1 = free in the bitmap; block_count + 8 slots
+  std::vector<int> block_owner_kind;
+  std::vector<file_descriptive_entry*> block_owner_entry;
+  std::vector<file_descriptive_entry*> root_files;    // sorted by name
+  std::vector<file_descriptive_entry*> root_folders;  // sorted by name
+  int extract_file_count = 0;
+  int extract_folder_count = 0;
+  int extract_error_count = 0;
+  int add_file_count = 0;
+  int add_folder_count = 0;
+  int add_error_count = 0;
+};
+
+// Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
+// 3 .PO, 0 for anything else.
+int image_format_from_path(const std::string& path);
+
+// Reads, decodes and scans the image. Prints its message and returns nullptr
+// when the file cannot be used.
+std::unique_ptr<prodos_image> load_image(const std::string& path);
+
+// Writes the changed blocks back into the file. 0 when done; 1 after a message
+// when the file cannot be opened or a block cannot be written (its mark stays).
+[[nodiscard]] int write_image(prodos_image& image);
+
+// Read-only view of a block; a block beyond the image reads as 512 zeros.
+std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block);
+
+// Copies a block out; beyond the image the copy is zeros.
+void read_block(const prodos_image& image, int block, uint8_t* destination);
+block_bytes read_block(const prodos_image& image, int block);
+
+// Copies 512 bytes into the block and marks it changed; ignored beyond the image.
+void write_block(prodos_image& image, int block, const uint8_t* source);
+
+// Fills free_map and free_block_count from the volume bitmap.
+void decode_free_map(prodos_image& image);
+
+inline bool block_in_image(const prodos_image& image, int block) {
+  return block >= 0 && block < image.block_count;
+}

@@ -1,0 +1,117 @@
+#include "prodos/tree_scan.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "prodos/entry_decoding.h"
+#include "prodos/image.h"
+#include "support/bytes.h"
+#include "support/object_registry.h"
+#include "support/text_compare.h"
+
+namespace {
+
+constexpr int volume_directory_key_block = 2;
+
+// Folders nested deeper than this are listed but not opened. Real volumes stay
+// far below it (ProDOS 8 paths hold 64 characters); a damaged or hostile one
+// could otherwise chain thousands of levels whose paths grow without bound.
+constexpr int deepest_scanned_folder = 256;
+
+// Where a directory's entries go once they are decoded.
+struct directory_target {
+  std::string path;                      // ProDOS path passed to the decoder
+  int depth;                             // depth of its entries
+  file_descriptive_entry* parent;        // nullptr for the volume directory
+  std::vector<file_descriptive_entry*>* files;
+  std::vector<file_descriptive_entry*>* folders;
+};
+
+// Directory blocks already walked. A damaged volume can chain directories into
+// loops or into each other; walking each block once keeps the scan finite.
+struct scan_state {
+  prodos_image& image;
+  std::vector<uint8_t> walked;
+
+  bool first_walk(int block) {
+    if (!block_in_image(image, block)) return true;  // reads as zeros: ends its chain at once
+    auto& seen = walked[static_cast<size_t>(block)];
+    if (seen) return false;
+    seen = 1;
+    return true;
+  }
+};
+
+void sort_by_name(std::vector<file_descriptive_entry*>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), entry_name_less);
+}
+
+// Walks one directory chain from its key block and registers what it holds.
+void walk_directory(scan_state& state, int key_block, int entry_length, int entries_per_block,
+                    const directory_target& target) {
+  int block = key_block;
+  int first_position = 2;  // the header takes position 1 of the key block
+  while (block != 0 && state.first_walk(block)) {
+    auto bytes = block_view(state.image, block);
+    int offset = block == key_block ? first_entry_offset : 4;
+    for (int position = first_position; position <= entries_per_block; ++position) {
+      // An entry that would run past the end of the block is not there to read.
+      if (offset + entry_size > block_size) break;
+      auto entry = decode_file_entry(state.image, target.path,
+                                     std::span<const uint8_t>(bytes.data() + offset, entry_size));
+      if (entry) {
+        entry->block_location = block;
+        entry->entry_offset = offset;
+        entry->depth = target.depth;
+        entry->parent_directory = target.parent;
+        if (entry->storage_type == storage_subdirectory) {
+          target.folders->push_back(entry.get());
+          folder_list_add(std::move(entry));
+        } else if (entry->storage_type != storage_deleted) {
+          target.files->push_back(entry.get());
+          file_list_add(std::move(entry));
+        }
+      }
+      offset += entry_length;
+    }
+    first_position = 1;
+    block = read_u16(bytes.data(), 2);
+  }
+  sort_by_name(*target.files);
+  sort_by_name(*target.folders);
+}
+
+void scan_folder(scan_state& state, file_descriptive_entry& folder) {
+  int key_block = folder.key_pointer_block;
+  subdirectory_header header = decode_subdirectory_header(block_view(state.image, key_block));
+  if (key_block == 0) return;  // a folder without a directory
+  if (folder.depth >= deepest_scanned_folder) return;
+  directory_target target{folder.file_path, folder.depth + 1, &folder, &folder.child_files,
+                          &folder.child_folders};
+  walk_directory(state, key_block, header.entry_length, header.entries_per_block, target);
+}
+
+}  // namespace
+
+bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_entry* b) {
+  return compare_text_nocase(a->file_name, b->file_name) < 0;
+}
+
+void scan_volume_tree(prodos_image& image) {
+  scan_state state{image, std::vector<uint8_t>(static_cast<size_t>(image.block_count), 0)};
+  const volume_directory_header& header = image.volume_header;
+  directory_target root{"/" + header.volume_name_case, 1, nullptr, &image.root_files,
+                        &image.root_folders};
+  walk_directory(state, volume_directory_key_block, header.entry_length, header.entries_per_block,
+                 root);
+
+  // Breadth first, in registration order: a folder's sub-folders are appended
+  // to the registry while it is scanned and picked up by this same loop.
+  for (int position = 1; position <= folder_list_count(); ++position) {
+    file_descriptive_entry* folder = folder_list_get(position);
+    if (folder->folder_scanned) continue;
+    scan_folder(state, *folder);
+    folder->folder_scanned = 1;
+  }
+}

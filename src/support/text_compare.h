@@ -1,0 +1,17 @@
+// Case-insensitive comparisons used for keywords, extensions, ProDOS names and
+// sidecar keys. Only 'A'..'Z' fold, as the C locale does, so "." sorts before the
+// digits and the digits before the letters.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Negative, zero or positive like strcmp, after folding A-Z to lower case.
+int compare_text_nocase(std::string_view a, std::string_view b);
+
+// The same over at most the first `count` characters of each text.
+int compare_prefix_nocase(std::string_view a, std::string_view b, size_t count);
+
+inline bool equals_nocase(std::string_view a, std::string_view b) {
+  return compare_text_nocase(a, b) == 0;
+}
