@@ -33,3 +33,68 @@ TEST(Catalog, EmptyVolume) {
   EXPECT_EQ(catalog_of(volume, {"-v"}),
             expected + "----------------------------------------------------------------------\n");
 }
+
+namespace {
+
+// Seedling, sapling, tree, sparse and forked files, a deleted entry, lower-case
+// names, a folder of two directory blocks and folders nested three deep.
+volume_builder sample_volume() {
+  volume_builder volume(1600, "SAMPLE");
+  directory_handle& root = volume.root();
+  file_options lower;
+  lower.lowercase = 0xBC00;  // "Hello"
+  lower.file_type = 0x04;
+  volume.add_file(root, "HELLO", pattern_bytes(100), lower);
+  volume.add_file(root, "BIG.BIN", pattern_bytes(2000), {.file_type = 0x06, .aux_type = 0x2000});
+  volume.add_file(root, "TREE", pattern_bytes(140000), {.file_type = 0xFF});
+  entry_place gone = volume.add_file(root, "GONE", pattern_bytes(10));
+  volume.delete_entry(gone);
+  std::vector<uint8_t> holes(5000, 0);
+  holes[4999] = 1;
+  volume.add_file(root, "HOLES", holes, {.file_type = 0x2C, .access = 0x01, .sparse = true});
+  std::array<uint8_t, 18> finder{};
+  finder[0] = 'T';
+  volume.add_forked_file(root, "FORKED", pattern_bytes(300), pattern_bytes(700, 9), finder, {},
+                         {.file_type = 0xB3, .aux_type = 0x1234});
+  directory_handle dir = volume.add_folder(root, "DIR");
+  for (int i = 1; i <= 14; ++i) volume.add_file(dir, "F" + std::to_string(i), pattern_bytes(static_cast<size_t>(i)));
+  directory_handle sub = volume.add_folder(dir, "SUB");
+  directory_handle deep = volume.add_folder(sub, "DEEP", 0xA000);
+  volume.add_file(deep, "LAST.ONE", pattern_bytes(1), {.lowercase = 0xFFFF});
+  volume.add_folder(root, "AEMPTY");
+  return volume;
+}
+
+}  // namespace
+
+TEST(Catalog, ListsEveryKindOfEntry) {
+  std::string header = "  Name" + std::string(20, ' ') + table_header;
+  std::string expected = banner() + "  - Catalog volume 'disk.po'\n" + header +
+      "/SAMPLE/\n"
+      "  BIG.BIN                 BIN   $2000     2000     2000       0     4    0      0     1     Sapl   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "  FORKED                  S16+  $1234     1000      300     700     1    2      0     1     Fork   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "  Hello                   TXT   $0000      100      100       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "  HOLES                   $2C   $0000     5000     5000       0     1    0      9     1     Sapl   R        14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "  TREE                    SYS   $0000   140000   140000       0   274    0      0     3     Tree   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "  /AEMPTY/\n"
+      "  /DIR/\n"
+      "    F1                    BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F10                   BIN   $0000       10       10       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F11                   BIN   $0000       11       11       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F12                   BIN   $0000       12       12       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F13                   BIN   $0000       13       13       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F14                   BIN   $0000       14       14       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F2                    BIN   $0000        2        2       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F3                    BIN   $0000        3        3       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F4                    BIN   $0000        4        4       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F5                    BIN   $0000        5        5       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F6                    BIN   $0000        6        6       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F7                    BIN   $0000        7        7       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F8                    BIN   $0000        8        8       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F9                    BIN   $0000        9        9       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    /SUB/\n"
+      "      /DEEP/\n"
+      "        last.one          BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "                Block : 1600     Free : 1282     File : 20     Directory : 4\n";
+  EXPECT_EQ(catalog_of(sample_volume()), expected);
+}
