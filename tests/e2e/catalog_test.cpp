@@ -98,3 +98,77 @@ TEST(Catalog, ListsEveryKindOfEntry) {
       "                Block : 1600     Free : 1282     File : 20     Directory : 4\n";
   EXPECT_EQ(catalog_of(sample_volume()), expected);
 }
+
+namespace {
+
+std::string dump(const std::string& prefix, const std::vector<std::string>& values) {
+  static const char* const labels[] = {
+      "File Path                  : ", "Name Length                : ", "File Name                  : ",
+      "File Name Case             : ", "Lower Case                 : ", nullptr,
+      "Storage Type               : ", "Storage Type Ascii         : ", "Storage Type Ascii Short   : ", nullptr,
+      "File Type                  : ", "File Aux Type              : ", "File Type Ascii            : ", nullptr,
+      "File Creation Date         : ", "File Creation Time         : ", "File Modification Date     : ",
+      "File Modification Time     : ", "Version Created            : ", "Min Version                : ", nullptr,
+      "Access                     : ", "Access Ascii               : ", nullptr,
+      "Blocks Used                : ", "EOF Location               : ", "Data Block                 : ",
+      "Data Size                  : ", "Resource Block             : ", "Resource Size              : ",
+      "Sparse Block               : ", "Index Block                : ", nullptr,
+      "Depth                      : ", "Struct Size                : ", "Entry Offset [this block]  : ",
+      "Key Pointer Block [Data]   : ", "Header Pointer Block [Dir] : ", "Block Location [Entry]     : ",
+      "Parent Directory           : "};
+  std::string text;
+  size_t next = 0;
+  for (const char* label : labels) {
+    if (label == nullptr) {
+      text += "-----\n";
+      continue;
+    }
+    text += prefix + label + values.at(next++) + "\n";
+  }
+  return text + "----------------------------------------------------------------------\n";
+}
+
+}  // namespace
+
+TEST(Catalog, VerboseDumpFollowsTheListingOrder) {
+  volume_builder volume(280, "VOL");
+  volume.add_file(volume.root(), "READ.ME", pattern_bytes(600), {.file_type = 0x04, .lowercase = 0xFF80});
+  directory_handle dir = volume.add_folder(volume.root(), "DIR");
+  volume.add_file(dir, "A", pattern_bytes(1));
+
+  const std::string date = "14-Mar-2024", time = "13:45";
+  std::string expected =
+      banner() + "  - Catalog volume 'disk.po'\n" + "  Name" + std::string(16, ' ') + table_header +
+      "/VOL/\n"
+      "  read.me             TXT   $0000      600      600       0     2    0      0     1     Sapl   RWBND    "
+      "14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "  /DIR/\n"
+      "    A                 BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    "
+      "14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "            Block : 280     Free : 268     File : 2     Directory : 1\n"
+      "----------------------------------------------------------------------\n" +
+      dump("  ", {"/VOL/read.me", "7", "READ.ME", "read.me", "FF80", "02", "Sapling (2-256 data blocks)", "Sapl",
+                  "04", "0000", "TXT", date, time, date, time, "128", "255", "E3", "RWBND ", "3", "600", "2",
+                  "600", "0", "0", "0", "1", "1", "39", "43", "7  0007", "2  0002", "2  0002", "/VOL"}) +
+      dump("  ", {"/VOL/DIR", "3", "DIR", "DIR", "0000", "0D", "Subdirectory", "Dir ", "0F", "0000", "DIR", date,
+                  time, date, time, "0", "0", "E3", "RWBND ", "1", "512", "0", "0", "0", "0", "0", "0", "1", "39",
+                  "82", "10  000A", "2  0002", "2  0002", "/VOL"}) +
+      dump("    ", {"/VOL/DIR/A", "1", "A", "A", "0000", "01", "Seedling (1 data block)", "Seed", "06", "0000",
+                    "BIN", date, time, date, time, "0", "0", "E3", "RWBND ", "1", "1", "1", "1", "0", "0", "0",
+                    "0", "2", "39", "43", "11  000B", "10  000A", "10  000A", "/VOL/DIR"});
+  EXPECT_EQ(catalog_of(volume, {"-V"}), expected);
+}
+
+TEST(Catalog, ReadsTwoImgAndHdvContainers) {
+  volume_builder volume(280, "VOL");
+  volume.add_file(volume.root(), "A", pattern_bytes(10));
+  temp_folder folder;
+  volume.save_2mg(folder.file("disk.2MG"));
+  volume.save(folder.file("disk.Hdv"));
+  run_result two_img = run_prodisk({"CATALOG", "disk.2MG"}, folder.path().string());
+  run_result hdv = run_prodisk({"CATALOG", "disk.Hdv"}, folder.path().string());
+  EXPECT_EQ(two_img.exit_code, 0);
+  EXPECT_NE(two_img.output.find("  A                   BIN   $0000       10"), std::string::npos) << two_img.output;
+  EXPECT_EQ(hdv.output.substr(hdv.output.find('\n', banner().size()) + 1),
+            two_img.output.substr(two_img.output.find('\n', banner().size()) + 1));
+}

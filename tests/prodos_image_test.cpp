@@ -1,0 +1,143 @@
+// Loading images, block access, the free map and writing changed blocks back.
+#include <gtest/gtest.h>
+
+#include "prodos/block_maps.h"
+#include "prodos/image.h"
+#include "prodos/path_lookup.h"
+#include "support/object_registry.h"
+#include "support/test_support.h"
+#include "support/volume_builder.h"
+
+using namespace test_support;
+
+namespace {
+
+class ImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { registry_init(); }
+  void TearDown() override { registry_release_all(); }
+
+  std::unique_ptr<prodos_image> load(const volume_builder& volume, const std::string& name = "disk.po") {
+    volume.save(folder.file(name));
+    return load_image(folder.file(name));
+  }
+
+  temp_folder folder;
+};
+
+}  // namespace
+
+TEST_F(ImageTest, ContainerKindComesFromTheLastExtension) {
+  struct extension_case {
+    const char* path;
+    int format;
+  };
+  const extension_case cases[] = {
+      {"disk.po", image_format_po}, {"DISK.PO", image_format_po}, {"Disk.Po", image_format_po},
+      {"a.2mg", image_format_2mg}, {"a.HDV", image_format_hdv}, {"disk.po.bak", 0},
+      {"disk", 0}, {"my.folder/disk", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(image_format_from_path(c.path), c.format) << c.path;
+}
+
+TEST_F(ImageTest, BlockCountIgnoresAPartialBlockAndTheTwoImgHeader) {
+  volume_builder volume(280);
+  std::vector<uint8_t> bytes = volume.bytes();
+  bytes.insert(bytes.end(), 100, 0xAA);
+  write_file(folder.file("disk.hdv"), bytes);
+  auto hdv = load_image(folder.file("disk.hdv"));
+  ASSERT_TRUE(hdv);
+  EXPECT_EQ(hdv->block_count, 280);
+  EXPECT_EQ(hdv->image_length, 280 * 512);
+
+  registry_release_all();
+  volume.save_2mg(folder.file("disk.2mg"));
+  auto two_img = load_image(folder.file("disk.2mg"));
+  ASSERT_TRUE(two_img);
+  EXPECT_EQ(two_img->block_count, 280);
+  EXPECT_EQ(two_img->volume_header.volume_name, "VOL");
+}
+
+TEST_F(ImageTest, FreeMapReadsOnlyTheBitsOfExistingBlocks) {
+  struct size_case {
+    int blocks;
+    int expected_free;
+  };
+  // The builder marks blocks 0-5 and the bitmap blocks used.
+  const size_case cases[] = {{280, 273}, {300, 293}, {4096, 4089}, {4097, 4088}};
+  for (const auto& c : cases) {
+    registry_release_all();
+    volume_builder volume(c.blocks);
+    if (c.blocks == 4097) volume.set_free(4096, false);
+    auto image = load(volume);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->free_block_count, c.expected_free) << c.blocks;
+    EXPECT_EQ(image->free_map.size(), static_cast<size_t>(c.blocks + 8));
+  }
+}
+
+TEST_F(ImageTest, BitmapBeyondTheImageMeansEveryBlockInUse) {
+  volume_builder volume(280);
+  volume.block(2)[4 + 35] = 0xFF;  // bitmap pointer 0x7FFF
+  volume.block(2)[4 + 36] = 0x7F;
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->free_block_count, 0);
+}
+
+TEST_F(ImageTest, ShortImageLoadsAsAnEmptyVolume) {
+  write_file(folder.file("short.po"), std::vector<uint8_t>(700, 0x55));
+  auto image = load_image(folder.file("short.po"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->block_count, 1);
+  EXPECT_EQ(image->volume_header.volume_name, "");
+  EXPECT_TRUE(image->root_files.empty());
+  write_file(folder.file("empty.po"), {});
+  EXPECT_TRUE(load_image(folder.file("empty.po")));
+}
+
+TEST_F(ImageTest, BlocksBeyondTheEndReadAsZerosAndAreNeverWritten) {
+  auto image = load(volume_builder(280));
+  ASSERT_TRUE(image);
+  block_bytes ones;
+  ones.fill(1);
+  write_block(*image, 280, ones.data());
+  EXPECT_EQ(read_block(*image, 280), block_bytes{});
+  EXPECT_EQ(std::count(image->block_modified.begin(), image->block_modified.end(), 1), 0);
+}
+
+TEST_F(ImageTest, WriteImageWritesOnlyMarkedBlocksAndKeepsTheTail) {
+  volume_builder volume(280);
+  std::vector<uint8_t> bytes = volume.bytes();
+  bytes.insert(bytes.end(), 100, 0xAA);
+  write_file(folder.file("disk.hdv"), bytes);
+  auto image = load_image(folder.file("disk.hdv"));
+  ASSERT_TRUE(image);
+  block_bytes ones;
+  ones.fill(1);
+  write_block(*image, 100, ones.data());
+  // Change the file behind the image's back: only block 100 may be written over it.
+  bytes[512 * 50] = 0x77;
+  write_file(folder.file("disk.hdv"), bytes);
+  ASSERT_EQ(write_image(*image), 0);
+  std::vector<uint8_t> after = read_file(folder.file("disk.hdv"));
+  ASSERT_EQ(after.size(), bytes.size());
+  EXPECT_EQ(after[512 * 50], 0x77);
+  EXPECT_EQ(after[512 * 100], 1);
+  EXPECT_EQ(after.back(), 0xAA);
+  EXPECT_EQ(std::count(image->block_modified.begin(), image->block_modified.end(), 1), 0);
+}
+
+TEST_F(ImageTest, WriteImageReportsAFileThatCannotBeOpenedAndKeepsTheMarks) {
+  auto image = load(volume_builder(280));
+  ASSERT_TRUE(image);
+  block_bytes ones;
+  ones.fill(1);
+  write_block(*image, 9, ones.data());
+  std::filesystem::remove(folder.file("disk.po"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(write_image(*image), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "  Error : Impossible to open Prodos image '" + folder.file("disk.po") + "' for writing.\n");
+  EXPECT_EQ(image->block_modified[9], 1);
+}
