@@ -25,7 +25,7 @@ test-sanitize:
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	./demo/tour.sh $(BUILD_DIR)/prodisk
+	./demo/tour.sh $(BUILD_DIR)/prodisk $(BUILD_DIR)/make_demo_volume
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
