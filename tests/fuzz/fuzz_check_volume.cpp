@@ -1,0 +1,17 @@
+// Any bytes as a ".po" image: load it and run the verbose volume check.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_session.h"
+#include "inspect/volume_check.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_session::start();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (auto image = fuzz_session::load_input(data, size)) check_volume(*image, 1);
+  registry_release_all();
+  return 0;
+}
