@@ -33,10 +33,6 @@ mini_entry read_mini_entry(std::span<const uint8_t, block_size> key_block, int o
   return {bytes[0] & 0x0F, read_u16(bytes, 1), read_u16(bytes, 3), read_u24(bytes, 5)};
 }
 
-int count_sparse(const fork_block_tables& tables) {
-  return static_cast<int>(std::count(tables.tab_data_block.begin(), tables.tab_data_block.end(), 0));
-}
-
 // Statistics of one fork: index blocks, allocated data blocks and holes, plus its
 // owned blocks. Forks of other storage types have none of these.
 struct fork_usage {
@@ -46,8 +42,55 @@ struct fork_usage {
   std::vector<int> used_blocks;
 };
 
+// Slots [0, taken) of an index block as data positions (or, for a tree's master
+// index, as its index blocks), and how many of them an earlier fork of the same
+// load has already listed.
+struct index_slots {
+  const uint8_t* pointers;
+  int taken;
+  int first_unlisted;
+};
+
+index_slots open_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo) {
+  index_slots slots{block_view(image, block).data(), taken, 0};
+  if (memo != nullptr && block_in_image(image, block)) {
+    uint16_t& listed = memo->listed_slots[static_cast<size_t>(block)];
+    slots.first_unlisted = std::min<int>(listed, taken);
+    listed = static_cast<uint16_t>(std::max<int>(listed, taken));
+  }
+  return slots;
+}
+
+int count_zero_slots(const index_slots& slots) {
+  int zeros = 0;
+  for (int i = 0; i < slots.taken; ++i) zeros += index_pointer(slots.pointers, i) == 0;
+  return zeros;
+}
+
+// Sparse positions and data blocks of the slots; whole index blocks shared by
+// many forks are counted once per load.
+void measure_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo,
+                         fork_usage& usage) {
+  index_slots slots = open_index_slots(image, block, taken, memo);
+  if (memo != nullptr && taken == pointers_per_index_block && block_in_image(image, block)) {
+    int16_t& zeros = memo->zero_slots[static_cast<size_t>(block)];
+    if (zeros < 0) zeros = static_cast<int16_t>(count_zero_slots(slots));
+    usage.sparse_blocks += zeros;
+  } else {
+    usage.sparse_blocks += count_zero_slots(slots);
+  }
+  for (int i = slots.first_unlisted; i < taken; ++i) {
+    int data_block = index_pointer(slots.pointers, i);
+    if (data_block != 0) usage.used_blocks.push_back(data_block);
+  }
+}
+
+// The statistics and owned blocks of one fork, without building its tables:
+// positions that no index block covers (a sapling beyond 256, a missing tree
+// index block) are counted, not walked. Owned blocks come data blocks first,
+// then the key block and the index blocks, as merge_block_lists orders them.
 fork_usage measure_fork(const prodos_image& image, int storage_type, int key_block,
-                        int blocks_used, int length) {
+                        int blocks_used, int length, listing_memo* memo) {
   fork_usage usage;
   if (!is_fork_storage(storage_type)) {
     usage.data_blocks = blocks_used;
@@ -55,9 +98,37 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
   }
   usage.index_count = fork_index_count(storage_type, length);
   usage.data_blocks = blocks_used - usage.index_count;
-  fork_block_tables tables = get_fork_block_tables(image, storage_type, key_block, length);
-  usage.sparse_blocks = count_sparse(tables);
-  usage.used_blocks = merge_block_lists(tables);
+  int positions = round_up_divide(length, block_size);
+  if (positions == 0 && key_block != 0 && storage_type == storage_seedling) positions = 1;
+  if (positions == 0) return usage;
+
+  std::vector<int> index_blocks;
+  if (storage_type == storage_seedling) {
+    if (key_block != 0) usage.used_blocks.push_back(key_block);
+    else usage.sparse_blocks = 1;
+  } else if (storage_type == storage_sapling) {
+    index_blocks.push_back(key_block);
+    int covered = std::min(positions, pointers_per_index_block);
+    measure_index_slots(image, key_block, covered, memo, usage);
+    usage.sparse_blocks += positions - covered;
+  } else {
+    index_blocks.push_back(key_block);
+    int index_count = round_up_divide(positions, pointers_per_index_block);
+    index_slots master = open_index_slots(image, key_block, index_count, memo);
+    for (int j = 0; j < index_count; ++j) {
+      int index_number = index_pointer(master.pointers, j);
+      int taken = j == index_count - 1 ? positions - pointers_per_index_block * j
+                                       : pointers_per_index_block;
+      if (j >= master.first_unlisted) index_blocks.push_back(index_number);
+      // A missing index block stands for 256 sparse positions.
+      if (index_number == 0 || !block_in_image(image, index_number))
+        usage.sparse_blocks += taken;
+      else
+        measure_index_slots(image, index_number, taken, memo, usage);
+    }
+  }
+  for (int block : index_blocks)
+    if (block != 0) usage.used_blocks.push_back(block);
   return usage;
 }
 
@@ -112,34 +183,46 @@ std::vector<int> merge_block_lists(const fork_block_tables& tables) {
   return merged;
 }
 
+listing_memo::listing_memo(int block_count)
+    : listed_slots(static_cast<size_t>(std::max(block_count, 0)), 0),
+      zero_slots(static_cast<size_t>(std::max(block_count, 0)), -1),
+      listed_directory_blocks(static_cast<size_t>(std::max(block_count, 0)), 0) {}
+
 std::vector<int> get_directory_block_list(const prodos_image& image,
-                                          const file_descriptive_entry& entry) {
+                                          const file_descriptive_entry& entry, listing_memo* memo) {
   std::vector<int> blocks;
   std::unordered_set<int> listed;
   int block = entry.key_pointer_block;
   while (static_cast<int>(blocks.size()) < entry.blocks_used && block != 0) {
     if (!listed.insert(block).second) break;
     blocks.push_back(block);
+    if (memo != nullptr && block_in_image(image, block)) {
+      // Another folder of this load has listed the chain from here on.
+      uint8_t& seen = memo->listed_directory_blocks[static_cast<size_t>(block)];
+      if (seen) break;
+      seen = 1;
+    }
     block = read_u16(block_view(image, block).data(), 2);
   }
   return blocks;
 }
 
-int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry) {
+int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry,
+                          listing_memo* memo) {
   entry.data_size = entry.data_block = entry.resource_size = entry.resource_block = 0;
   switch (entry.storage_type) {
     case storage_deleted:
       entry.tab_used_block.clear();
       return 0;
     case storage_subdirectory:
-      entry.tab_used_block = get_directory_block_list(image, entry);
+      entry.tab_used_block = get_directory_block_list(image, entry, memo);
       return 0;
     case storage_seedling:
     case storage_sapling:
     case storage_tree: {
       entry.data_size = entry.eof_location;
       fork_usage usage = measure_fork(image, entry.storage_type, entry.key_pointer_block,
-                                      entry.blocks_used, entry.eof_location);
+                                      entry.blocks_used, entry.eof_location, memo);
       entry.index_block = usage.index_count;
       entry.data_block = usage.data_blocks;
       entry.sparse_block = usage.sparse_blocks;
@@ -152,10 +235,10 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
       mini_entry resource = read_mini_entry(key_block, resource_fork_mini_entry);
       entry.data_size = data.eof;
       entry.resource_size = resource.eof;
-      fork_usage data_usage =
-          measure_fork(image, data.storage_type, data.key_block, data.blocks_used, data.eof);
+      fork_usage data_usage = measure_fork(image, data.storage_type, data.key_block,
+                                           data.blocks_used, data.eof, memo);
       fork_usage resource_usage = measure_fork(image, resource.storage_type, resource.key_block,
-                                               resource.blocks_used, resource.eof);
+                                               resource.blocks_used, resource.eof, memo);
       entry.data_block = data_usage.data_blocks;
       entry.resource_block = resource_usage.data_blocks;
       entry.index_block = data_usage.index_count + resource_usage.index_count;

@@ -33,13 +33,31 @@ fork_block_tables get_fork_block_tables(const prodos_image& image, int storage_t
 // The non-zero data blocks, then the non-zero index blocks.
 std::vector<int> merge_block_lists(const fork_block_tables& tables);
 
+// What the entries decoded so far in one load have listed. A damaged volume can
+// make any number of entries share the same index blocks or directory chain;
+// then each index pointer and each directory block is listed by the first entry
+// that reaches it, and a later entry lists the shared block itself (so the
+// cross-link still shows) but not again everything below it. This keeps the
+// block lists of a whole load in proportion to the volume's size. Statistics
+// are not affected.
+struct listing_memo {
+  explicit listing_memo(int block_count);
+  std::vector<uint16_t> listed_slots;  // per block: its first n pointers are listed
+  std::vector<int16_t> zero_slots;     // per block: zero pointers among all 256, -1 until counted
+  std::vector<uint8_t> listed_directory_blocks;
+};
+
 // A folder's directory blocks from its key block, at most blocks_used of them;
-// a chain that comes back to a block it already listed ends there.
+// a chain that comes back to a block it already listed ends there, and so does
+// one that reaches a block that an earlier folder of the memo's load listed.
 std::vector<int> get_directory_block_list(const prodos_image& image,
-                                          const file_descriptive_entry& entry);
+                                          const file_descriptive_entry& entry,
+                                          listing_memo* memo = nullptr);
 
 // Fills the statistics and tab_used_block of a decoded entry. 0 on success.
-int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry);
+// Without a memo every block below the entry is listed.
+int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry,
+                          listing_memo* memo = nullptr);
 
 // Exactly `length` bytes of a fork; sparse positions and blocks beyond the image
 // read as zeros.

@@ -129,7 +129,8 @@ prodos_time decode_prodos_time(uint16_t word) {
 
 std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
                                                           const std::string& parent_path,
-                                                          std::span<const uint8_t> entry_bytes) {
+                                                          std::span<const uint8_t> entry_bytes,
+                                                          listing_memo* memo) {
   const uint8_t* bytes = entry_bytes.data();
   auto entry = std::make_unique<file_descriptive_entry>();
   entry->storage_type = bytes[0] >> 4;
@@ -159,7 +160,7 @@ std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& im
   entry->file_name_case = apply_name_case(entry->file_name, entry->lowercase);
   entry->file_path = parent_path + "/" + entry->file_name_case;
 
-  if (get_entry_block_usage(image, *entry) != 0) return nullptr;
+  if (get_entry_block_usage(image, *entry, memo) != 0) return nullptr;
   return entry;
 }
 

@@ -10,12 +10,15 @@
 #include "prodos/entry.h"
 
 struct prodos_image;
+struct listing_memo;
 
 // Decodes one 39-byte entry of the directory whose ProDOS path is `parent_path`
-// and computes its block statistics. Returns nullptr after a message on failure.
+// and computes its block statistics (with the load's memo when one is given:
+// see listing_memo). Returns nullptr after a message on failure.
 std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
                                                           const std::string& parent_path,
-                                                          std::span<const uint8_t> entry_bytes);
+                                                          std::span<const uint8_t> entry_bytes,
+                                                          listing_memo* memo = nullptr);
 
 volume_directory_header decode_volume_header(std::span<const uint8_t, 512> block);
 subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> block);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "prodos/block_maps.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
@@ -33,6 +34,7 @@ struct directory_target {
 struct scan_state {
   prodos_image& image;
   std::vector<uint8_t> walked;
+  listing_memo listed;
 
   bool first_walk(int block) {
     if (!block_in_image(image, block)) return true;  // reads as zeros: ends its chain at once
@@ -50,6 +52,9 @@ void sort_by_name(std::vector<file_descriptive_entry*>& entries) {
 // Walks one directory chain from its key block and registers what it holds.
 void walk_directory(scan_state& state, int key_block, int entry_length, int entries_per_block,
                     const directory_target& target) {
+  // Entries never overlap: a header that claims a shorter entry length is
+  // damaged, and stepping by it would decode the same bytes again and again.
+  int step = std::max(entry_length, entry_size);
   int block = key_block;
   int first_position = 2;  // the header takes position 1 of the key block
   while (block != 0 && state.first_walk(block)) {
@@ -59,7 +64,8 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
       // An entry that would run past the end of the block is not there to read.
       if (offset + entry_size > block_size) break;
       auto entry = decode_file_entry(state.image, target.path,
-                                     std::span<const uint8_t>(bytes.data() + offset, entry_size));
+                                     std::span<const uint8_t>(bytes.data() + offset, entry_size),
+                                     &state.listed);
       if (entry) {
         entry->block_location = block;
         entry->entry_offset = offset;
@@ -73,7 +79,7 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
           file_list_add(std::move(entry));
         }
       }
-      offset += entry_length;
+      offset += step;
     }
     first_position = 1;
     block = read_u16(bytes.data(), 2);
@@ -99,7 +105,8 @@ bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_ent
 }
 
 void scan_volume_tree(prodos_image& image) {
-  scan_state state{image, std::vector<uint8_t>(static_cast<size_t>(image.block_count), 0)};
+  scan_state state{image, std::vector<uint8_t>(static_cast<size_t>(image.block_count), 0),
+                   listing_memo(image.block_count)};
   const volume_directory_header& header = image.volume_header;
   directory_target root{"/" + header.volume_name_case, 1, nullptr, &image.root_files,
                         &image.root_folders};

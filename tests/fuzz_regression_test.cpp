@@ -1,0 +1,179 @@
+// Inputs the fuzz targets turned up, or that stand for a family of them: each
+// once made a reader crash, hang or grow far beyond the image's size.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "inspect/catalog.h"
+#include "prodos/block_maps.h"
+#include "prodos/image.h"
+#include "support/object_registry.h"
+#include "support/test_support.h"
+#include "support/volume_builder.h"
+
+using namespace test_support;
+
+namespace {
+
+class FuzzRegressionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { registry_init(); }
+  void TearDown() override { registry_release_all(); }
+
+  // Loads the bytes as the fuzz targets do and prints the verbose catalog.
+  void load(const std::vector<uint8_t>& bytes) {
+    registry_release_all();
+    image.reset();
+    write_file(folder.file("fuzz.po"), bytes);
+    testing::internal::CaptureStdout();
+    image = load_image(folder.file("fuzz.po"));
+    if (image) print_catalog(*image, 1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(image);
+  }
+
+  static size_t listed_blocks() {
+    size_t total = 0;
+    for (int i = 1; i <= file_list_count(); ++i) total += file_list_get(i)->tab_used_block.size();
+    for (int i = 1; i <= folder_list_count(); ++i) total += folder_list_get(i)->tab_used_block.size();
+    return total;
+  }
+
+  static void put16(uint8_t* at, int value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+  }
+
+  static void set_pointer(uint8_t* index, int i, int block) {
+    index[i] = static_cast<uint8_t>(block);
+    index[256 + i] = static_cast<uint8_t>(block >> 8);
+  }
+
+  temp_folder folder;
+  std::unique_ptr<prodos_image> image;
+};
+
+}  // namespace
+
+// A header entry length below 39 made the walk decode the same bytes over and
+// over: one entry became up to 254 files that all claimed the same blocks.
+TEST_F(FuzzRegressionTest, EntryLengthBelowAnEntryStepsByWholeEntries) {
+  for (int entry_length : {0, 1, 20, 38}) {
+    volume_builder volume(128);
+    volume.add_file(volume.root(), "A", pattern_bytes(10));
+    volume.add_file(volume.root(), "B", pattern_bytes(10));
+    volume.block(2)[4 + 31] = static_cast<uint8_t>(entry_length);
+    volume.block(2)[4 + 32] = 0xFF;  // entries per block
+    load(volume.bytes());
+    EXPECT_EQ(file_list_count(), 2) << entry_length;
+  }
+}
+
+// A sapling's EOF can claim 32,768 positions of which its index addresses 256;
+// the rest are sparse. Counting them used to build a table per entry, and 170
+// such entries took seconds.
+TEST_F(FuzzRegressionTest, SaplingWithHugeEofCountsItsUnaddressedPositionsAsSparse) {
+  volume_builder volume(128);
+  for (int i = 0; i < 12; ++i)
+    volume.place_entry(volume.root(), {.storage_type = 2, .name = "S" + std::to_string(i), .key_block = 20,
+                                       .blocks_used = 3, .eof = 0xFFFFFF});
+  set_pointer(volume.block(20), 0, 21);
+  set_pointer(volume.block(20), 1, 22);
+  load(volume.bytes());
+  ASSERT_EQ(file_list_count(), 12);
+  const file_descriptive_entry& first = *file_list_get(1);
+  EXPECT_EQ(first.sparse_block, 32768 - 2);
+  EXPECT_EQ(first.index_block, 1);
+  EXPECT_EQ(first.tab_used_block, (std::vector<int>{21, 22, 20}));
+}
+
+// Many entries that share one tree: each used to list all 32,768 data blocks
+// below it, 213 MB and seconds for a 64 KB image (and a message per block in the
+// volume check). The first entry lists them; the others list the shared master
+// index only, with the same statistics.
+TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
+  volume_builder volume(128);
+  directory_handle folder_handle = volume.add_folder(volume.root(), "MANY");
+  const int master = 120;
+  const int index = 121;
+  for (int j = 0; j < 128; ++j) set_pointer(volume.block(master), j, index);  // one index block, 128 times
+  for (int i = 0; i < 256; ++i) set_pointer(volume.block(index), i, i % 2 ? 30 + i % 50 : 0);
+  for (int i = 0; i < 60; ++i)
+    volume.place_entry(folder_handle, {.storage_type = 3, .name = "T" + std::to_string(i), .key_block = master,
+                                       .blocks_used = 0xFFFF, .eof = 0xFFFFFF});
+  auto start = std::chrono::steady_clock::now();
+  load(volume.bytes());
+  auto elapsed = std::chrono::steady_clock::now() - start;
+
+  ASSERT_EQ(file_list_count(), 60);
+  const file_descriptive_entry& first = *file_list_get(1);
+  EXPECT_EQ(first.tab_used_block.size(), 128u + 129u);  // the odd slots of the index block, then the index blocks
+  for (int i = 2; i <= file_list_count(); ++i) {
+    const file_descriptive_entry& other = *file_list_get(i);
+    EXPECT_EQ(other.tab_used_block, std::vector<int>{master}) << i;
+    EXPECT_EQ(other.sparse_block, first.sparse_block);
+    EXPECT_EQ(other.index_block, first.index_block);
+  }
+  EXPECT_EQ(first.sparse_block, 128 * 128);
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+
+  // Outside a load every block below the entry is listed.
+  file_descriptive_entry again = first;
+  ASSERT_EQ(get_entry_block_usage(*image, again), 0);
+  EXPECT_EQ(again.tab_used_block.size(), 128u * 128u + 129u);
+}
+
+// Two files whose index blocks overlap only in part: each pointer slot is
+// listed once, by whichever file reaches it first.
+TEST_F(FuzzRegressionTest, PartlySharedIndexBlockListsEachSlotOnce) {
+  volume_builder volume(128);
+  for (int i = 0; i < 4; ++i) set_pointer(volume.block(40), i, 50 + i);
+  volume.place_entry(volume.root(), {.storage_type = 2, .name = "A.SHORT", .key_block = 40, .blocks_used = 3, .eof = 1024});
+  volume.place_entry(volume.root(), {.storage_type = 2, .name = "B.LONG", .key_block = 40, .blocks_used = 5, .eof = 2048});
+  load(volume.bytes());
+  ASSERT_EQ(file_list_count(), 2);
+  EXPECT_EQ(file_list_get(1)->tab_used_block, (std::vector<int>{50, 51, 40}));
+  EXPECT_EQ(file_list_get(2)->tab_used_block, (std::vector<int>{52, 53, 40}));
+}
+
+// Folder entries that share one long directory chain: the first lists the
+// chain, each later one its key block.
+TEST_F(FuzzRegressionTest, FoldersSharingADirectoryChainListItOnce) {
+  volume_builder volume(128);
+  directory_handle shared = volume.add_folder(volume.root(), "SHARED");
+  for (int i = 0; i < 40; ++i) volume.add_file(shared, "F" + std::to_string(i), {});
+  ASSERT_EQ(shared.blocks.size(), 4u);
+  for (int i = 0; i < 10; ++i)
+    volume.place_entry(volume.root(), {.storage_type = 13, .name = "ALIAS" + std::to_string(i),
+                                       .key_block = shared.blocks[0], .blocks_used = 4, .eof = 2048});
+  load(volume.bytes());
+  ASSERT_EQ(folder_list_count(), 11);
+  EXPECT_EQ(folder_list_get(1)->tab_used_block, shared.blocks);
+  for (int i = 2; i <= folder_list_count(); ++i)
+    EXPECT_EQ(folder_list_get(i)->tab_used_block, std::vector<int>{shared.blocks[0]}) << i;
+}
+
+// The worst of the family in 64 KB: 122 directory blocks of 13 entries, all on
+// one tree whose master names one full index block 128 times.
+TEST_F(FuzzRegressionTest, WholeVolumeOfEntriesOnOneTreeStaysSmall) {
+  volume_builder volume(128);
+  const int master = 126;
+  const int index = 127;
+  for (int b = 2; b < 124; ++b) {
+    put16(volume.block(b), b == 2 ? 0 : b - 1);
+    put16(volume.block(b) + 2, b == 123 ? 0 : b + 1);
+    for (int offset = b == 2 ? 43 : 4; offset + 39 <= 512; offset += 39) {
+      uint8_t* entry = volume.block(b) + offset;
+      entry[0] = 0x31;
+      entry[1] = 'T';
+      put16(entry + 17, master);
+      put16(entry + 19, 0xFFFF);
+      entry[21] = entry[22] = entry[23] = 0xFF;
+    }
+  }
+  for (int j = 0; j < 128; ++j) set_pointer(volume.block(master), j, index);
+  for (int i = 0; i < 256; ++i) set_pointer(volume.block(index), i, 10 + i % 100);
+  load(volume.bytes());
+  EXPECT_EQ(file_list_count(), 12 + 121 * 13);
+  EXPECT_LT(listed_blocks(), 4000u);
+}
