@@ -40,9 +40,8 @@ TEST(BuildFileList, WalksEveryDepthInCaseInsensitiveNameOrder) {
   sample_tree tree;
   // "1.s" < "B.S" < "lib" < "lib.s" < "main.s" < "Zed"; each folder's files come
   // at the folder's place.
-  std::vector<std::string> expected = {tree("src/1.s"),          tree("src/B.S"),
-                                       tree("src/lib/deep/x.s"), tree("src/lib/io.S"),
-                                       tree("src/lib.s"),        tree("src/main.s"),
+  std::vector<std::string> expected = {tree("src/1.s"),      tree("src/B.S"),   tree("src/lib/deep/x.s"),
+                                       tree("src/lib/io.S"), tree("src/lib.s"), tree("src/main.s"),
                                        tree("src/Zed/y.s")};
   EXPECT_EQ(build_file_list(tree("src/*.s")), expected);
   EXPECT_EQ(build_file_list(tree("src/**.S")), expected);
@@ -72,8 +71,9 @@ TEST(BuildFileList, LinksToFoldersAreNotFollowed) {
   std::filesystem::create_directory_symlink(tree.folder.path() / "src", tree.folder.path() / "src/lib/back");
   write_text(tree.folder.path() / "target.s", "text");
   std::filesystem::create_symlink(tree.folder.path() / "target.s", tree.folder.path() / "src/lib/link.s");
-  EXPECT_EQ(build_file_list(tree("src/lib/*")),
-            (std::vector<std::string>{tree("src/lib/deep/x.s"), tree("src/lib/io.S"), tree("src/lib/link.s")}));
+  EXPECT_EQ(
+      build_file_list(tree("src/lib/*")),
+      (std::vector<std::string>{tree("src/lib/deep/x.s"), tree("src/lib/io.S"), tree("src/lib/link.s")}));
 }
 
 TEST(ScanHostFolder, AppendsToTheRegistryList) {

@@ -36,15 +36,15 @@ const match_case match_cases[] = {
     {"*.S", ".S", 1},
     {"*AB*", "XABY", 1},
     {"*AB*", "XAY", 0},
-    {"*A?*", "AB", 0},              // '?' between stars is a literal
+    {"*A?*", "AB", 0},  // '?' between stars is a literal
     {"*A?*", "A?", 1},
-    {"*ABA*X", "ABABAX", 1},        // needs the occurrence that overlaps the first
-    {"*AB*B", "AB", 0},             // the tail may not reuse the literal's characters
+    {"*ABA*X", "ABABAX", 1},  // needs the occurrence that overlaps the first
+    {"*AB*B", "AB", 0},       // the tail may not reuse the literal's characters
     {"*AB*BC", "ABC", 0},
     {"*AB*BC", "ABBC", 1},
     {"*X*Y*Z", "XYZ", 1},
     {"*X*Y*Z", "XZY", 0},
-    {"*.??", "A.S", 0},             // the tail is longer than what follows the head
+    {"*.??", "A.S", 0},  // the tail is longer than what follows the head
     {"A*B", "AB", 1},
     {"AB*B", "AB", 0},
 };

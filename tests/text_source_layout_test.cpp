@@ -60,12 +60,12 @@ TEST(MeasureColumns, WhichLinesWidenWhichColumn) {
   EXPECT_EQ(smallest.label, 10u);
   EXPECT_EQ(smallest.opcode, 4u);
   EXPECT_EQ(smallest.operand, 10u);
-  column_widths wide = measure_columns(lines_of(
-      "LONGLABELNAME1 NOP\n"          // an opcode without operand does not count
-      " LONGOPCODE\n"
-      " LDAL $123456,X\n"             // a code operand counts
-      " ASC 'A MUCH LONGER TEXT'\n"   // a directive operand does not
-      "* a comment line that is long enough to matter"));
+  column_widths wide =
+      measure_columns(lines_of("LONGLABELNAME1 NOP\n"  // an opcode without operand does not count
+                               " LONGOPCODE\n"
+                               " LDAL $123456,X\n"            // a code operand counts
+                               " ASC 'A MUCH LONGER TEXT'\n"  // a directive operand does not
+                               "* a comment line that is long enough to matter"));
   EXPECT_EQ(wide.label, 14u);
   EXPECT_EQ(wide.opcode, 4u);
   EXPECT_EQ(wide.operand, 10u);

@@ -18,12 +18,12 @@ const field_case field_cases[] = {
     {"", 0, "", 0},
     {"LDA #1", 0, "LDA", 4},
     {"LDA \t #1", 0, "LDA", 6},
-    {"  \tLDA", 0, "", 3},                    // leading blanks make an empty field
-    {";note", 0, "", 0},                      // a comment is never an earlier field
+    {"  \tLDA", 0, "", 3},  // leading blanks make an empty field
+    {";note", 0, "", 0},    // a comment is never an earlier field
     {";note here", 1, ";note here", 10},
     {"\"HI THERE\" ;text", 0, "\"HI THERE\"", 11},
-    {"'A B'C D", 0, "'A B'C", 7},             // the field goes on after the quote
-    {"\"it's\" x", 0, "\"it's\"", 7},         // the other quote is plain inside
+    {"'A B'C D", 0, "'A B'C", 7},      // the field goes on after the quote
+    {"\"it's\" x", 0, "\"it's\"", 7},  // the other quote is plain inside
     {"#'A'", 0, "#'A'", 4},
     {"'A", 0, "", field_bad_quote},
     {"X\"A B", 1, "", field_bad_quote},
@@ -107,5 +107,6 @@ TEST(ParseSourceLines, CutsAtLineFeedsAndKeepsTheLastPiece) {
 TEST(ParseSourceLines, StopsAtTheFirstBadLine) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(parse_source_lines("A\n B 'x\n C 'y").has_value());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Error processing line 2 ( B 'x) : Wrong line format\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "  Error processing line 2 ( B 'x) : Wrong line format\n");
 }

@@ -8,10 +8,9 @@
 namespace {
 
 constexpr std::array<std::string_view, 38> directive_keywords = {
-    "HEX", "DC",   "DE",    "DP",    "DS",    "DA",  "DDB", "DFB", "DB",  "DW",
-    "ADR", "ADRL", "ASC",   "DCI",   "INV",   "FLS", "STR", "STRL", "PUT", "USE",
-    "ANOP", "ORG", "START", "END",   "MX",    "XC",  "LONGA", "LONGI", "USING", "LST",
-    "REL", "DSK",  "IF",    "DO",    "ELSE",  "FIN", "LUP", "--^"};
+    "HEX",   "DC",    "DE",    "DP",  "DS",   "DA",  "DDB", "DFB",  "DB",   "DW",    "ADR", "ADRL", "ASC",
+    "DCI",   "INV",   "FLS",   "STR", "STRL", "PUT", "USE", "ANOP", "ORG",  "START", "END", "MX",   "XC",
+    "LONGA", "LONGI", "USING", "LST", "REL",  "DSK", "IF",  "DO",   "ELSE", "FIN",   "LUP", "--^"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_quote(char c) { return c == '"' || c == '\''; }
@@ -100,7 +99,8 @@ std::optional<std::vector<source_line>> parse_source_lines(std::string_view text
   size_t start = 0;
   for (int number = 1;; ++number) {
     size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     std::optional<source_line> record = parse_source_line(line, number);
     if (!record) return std::nullopt;
     lines.push_back(std::move(*record));

@@ -1,7 +1,6 @@
 // CLEARHIGHBIT, SETHIGHBIT, INDENTFILE and OUTDENTFILE run end to end on host
 // files in a temporary folder, with and without wildcards.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -24,16 +23,11 @@ struct byte_row {
 };
 
 const byte_row byte_rows[] = {
-    {{0x8D}, {0x0D, 0x0A}, {0x8D}},
-    {{0x0D, 0x0A}, {0x0D, 0x0A, 0x0D, 0x0A}, {0x8D}},
-    {{0x0A}, {0x0D, 0x0A}, {0x8D}},
-    {{0x0D}, {0x0D, 0x0A}, {0x8D}},
-    {{0x09}, {0x09}, {0xA0}},
-    {{0x20}, {0x20}, {0x20}},
-    {{0xA0}, {0x20}, {0xA0}},
-    {{0xC1}, {0x41}, {0xC1}},
-    {{0x41}, {0x41}, {0xC1}},
-    {{}, {}, {}},
+    {{0x8D}, {0x0D, 0x0A}, {0x8D}}, {{0x0D, 0x0A}, {0x0D, 0x0A, 0x0D, 0x0A}, {0x8D}},
+    {{0x0A}, {0x0D, 0x0A}, {0x8D}}, {{0x0D}, {0x0D, 0x0A}, {0x8D}},
+    {{0x09}, {0x09}, {0xA0}},       {{0x20}, {0x20}, {0x20}},
+    {{0xA0}, {0x20}, {0xA0}},       {{0xC1}, {0x41}, {0xC1}},
+    {{0x41}, {0x41}, {0xC1}},       {{}, {}, {}},
 };
 
 // One file per row, named r0, r1, ... in a folder "rows"; the run treats them
@@ -94,7 +88,9 @@ const std::string demo_outdented =
 
 }  // namespace
 
-TEST(HighBit, ClearFollowsTheByteTable) { check_byte_rows("CLEARHIGHBIT", "Clear High bit", &byte_row::cleared); }
+TEST(HighBit, ClearFollowsTheByteTable) {
+  check_byte_rows("CLEARHIGHBIT", "Clear High bit", &byte_row::cleared);
+}
 
 TEST(HighBit, SetFollowsTheByteTable) { check_byte_rows("SETHIGHBIT", "Set High bit", &byte_row::set); }
 
@@ -125,21 +121,23 @@ TEST(TextCommands, FilesThatCannotBeReadOrWrittenAreLeftAsTheyWere) {
                                   "  Error : Impossible to open file 'MISSING?.S'.\n");
     run_result locked = run_prodisk({command, "LOCKED"}, folder.path().string());
     EXPECT_EQ(locked.exit_code, 0);
-    EXPECT_EQ(locked.output,
-              banner() + "  - " + progress + " 'LOCKED'\n" + "  Error : Impossible to update file 'LOCKED'.\n");
+    EXPECT_EQ(locked.output, banner() + "  - " + progress + " 'LOCKED'\n" +
+                                 "  Error : Impossible to update file 'LOCKED'.\n");
     EXPECT_EQ(read_file(folder.file("LOCKED")), (bytes{0xC1, 0x8D})) << command;
   }
 }
 
 TEST(IndentFile, WildcardReachesEveryDepthInNameOrder) {
   temp_folder folder;
-  for (const char* sub : {"src", "src/lib", "src/lib/deep"}) std::filesystem::create_directory(folder.path() / sub);
+  for (const char* sub : {"src", "src/lib", "src/lib/deep"})
+    std::filesystem::create_directory(folder.path() / sub);
   for (const char* file : {"top.s", "src/Main.S", "src/lib/io.s", "src/lib/deep/x.s", "src/keep.txt"})
     write_text(folder.path() / file, demo_source);
   run_result result = run_prodisk({"INDENTFILE", "*.s"}, folder.path().string());
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, banner() + "  - Indent file 'src/lib/deep/x.s'\n" + "  - Indent file 'src/lib/io.s'\n" +
-                               "  - Indent file 'src/Main.S'\n" + "  - Indent file 'top.s'\n");
+  EXPECT_EQ(result.output, banner() + "  - Indent file 'src/lib/deep/x.s'\n" +
+                               "  - Indent file 'src/lib/io.s'\n" + "  - Indent file 'src/Main.S'\n" +
+                               "  - Indent file 'top.s'\n");
   for (const char* file : {"top.s", "src/Main.S", "src/lib/io.s", "src/lib/deep/x.s"})
     EXPECT_EQ(read_text(folder.path() / file), on_disk(demo_indented)) << file;
   EXPECT_EQ(read_text(folder.path() / "src/keep.txt"), demo_source);
@@ -187,9 +185,9 @@ TEST(IndentFile, TextAfterTheOperandSurvives) {
   run_prodisk({"OUTDENTFILE", "a.s"}, folder.path().string());
   EXPECT_EQ(read_text(folder.file("a.s")), "L1\tLDA\t#1\tload \"it now\r\n\tSTA\t$C000\tstore it\r\n\r\n");
   run_prodisk({"INDENTFILE", "a.s"}, folder.path().string());
-  EXPECT_EQ(read_text(folder.file("a.s")), "L1" + std::string(10, ' ') + "LDA   #1" + std::string(10, ' ') + "load \"it now\r\n" +
-                                               std::string(12, ' ') + "STA   $C000" + std::string(7, ' ') +
-                                               "store it\r\n\r\n\r\n");
+  EXPECT_EQ(read_text(folder.file("a.s")), "L1" + std::string(10, ' ') + "LDA   #1" + std::string(10, ' ') +
+                                               "load \"it now\r\n" + std::string(12, ' ') + "STA   $C000" +
+                                               std::string(7, ' ') + "store it\r\n\r\n\r\n");
 }
 
 TEST(TextCommands, WildcardMatchingNothingPrintsOnlyTheBanner) {
