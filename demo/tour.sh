@@ -17,7 +17,21 @@ step() {
   prodisk "$@" || printf '(exit code %d)\n' "$?"
 }
 
+printf '\n# A new, empty 800 KB volume, listed and checked.\n'
+step CREATEVOLUME blank.2mg Blank 800KB
+step CATALOG blank.2mg
+step CHECKVOLUME blank.2mg -V
+
+printf '\n# A volume holding the files of samples/ (built by the test volume builder).\n'
 "$builder" "$top/samples" demo.po DEMO
 step CATALOG demo.po
-step CATALOG demo.po -V
+step CHECKVOLUME demo.po
+
+printf '\n# Reformatting assembler source on the host.\n'
+cp "$top/samples/HELLO.S#040000" hello.s
+step INDENTFILE 'hello*.s'
+cat hello.s
+step OUTDENTFILE hello.s
+step SETHIGHBIT hello.s
+step CLEARHIGHBIT hello.s
 printf '\nThe tour left its files in %s\n' "$work"
