@@ -207,3 +207,54 @@ TEST(UpdateSidecar, ReadOnlySidecarStaysAsItWas) {
   update_sidecar(sidecar, contents);
   EXPECT_EQ(read_text(sidecar), full_line("Old") + "\r\n");
 }
+
+TEST(SidecarBatch, GivesTheSidecarThatUpdatingAfterEveryFileGives) {
+  struct batch_case {
+    std::string label;
+    bool has_sidecar;
+    std::string old_text;
+    std::vector<std::string> names;
+  };
+  const batch_case cases[] = {
+      {"new sidecar, one file", false, "", {"One"}},
+      {"new sidecar, same file twice", false, "", {"One", "ONE"}},
+      {"new sidecar, several files", false, "", {"One", "Two", "one", "Three"}},
+      {"existing sidecar, one file", true, full_line("Old") + "\r\n", {"New"}},
+      {"existing sidecar without line end", true, full_line("Old"), {"old", "New"}},
+      {"existing sidecar with junk and repeats", true,
+       "junk\r\n" + full_line("A") + "\r\n" + full_line("a", "06") + "\r\n\r\n" + full_line("A") + "\r\n" +
+           full_line("B") + "\r\n",
+       {"A", "C", "B", "C"}},
+      {"existing empty sidecar", true, "", {"One", "Two"}},
+  };
+  for (const batch_case& c : cases) {
+    temp_folder folder;
+    std::string per_file = folder.file("per_file.txt");
+    std::string batched = folder.file("batched.txt");
+    if (c.has_sidecar) {
+      write_text(per_file, c.old_text);
+      write_text(batched, c.old_text);
+    }
+    std::vector<file_descriptive_entry> entries;
+    entries.reserve(c.names.size());
+    for (size_t i = 0; i < c.names.size(); ++i) entries.push_back(entry_named(c.names[i], static_cast<uint8_t>(i)));
+    sidecar_batch batch = begin_sidecar(batched);
+    for (const file_descriptive_entry& entry : entries) {
+      file_contents contents;
+      contents.source_entry = &entry;
+      update_sidecar(per_file, contents);
+      add_sidecar_line(batch, contents);
+    }
+    write_sidecar(batch);
+    EXPECT_EQ(read_text(batched), read_text(per_file)) << c.label;
+  }
+}
+
+TEST(SidecarBatch, WritesNothingWithoutLines) {
+  temp_folder folder;
+  write_text(folder.file("s.txt"), "junk\r\n");
+  write_sidecar(begin_sidecar(folder.file("s.txt")));
+  write_sidecar(begin_sidecar(folder.file("none.txt")));
+  EXPECT_EQ(read_text(folder.file("s.txt")), "junk\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.file("none.txt")));
+}

@@ -5,7 +5,6 @@
 #include "extract/host_file_dates.h"
 #include "extract/resource_fork_companion.h"
 #include "extract/safe_host_name.h"
-#include "extract/sidecar_update.h"
 #include "extract/type_suffix.h"
 #include "prodos/entry.h"
 #include "support/host_files.h"
@@ -27,7 +26,7 @@ std::string extracted_file_name(const file_descriptive_entry& entry) {
   return safe_host_name(entry.file_name_case) + type_suffix_text(entry.file_type, entry.file_aux_type);
 }
 
-int write_extracted_file(const file_contents& contents, const std::string& host_folder) {
+int write_extracted_file(const file_contents& contents, const std::string& host_folder, sidecar_batch& sidecar) {
   const file_descriptive_entry& entry = *contents.source_entry;
   if (make_host_folder_path(host_folder) != 0) {
     std::printf("  Error : Can't create output folder '%s'.\n", host_folder.c_str());
@@ -40,7 +39,7 @@ int write_extracted_file(const file_contents& contents, const std::string& host_
     return 1;
   }
   finish_host_file(data_path, entry);
-  update_sidecar(sidecar_path(host_folder), contents);
+  add_sidecar_line(sidecar, contents);
 
   if (contents.resource_length > 0) {
     std::string resource_path = resource_fork_path(data_path);

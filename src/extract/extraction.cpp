@@ -4,6 +4,7 @@
 
 #include "extract/extracted_file.h"
 #include "extract/safe_host_name.h"
+#include "extract/sidecar_update.h"
 #include "prodos/block_maps.h"
 #include "prodos/file_contents.h"
 #include "prodos/image.h"
@@ -22,7 +23,7 @@ std::string child_host_folder(const std::string& parent, const std::string& prod
 // One file of a folder's list: reported, read and written, counted either as a
 // file or as an error.
 void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry,
-                         const std::string& host_folder) {
+                         const std::string& host_folder, sidecar_batch& sidecar) {
   std::printf("      o Extract File   : %s\n", entry.file_path.c_str());
   file_contents contents;
   contents.source_entry = &entry;
@@ -31,17 +32,19 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
     ++image.extract_error_count;
     return;
   }
-  if (write_extracted_file(contents, host_folder) != 0)
+  if (write_extracted_file(contents, host_folder, sidecar) != 0)
     ++image.extract_error_count;
   else
     ++image.extract_file_count;
 }
 
-// The files of a folder, then each of its folders below it.
+// The files of a folder with their sidecar, then each of its folders below it.
 void extract_folder_contents(prodos_image& image, const std::vector<file_descriptive_entry*>& files,
                              const std::vector<file_descriptive_entry*>& folders,
                              const std::string& host_folder) {
-  for (const file_descriptive_entry* file : files) extract_listed_file(image, *file, host_folder);
+  sidecar_batch sidecar = begin_sidecar(sidecar_path(host_folder));
+  for (const file_descriptive_entry* file : files) extract_listed_file(image, *file, host_folder, sidecar);
+  write_sidecar(sidecar);
   for (const file_descriptive_entry* folder : folders) {
     std::printf("      + Extract Folder : %s\n", folder->file_path.c_str());
     extract_folder(image, *folder, host_folder);
@@ -59,7 +62,9 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
     std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
     return;
   }
-  (void)write_extracted_file(contents, output_folder);
+  sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
+  (void)write_extracted_file(contents, output_folder, sidecar);
+  write_sidecar(sidecar);
 }
 
 // The tree scan opens no folder deeper than its limit, so this recursion is

@@ -22,16 +22,13 @@ std::string hex_digits(const finder_info& info) {
   return digits;
 }
 
-// The text before the first '=', or nothing when the line has none.
-bool line_key(const std::string& line, std::string& key) {
-  size_t equals = line.find('=');
-  if (equals == std::string::npos) return false;
-  key = line.substr(0, equals);
-  return true;
-}
-
 std::span<const uint8_t> as_bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+void append_line(sidecar_batch& batch, const std::string& key, std::string line) {
+  batch.positions_by_key[nocase_key(key)].push_back(batch.lines.size());
+  batch.lines.push_back(std::move(line));
 }
 
 }  // namespace
@@ -62,25 +59,53 @@ std::string sidecar_line(const file_contents& contents) {
   return line;
 }
 
-void update_sidecar(const std::string& sidecar, const file_contents& contents) {
-  std::string line = sidecar_line(contents);
-  std::optional<std::vector<std::string>> old_lines = read_unique_lines(sidecar);
-  if (!old_lines) {
-    if (write_host_file(sidecar, as_bytes(line)) == host_write_ok)
-      set_host_file_hidden(sidecar, host_file_hidden);
-    return;
+sidecar_batch begin_sidecar(const std::string& path) {
+  sidecar_batch batch;
+  batch.path = path;
+  std::optional<std::vector<std::string>> old_lines = read_unique_lines(path);
+  if (!old_lines) return batch;
+  batch.existed = true;
+  for (std::string& line : *old_lines) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;  // not a file's line: dropped at the rewrite
+    std::string key = line.substr(0, equals);
+    append_line(batch, key, std::move(line));
   }
+  return batch;
+}
+
+void add_sidecar_line(sidecar_batch& batch, const file_contents& contents) {
   std::string key = sidecar_key(*contents.source_entry);
-  std::string text;
-  for (const std::string& old_line : *old_lines) {
-    std::string old_key;
-    if (!line_key(old_line, old_key) || equals_nocase(old_key, key)) continue;
-    text += old_line;
-    text += '\n';
+  auto same_key = batch.positions_by_key.find(nocase_key(key));
+  if (same_key != batch.positions_by_key.end()) {
+    for (size_t position : same_key->second) batch.lines[position].clear();
+    same_key->second.clear();
   }
-  text += line;
-  text += '\n';
-  set_host_file_hidden(sidecar, host_file_visible);
-  if (write_host_text_file(sidecar, as_bytes(text)) != host_write_ok) return;
-  set_host_file_hidden(sidecar, host_file_hidden);
+  append_line(batch, key, sidecar_line(contents));
+  ++batch.added_count;
+}
+
+void write_sidecar(const sidecar_batch& batch) {
+  if (batch.added_count == 0) return;
+  int result;
+  if (!batch.existed && batch.added_count == 1) {
+    // A sidecar made for one line holds it without a line end.
+    result = write_host_file(batch.path, as_bytes(batch.lines.back()));
+  } else {
+    std::string text;
+    for (const std::string& line : batch.lines) {
+      if (line.empty()) continue;
+      text += line;
+      text += '\n';
+    }
+    set_host_file_hidden(batch.path, host_file_visible);
+    result = write_host_text_file(batch.path, as_bytes(text));
+  }
+  if (result == host_write_ok) set_host_file_hidden(batch.path, host_file_hidden);
+}
+
+void update_sidecar(const std::string& sidecar, const file_contents& contents) {
+  sidecar_batch batch = begin_sidecar(sidecar);
+  add_sidecar_line(batch, contents);
+  write_sidecar(batch);
 }

@@ -4,17 +4,9 @@
 #include <unordered_set>
 
 #include "support/host_files.h"
+#include "support/text_compare.h"
 
 namespace {
-
-// Folds A-Z as the case-insensitive comparison does, so equal keys are exactly
-// the lines that compare equal without regard to letter case.
-std::string folded(std::string_view text) {
-  std::string key(text);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return key;
-}
 
 // The next piece as a line reader with a 1023-character limit gives it: up to
 // and including a line feed, at most 1023 characters, cut at a NUL byte as a C
@@ -41,7 +33,7 @@ std::optional<std::vector<std::string>> read_unique_lines(const std::string& pat
     std::string_view piece = next_piece(text, position);
     if (piece.size() < 2) continue;
     if (piece.back() == '\n') piece.remove_suffix(1);
-    if (!seen.insert(folded(piece)).second) continue;
+    if (!seen.insert(nocase_key(piece)).second) continue;
     lines.emplace_back(piece);
   }
   return lines;
