@@ -27,8 +27,16 @@ printf '\n# A volume holding the files of samples/ (built by the test volume bui
 step CATALOG demo.po
 step CHECKVOLUME demo.po
 
+printf '\n# Copying files out with their ProDOS metadata.\n'
+step EXTRACTVOLUME demo.po out
+step EXTRACTFILE demo.po /DEMO/GAMES/LIFE.BIN one
+(cd out && find . -type f | sort)
+printf '\nout/DEMO/GAMES/_FileInformation.txt:\n'
+cat out/DEMO/GAMES/_FileInformation.txt
+printf '\n'
+
 printf '\n# Reformatting assembler source on the host.\n'
-cp "$top/samples/HELLO.S#040000" hello.s
+cp "out/DEMO/HELLO.S#040000" hello.s
 step INDENTFILE 'hello*.s'
 cat hello.s
 step OUTDENTFILE hello.s
