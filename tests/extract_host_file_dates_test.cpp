@@ -14,18 +14,6 @@ using namespace test_support;
 
 namespace {
 
-std::time_t local_time(int year, int month, int day, int hour, int minute, int second = 0) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
-
 void set_last_write(const std::string& path, std::time_t time) {
   struct timespec times[2] {};
   times[0].tv_nsec = UTIME_OMIT;

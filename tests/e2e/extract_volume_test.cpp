@@ -44,17 +44,6 @@ std::string sidecar_line(const std::string& name, const std::string& type, const
          min_version + "),Access(" + access + "),FolderInfo1(" + info1 + "),FolderInfo2(" + info2 + ")";
 }
 
-std::time_t local_time(int year, int month, int day, int hour, int minute) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
-
 std::time_t last_write(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
