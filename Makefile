@@ -5,7 +5,7 @@ FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 180
 
-.PHONY: all build test test-fast test-sanitize demo fuzz clean
+.PHONY: all build test test-fast test-sanitize demo bench fuzz clean
 
 all: build
 
@@ -27,5 +27,11 @@ test-sanitize:
 demo: build
 	./demo/tour.sh $(BUILD_DIR)/prodisk $(BUILD_DIR)/make_demo_volume
 
+# Timings of loading and listing a full 32 MB volume (not part of the tests).
+bench:
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRODISK_TESTS=OFF -DPRODISK_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/prodisk_bench
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-bench

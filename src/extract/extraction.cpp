@@ -2,12 +2,91 @@
 
 #include <cstdio>
 
-void extract_file(prodos_image&, const char*, const std::string&) {
-  std::printf("  EXTRACTFILE is not available yet.\n");
+#include "extract/extracted_file.h"
+#include "extract/safe_host_name.h"
+#include "extract/sidecar_update.h"
+#include "prodos/block_maps.h"
+#include "prodos/file_contents.h"
+#include "prodos/image.h"
+#include "prodos/path_lookup.h"
+#include "support/host_files.h"
+#include "support/host_path.h"
+
+namespace {
+
+// The host folder that receives a ProDOS folder (or the volume) of this name
+// inside `parent`, ending with a separator.
+std::string child_host_folder(const std::string& parent, const std::string& prodos_name) {
+  return join_host_path(parent, safe_host_name(prodos_name)) + host_separator;
 }
-void extract_folder(prodos_image&, const file_descriptive_entry&, const std::string&) {
-  std::printf("  EXTRACTFOLDER is not available yet.\n");
+
+// One file of a folder's list: reported, read and written, counted either as a
+// file or as an error.
+void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry,
+                         const std::string& host_folder, sidecar_batch& sidecar) {
+  std::printf("      o Extract File   : %s\n", entry.file_path.c_str());
+  file_contents contents;
+  contents.source_entry = &entry;
+  if (get_file_contents(image, entry, contents) != 0) {
+    std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
+    ++image.extract_error_count;
+    return;
+  }
+  if (write_extracted_file(contents, host_folder, sidecar) != 0)
+    ++image.extract_error_count;
+  else
+    ++image.extract_file_count;
 }
-void extract_volume(prodos_image&, const std::string&) {
-  std::printf("  EXTRACTVOLUME is not available yet.\n");
+
+// The files of a folder with their sidecar, then each of its folders below it.
+void extract_folder_contents(prodos_image& image, const std::vector<file_descriptive_entry*>& files,
+                             const std::vector<file_descriptive_entry*>& folders,
+                             const std::string& host_folder) {
+  sidecar_batch sidecar = begin_sidecar(sidecar_path(host_folder));
+  for (const file_descriptive_entry* file : files) extract_listed_file(image, *file, host_folder, sidecar);
+  write_sidecar(sidecar);
+  for (const file_descriptive_entry* folder : folders) {
+    std::printf("      + Extract Folder : %s\n", folder->file_path.c_str());
+    extract_folder(image, *folder, host_folder);
+  }
+}
+
+}  // namespace
+
+void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder) {
+  const file_descriptive_entry* entry = find_file_by_path(image, prodos_file_path);
+  if (entry == nullptr) return;
+  file_contents contents;
+  contents.source_entry = entry;
+  if (get_file_contents(image, *entry, contents) != 0) {
+    std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
+    return;
+  }
+  sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
+  (void)write_extracted_file(contents, output_folder, sidecar);
+  write_sidecar(sidecar);
+}
+
+// The tree scan opens no folder deeper than its limit, so this recursion is
+// bounded however the image nests its folders.
+void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
+                    const std::string& parent_host_folder) {
+  std::string host_folder = child_host_folder(parent_host_folder, folder.file_name_case);
+  if (make_host_folder_path(host_folder) != 0) {
+    std::printf("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
+    ++image.extract_error_count;
+    return;
+  }
+  ++image.extract_folder_count;
+  extract_folder_contents(image, folder.child_files, folder.child_folders, host_folder);
+}
+
+void extract_volume(prodos_image& image, const std::string& output_folder) {
+  std::string host_folder = child_host_folder(output_folder, image.volume_header.volume_name_case);
+  if (make_host_folder_path(host_folder) != 0) {
+    std::printf("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
+    ++image.extract_error_count;
+    return;
+  }
+  extract_folder_contents(image, image.root_files, image.root_folders, host_folder);
 }

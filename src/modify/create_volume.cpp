@@ -1,8 +1,123 @@
 #include "modify/create_volume.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
-std::unique_ptr<prodos_image> create_volume(const std::string&, const std::string&, int) {
-  std::printf("  CREATEVOLUME is not available yet.\n");
-  return nullptr;
+#include "modify/boot_block.h"
+#include "prodos/name_rules.h"
+#include "support/bytes.h"
+#include "support/host_files.h"
+
+namespace {
+
+// Fixed layout of a new volume: boot blocks 0-1, a four-block volume directory
+// 2-5 with no entries (51 slots, the header taking the first), then the bitmap.
+constexpr int volume_directory_first_block = 2;
+constexpr int volume_directory_last_block = 5;
+constexpr int first_bitmap_block = 6;
+
+// The total_blocks field is 16 bits: a volume of 65,536 blocks stores 0xFFFF.
+constexpr int largest_total_blocks = 0xFFFF;
+
+constexpr uint8_t volume_header_storage = 0xF0;
+constexpr uint8_t volume_version = 0x05;
+constexpr uint8_t volume_access = 0xC3;
+constexpr uint8_t entries_per_block = 13;
+
+struct volume_geometry {
+  int block_count;          // B
+  int bitmap_block_count;   // N
+  int first_free_block;     // 6 + N
+};
+
+volume_geometry geometry_of(int size_kb) {
+  int blocks = size_kb * 1024 / block_size;
+  int bitmap_blocks = round_up_divide(blocks, blocks_per_bitmap_block);
+  return {blocks, bitmap_blocks, first_bitmap_block + bitmap_blocks};
+}
+
+void fill_2mg_header(uint8_t* header, const volume_geometry& geometry) {
+  std::copy_n("2IMG", 4, header);
+  std::copy_n("VOXA", 4, header + 4);
+  write_u16(header, 8, header_size_2mg);
+  write_u16(header, 10, 1);  // header version
+  write_u32(header, 12, 1);  // image format: ProDOS block order
+  write_u32(header, 16, 0);  // flags
+  write_u32(header, 20, static_cast<uint32_t>(geometry.block_count));
+  write_u32(header, 24, header_size_2mg);  // where the blocks start
+  write_u32(header, 28, static_cast<uint32_t>(geometry.block_count) * block_size);
+  // Comment and creator data: none (offsets and lengths stay 0).
+}
+
+void fill_volume_directory(uint8_t* blocks, const std::string& volume_name,
+                           const volume_geometry& geometry) {
+  std::string stored = stored_prodos_name(volume_name);
+  prodos_date_time now = current_prodos_date_time();
+
+  uint8_t* key = blocks + volume_directory_first_block * block_size;
+  write_u16(key, 0, 0);
+  write_u16(key, 2, volume_directory_first_block + 1);
+  key[4] = static_cast<uint8_t>(volume_header_storage | stored.size());
+  std::copy(stored.begin(), stored.end(), key + 5);
+  write_u16(key, 22, now.date_word);  // modification
+  write_u16(key, 24, now.time_word);
+  write_u16(key, 26, encode_name_case(volume_name));
+  write_u16(key, 28, now.date_word);  // creation: the same moment
+  write_u16(key, 30, now.time_word);
+  key[32] = volume_version;
+  key[33] = 0;  // minimum version
+  key[34] = volume_access;
+  key[35] = entry_size;
+  key[36] = entries_per_block;
+  write_u16(key, 37, 0);  // file count
+  write_u16(key, 39, first_bitmap_block);
+  write_u16(key, 41, static_cast<uint32_t>(std::min(geometry.block_count, largest_total_blocks)));
+
+  // The other directory blocks hold only their links.
+  for (int block = volume_directory_first_block + 1; block <= volume_directory_last_block; ++block) {
+    uint8_t* bytes = blocks + block * block_size;
+    write_u16(bytes, 0, static_cast<uint32_t>(block - 1));
+    write_u16(bytes, 2, block == volume_directory_last_block ? 0 : static_cast<uint32_t>(block + 1));
+  }
+}
+
+// A set bit is a free block; block b is bit 7 - b mod 8 of byte b / 8, the bytes
+// running on from one bitmap block into the next.
+void fill_bitmap(uint8_t* blocks, const volume_geometry& geometry) {
+  uint8_t* bitmap = blocks + first_bitmap_block * block_size;
+  for (int block = geometry.first_free_block; block < geometry.block_count; ++block)
+    bitmap[block / 8] |= static_cast<uint8_t>(0x80 >> (block % 8));
+}
+
+}  // namespace
+
+std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
+                                            const std::string& volume_name, int volume_size_kb) {
+  int format = image_format_from_path(image_path);
+  if (format == 0) {
+    std::printf("  Error, Unknown image file format : '%s'.\n", image_path.c_str());
+    return nullptr;
+  }
+  if (!is_valid_prodos_name(volume_name)) {
+    std::printf("  Error : Invalid Prodos name '%s'.\n", volume_name.c_str());
+    return nullptr;
+  }
+
+  volume_geometry geometry = geometry_of(volume_size_kb);
+  size_t header_size = format == image_format_2mg ? header_size_2mg : 0;
+  std::vector<uint8_t> file(header_size + static_cast<size_t>(geometry.block_count) * block_size, 0);
+  if (format == image_format_2mg) fill_2mg_header(file.data(), geometry);
+  uint8_t* blocks = file.data() + header_size;
+  std::copy(boot_block.begin(), boot_block.end(), blocks);
+  fill_volume_directory(blocks, volume_name, geometry);
+  fill_bitmap(blocks, geometry);
+
+  if (write_host_file(image_path, file) != host_write_ok) {
+    std::printf("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
+    return nullptr;
+  }
+  file = {};  // the load below reads the file back into a buffer of its own
+  return load_image(image_path);
 }

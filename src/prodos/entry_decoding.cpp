@@ -56,6 +56,31 @@ std::string name_at(const uint8_t* bytes, size_t offset, int length) {
   return std::string(reinterpret_cast<const char*>(bytes + offset), static_cast<size_t>(length));
 }
 
+prodos_date date_at(const uint8_t* bytes, size_t offset) {
+  return decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, offset)));
+}
+
+prodos_time time_at(const uint8_t* bytes, size_t offset) {
+  return decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, offset)));
+}
+
+// The fields that the volume and subdirectory headers share, at the same offsets.
+template <typename header_record>
+void decode_header_common(const uint8_t* bytes, header_record& header) {
+  header.previous_block = read_u16(bytes, header_previous);
+  header.next_block = read_u16(bytes, header_next);
+  header.storage_type = bytes[header_kind_and_length] >> 4;
+  header.name_length = bytes[header_kind_and_length] & 0x0F;
+  header.version_created = bytes[32];
+  header.min_version = bytes[33];
+  header.access = bytes[34];
+  header.entry_length = bytes[header_entry_length];
+  header.entries_per_block = bytes[header_entries_per_block];
+  header.file_count = read_u16(bytes, header_file_count);
+  storage_type_text(header.storage_type, header.storage_type_ascii, header.storage_type_ascii_short);
+  header.access_ascii = access_text(header.access);
+}
+
 }  // namespace
 
 void storage_type_text(int storage_type, std::string& long_text, std::string& short_text) {
@@ -140,17 +165,15 @@ std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& im
   entry->key_pointer_block = read_u16(bytes, entry_key_pointer);
   entry->blocks_used = read_u16(bytes, entry_blocks_used);
   entry->eof_location = read_u24(bytes, entry_eof);
-  entry->file_creation_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, entry_creation_date)));
-  entry->file_creation_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, entry_creation_time)));
+  entry->file_creation_date = date_at(bytes, entry_creation_date);
+  entry->file_creation_time = time_at(bytes, entry_creation_time);
   entry->lowercase = static_cast<uint16_t>(read_u16(bytes, entry_version));
   entry->version_created = bytes[entry_version];
   entry->min_version = bytes[entry_min_version];
   entry->access = bytes[entry_access];
   entry->file_aux_type = static_cast<uint16_t>(read_u16(bytes, entry_aux_type));
-  entry->file_modification_date =
-      decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, entry_modification_date)));
-  entry->file_modification_time =
-      decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, entry_modification_time)));
+  entry->file_modification_date = date_at(bytes, entry_modification_date);
+  entry->file_modification_time = time_at(bytes, entry_modification_time);
   entry->header_pointer_block = read_u16(bytes, entry_header_pointer);
   entry->struct_size = entry_size;
 
@@ -167,26 +190,15 @@ std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& im
 volume_directory_header decode_volume_header(std::span<const uint8_t, 512> block) {
   const uint8_t* bytes = block.data();
   volume_directory_header header;
-  header.previous_block = read_u16(bytes, header_previous);
-  header.next_block = read_u16(bytes, header_next);
-  header.storage_type = bytes[header_kind_and_length] >> 4;
-  header.name_length = bytes[header_kind_and_length] & 0x0F;
+  decode_header_common(bytes, header);
   header.volume_name = name_at(bytes, header_name, header.name_length);
-  header.volume_modification_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, 22)));
-  header.volume_modification_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, 24)));
+  header.volume_modification_date = date_at(bytes, 22);
+  header.volume_modification_time = time_at(bytes, 24);
   header.lowercase = static_cast<uint16_t>(read_u16(bytes, 26));
-  header.volume_creation_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, 28)));
-  header.volume_creation_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, 30)));
-  header.version_created = bytes[32];
-  header.min_version = bytes[33];
-  header.access = bytes[34];
-  header.entry_length = bytes[header_entry_length];
-  header.entries_per_block = bytes[header_entries_per_block];
-  header.file_count = read_u16(bytes, header_file_count);
+  header.volume_creation_date = date_at(bytes, 28);
+  header.volume_creation_time = time_at(bytes, 30);
   header.bitmap_block = read_u16(bytes, 39);
   header.total_blocks = read_u16(bytes, 41);
-  storage_type_text(header.storage_type, header.storage_type_ascii, header.storage_type_ascii_short);
-  header.access_ascii = access_text(header.access);
   header.volume_name_case = apply_name_case(header.volume_name, header.lowercase);
   return header;
 }
@@ -194,25 +206,14 @@ volume_directory_header decode_volume_header(std::span<const uint8_t, 512> block
 subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> block) {
   const uint8_t* bytes = block.data();
   subdirectory_header header;
-  header.previous_block = read_u16(bytes, header_previous);
-  header.next_block = read_u16(bytes, header_next);
-  header.storage_type = bytes[header_kind_and_length] >> 4;
-  header.name_length = bytes[header_kind_and_length] & 0x0F;
+  decode_header_common(bytes, header);
   header.folder_name = name_at(bytes, header_name, header.name_length);
-  header.folder_creation_date = decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, 28)));
-  header.folder_creation_time = decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, 30)));
-  header.lowercase = static_cast<uint16_t>(read_u16(bytes, 32));
-  header.version_created = bytes[32];
-  header.min_version = bytes[33];
-  header.access = bytes[34];
-  header.entry_length = bytes[header_entry_length];
-  header.entries_per_block = bytes[header_entries_per_block];
-  header.file_count = read_u16(bytes, header_file_count);
+  header.folder_creation_date = date_at(bytes, 28);
+  header.folder_creation_time = time_at(bytes, 30);
+  header.lowercase = static_cast<uint16_t>(read_u16(bytes, 32));  // overlays the version bytes
   header.parent_pointer_block = read_u16(bytes, 39);
   header.parent_entry_number = bytes[41];
   header.parent_entry_length = bytes[42];
-  storage_type_text(header.storage_type, header.storage_type_ascii, header.storage_type_ascii_short);
-  header.access_ascii = access_text(header.access);
   header.folder_name_case = apply_name_case(header.folder_name, header.lowercase);
   return header;
 }

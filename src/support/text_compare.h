@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Negative, zero or positive like strcmp, after folding A-Z to lower case.
@@ -14,4 +15,13 @@ int compare_prefix_nocase(std::string_view a, std::string_view b, size_t count);
 
 inline bool equals_nocase(std::string_view a, std::string_view b) {
   return compare_text_nocase(a, b) == 0;
+}
+
+// The text with A-Z folded to lower case: a hash key under which texts without a
+// NUL byte are equal exactly when equals_nocase holds for them.
+inline std::string nocase_key(std::string_view text) {
+  std::string key(text);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return key;
 }

@@ -1,12 +1,41 @@
 #include "text/source_format.h"
 
 #include <cstdio>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
-int indent_file(const std::string&) {
-  std::printf("  INDENTFILE is not available yet.\n");
-  return 1;
+#include "support/host_files.h"
+#include "text/source_layout.h"
+#include "text/source_line.h"
+
+namespace {
+
+using layout = std::string (*)(const std::vector<source_line>&);
+
+// Reads the file as host text (CR LF arrives as LF), lays its lines out anew and
+// writes them back with CR LF line ends.
+int rewrite_source_file(const std::string& path, layout format) {
+  std::optional<byte_buffer> data = read_host_text_file(path);
+  if (!data) {
+    std::printf("  Error : Impossible to open file '%s'.\n", path.c_str());
+    return source_format_cannot_read;
+  }
+  std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+  std::optional<std::vector<source_line>> lines = parse_source_lines(text);
+  if (!lines) return source_format_cannot_parse;
+  std::string result = format(*lines);
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(result.data()), result.size());
+  if (write_host_text_file(path, bytes) != host_write_ok) {
+    std::printf("  Error : Impossible to update file '%s'.\n", path.c_str());
+    return source_format_cannot_write;
+  }
+  return source_format_done;
 }
-int outdent_file(const std::string&) {
-  std::printf("  OUTDENTFILE is not available yet.\n");
-  return 1;
-}
+
+}  // namespace
+
+int indent_file(const std::string& path) { return rewrite_source_file(path, format_indented); }
+
+int outdent_file(const std::string& path) { return rewrite_source_file(path, format_outdented); }

@@ -71,6 +71,18 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
   write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
 std::filesystem::path shared_fixture(const std::string& name) {
   std::filesystem::path path = std::filesystem::path(PRODISK_SHARED_FIXTURES) / name;
   std::error_code ignored;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ std::vector<uint8_t> read_file(const std::filesystem::path& path);
 std::string read_text(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 void write_text(const std::filesystem::path& path, const std::string& text);
+
+// The host's local time for a calendar date and clock time (mktime, DST chosen by the host).
+std::time_t local_time(int year, int month, int day, int hour, int minute, int second = 0);
 
 // A shared sample image by file name, or an empty path when the folder is absent.
 std::filesystem::path shared_fixture(const std::string& name);

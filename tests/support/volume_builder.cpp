@@ -30,6 +30,25 @@ void write_name(uint8_t* at, int storage_type, const std::string& name) {
   std::copy(name.begin(), name.begin() + static_cast<long>(std::min<size_t>(name.size(), 15)), at + 1);
 }
 
+raw_entry entry_with_options(const std::string& name, int storage_type, int key_block, int blocks_used, int eof,
+                             const file_options& options) {
+  raw_entry entry;
+  entry.storage_type = storage_type;
+  entry.name = name;
+  entry.file_type = options.file_type;
+  entry.key_block = key_block;
+  entry.blocks_used = blocks_used;
+  entry.eof = eof;
+  entry.access = options.access;
+  entry.aux_type = options.aux_type;
+  entry.lowercase = options.lowercase;
+  entry.creation_date = options.creation_date;
+  entry.creation_time = options.creation_time;
+  entry.modification_date = options.modification_date;
+  entry.modification_time = options.modification_time;
+  return entry;
+}
+
 }  // namespace
 
 std::vector<uint8_t> pattern_bytes(size_t length, uint8_t seed) {
@@ -167,21 +186,8 @@ volume_builder::fork_layout volume_builder::write_fork(const std::vector<uint8_t
 entry_place volume_builder::add_file(directory_handle& directory, const std::string& name,
                                      const std::vector<uint8_t>& data, const file_options& options) {
   fork_layout fork = write_fork(data, options.sparse);
-  raw_entry entry;
-  entry.storage_type = fork.storage_type;
-  entry.name = name;
-  entry.file_type = options.file_type;
-  entry.key_block = fork.key_block;
-  entry.blocks_used = fork.blocks_used;
-  entry.eof = static_cast<int>(data.size());
-  entry.access = options.access;
-  entry.aux_type = options.aux_type;
-  entry.lowercase = options.lowercase;
-  entry.creation_date = options.creation_date;
-  entry.creation_time = options.creation_time;
-  entry.modification_date = options.modification_date;
-  entry.modification_time = options.modification_time;
-  return place_entry(directory, entry);
+  return place_entry(directory, entry_with_options(name, fork.storage_type, fork.key_block, fork.blocks_used,
+                                                   static_cast<int>(data.size()), options));
 }
 
 entry_place volume_builder::add_forked_file(directory_handle& directory, const std::string& name,
@@ -204,21 +210,8 @@ entry_place volume_builder::add_forked_file(directory_handle& directory, const s
   put16(key_bytes + 257, resource.key_block);
   put16(key_bytes + 259, resource.blocks_used);
   put24(key_bytes + 261, static_cast<int>(resource_fork.size()));
-  raw_entry entry;
-  entry.storage_type = 5;
-  entry.name = name;
-  entry.file_type = options.file_type;
-  entry.key_block = key;
-  entry.blocks_used = 1 + data.blocks_used + resource.blocks_used;
-  entry.eof = 512;
-  entry.access = options.access;
-  entry.aux_type = options.aux_type;
-  entry.lowercase = options.lowercase;
-  entry.creation_date = options.creation_date;
-  entry.creation_time = options.creation_time;
-  entry.modification_date = options.modification_date;
-  entry.modification_time = options.modification_time;
-  return place_entry(directory, entry);
+  return place_entry(directory,
+                     entry_with_options(name, 5, key, 1 + data.blocks_used + resource.blocks_used, 512, options));
 }
 
 directory_handle volume_builder::add_folder(directory_handle& parent, const std::string& name, uint16_t lowercase) {

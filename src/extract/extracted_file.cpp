@@ -1,0 +1,54 @@
+#include "extract/extracted_file.h"
+
+#include <cstdio>
+
+#include "extract/host_file_dates.h"
+#include "extract/resource_fork_companion.h"
+#include "extract/safe_host_name.h"
+#include "extract/type_suffix.h"
+#include "prodos/entry.h"
+#include "support/host_files.h"
+#include "support/host_path.h"
+
+namespace {
+
+constexpr uint8_t access_invisible = 0x04;
+
+// Dates first, then the hidden flag that the invisible access bit asks for.
+void finish_host_file(const std::string& path, const file_descriptive_entry& entry) {
+  set_host_file_dates(path, entry);
+  set_host_file_hidden(path, (entry.access & access_invisible) ? host_file_hidden : host_file_visible);
+}
+
+}  // namespace
+
+std::string extracted_file_name(const file_descriptive_entry& entry) {
+  return safe_host_name(entry.file_name_case) + type_suffix_text(entry.file_type, entry.file_aux_type);
+}
+
+int write_extracted_file(const file_contents& contents, const std::string& host_folder, sidecar_batch& sidecar) {
+  const file_descriptive_entry& entry = *contents.source_entry;
+  if (make_host_folder_path(host_folder) != 0) {
+    std::printf("  Error : Can't create output folder '%s'.\n", host_folder.c_str());
+    return 1;
+  }
+  std::string data_path = join_host_path(host_folder, extracted_file_name(entry));
+  if (write_host_file(data_path, contents.data_fork) != host_write_ok) {
+    std::printf("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case.c_str(),
+                data_path.c_str());
+    return 1;
+  }
+  finish_host_file(data_path, entry);
+  add_sidecar_line(sidecar, contents);
+
+  if (contents.resource_length > 0) {
+    std::string resource_path = resource_fork_path(data_path);
+    if (write_host_file(resource_path, contents.resource_fork) != host_write_ok) {
+      std::printf("  Error : Can't create resource file '%s' on disk at location '%s'.\n",
+                  entry.file_name_case.c_str(), resource_path.c_str());
+      return 1;
+    }
+    finish_host_file(resource_path, entry);
+  }
+  return 0;
+}

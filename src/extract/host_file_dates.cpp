@@ -1,0 +1,110 @@
+#include "extract/host_file_dates.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <optional>
+
+#ifdef __APPLE__
+#include <sys/attr.h>
+#include <unistd.h>
+#endif
+
+#include "prodos/name_rules.h"
+
+namespace {
+
+struct host_times {
+  std::time_t creation;
+  std::time_t last_write;
+};
+
+std::optional<host_times> read_host_times(const std::string& path) {
+#if defined(__linux__) && defined(STATX_BTIME)
+  struct statx info {};
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_MTIME | STATX_BTIME, &info) != 0) return std::nullopt;
+  std::time_t last_write = static_cast<std::time_t>(info.stx_mtime.tv_sec);
+  // Not every file system keeps a birth time; the last write stands in for it.
+  std::time_t creation =
+      (info.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(info.stx_btime.tv_sec) : last_write;
+  return host_times{creation, last_write};
+#else
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+#ifdef __APPLE__
+  return host_times{info.st_birthtimespec.tv_sec, info.st_mtime};
+#else
+  return host_times{info.st_mtime, info.st_mtime};
+#endif
+#endif
+}
+
+void pack_local_time(std::time_t time, uint16_t& date_word, uint16_t& time_word) {
+  std::tm local{};
+  if (localtime_r(&time, &local) == nullptr) return;
+  date_word = pack_prodos_date(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+  time_word = pack_prodos_time(local.tm_min, local.tm_hour);
+}
+
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int month, int year) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+}
+
+// The host time of a ProDOS date and time in local time, or nothing when they
+// name no real moment (month 0 or above 12, day 0 or beyond the month's end,
+// hour above 23, minute above 59).
+std::optional<std::time_t> local_host_time(const prodos_date& date, const prodos_time& time) {
+  int year = date.year + (date.year < 70 ? 2000 : 1900);
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > days_in_month(date.month, year))
+    return std::nullopt;
+  if (time.hour > 23 || time.minute > 59) return std::nullopt;
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_isdst = -1;  // the zone's rule for that day decides
+  std::time_t result = std::mktime(&local);
+  if (result == static_cast<std::time_t>(-1)) return std::nullopt;
+  return result;
+}
+
+#ifdef __APPLE__
+void set_creation_time(const std::string& path, std::time_t creation) {
+  struct attrlist attributes {};
+  attributes.bitmapcount = ATTR_BIT_MAP_COUNT;
+  attributes.commonattr = ATTR_CMN_CRTIME;
+  struct timespec birth {};
+  birth.tv_sec = creation;
+  setattrlist(path.c_str(), &attributes, &birth, sizeof birth, 0);
+}
+#endif
+
+}  // namespace
+
+void get_host_file_dates(const std::string& path, file_contents& contents) {
+  std::optional<host_times> times = read_host_times(path);
+  if (!times) return;
+  pack_local_time(times->creation, contents.creation_date_word, contents.creation_time_word);
+  pack_local_time(times->last_write, contents.modification_date_word, contents.modification_time_word);
+}
+
+void set_host_file_dates(const std::string& path, const file_descriptive_entry& entry) {
+#ifdef __APPLE__
+  if (std::optional<std::time_t> creation =
+          local_host_time(entry.file_creation_date, entry.file_creation_time))
+    set_creation_time(path, *creation);
+#endif
+  std::optional<std::time_t> last_write =
+      local_host_time(entry.file_modification_date, entry.file_modification_time);
+  if (!last_write) return;
+  struct timespec times[2] {};
+  times[0].tv_nsec = UTIME_OMIT;  // last access: left alone
+  times[1].tv_sec = *last_write;
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}

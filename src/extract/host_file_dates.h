@@ -1,0 +1,22 @@
+// ProDOS dates as host file times. A date word and a time word stand for a
+// calendar date and a clock time in the host's local time zone, to the minute:
+// the creation date and time become the host file's creation time, the
+// modification date and time its last-write time. Seconds are dropped when a
+// time is read and 0 when one is written; the last-access time is left alone.
+#pragma once
+
+#include <string>
+
+#include "prodos/entry.h"
+#include "prodos/file_contents.h"
+
+// Fills the four date and time words of the record from the host file's times;
+// leaves them as they are when the file does not exist. A host that keeps no
+// creation time gives the last-write time for it. A read-only file is read too.
+void get_host_file_dates(const std::string& path, file_contents& contents);
+
+// Sets the host file's times from the entry's dates and times. Where the host
+// cannot set a creation time (Linux) only the last-write time changes. A date or
+// time that is no calendar date or clock time leaves that host time unchanged.
+// Fails silently.
+void set_host_file_dates(const std::string& path, const file_descriptive_entry& entry);

@@ -1,0 +1,111 @@
+#include "extract/sidecar_update.h"
+
+#include <cstdio>
+#include <span>
+
+#include "extract/safe_host_name.h"
+#include "extract/unique_lines.h"
+#include "prodos/entry.h"
+#include "support/host_files.h"
+#include "support/host_path.h"
+#include "support/text_compare.h"
+
+namespace {
+
+std::string hex_digits(const finder_info& info) {
+  std::string digits;
+  char pair[3];
+  for (uint8_t byte : info) {
+    std::snprintf(pair, sizeof pair, "%02X", byte);
+    digits += pair;
+  }
+  return digits;
+}
+
+std::span<const uint8_t> as_bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+void append_line(sidecar_batch& batch, const std::string& key, std::string line) {
+  batch.positions_by_key[nocase_key(key)].push_back(batch.lines.size());
+  batch.lines.push_back(std::move(line));
+}
+
+}  // namespace
+
+std::string sidecar_path(const std::string& host_folder) {
+  return join_host_path(host_folder, sidecar_file_name);
+}
+
+std::string sidecar_key(const file_descriptive_entry& entry) {
+  return safe_host_name(entry.file_name_case);
+}
+
+std::string sidecar_line(const file_contents& contents) {
+  const file_descriptive_entry& entry = *contents.source_entry;
+  std::string info1 = hex_digits(contents.folder_info1);
+  std::string info2 = hex_digits(contents.folder_info2);
+  std::string key = sidecar_key(entry);
+  const char* format =
+      "%s=Type(%02X),AuxType(%04X),VersionCreate(%02X),MinVersion(%02X),Access(%02X),"
+      "FolderInfo1(%s),FolderInfo2(%s)";
+  int length = std::snprintf(nullptr, 0, format, key.c_str(), entry.file_type, entry.file_aux_type,
+                             entry.version_created, entry.min_version, entry.access, info1.c_str(),
+                             info2.c_str());
+  std::string line(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(line.data(), line.size(), format, key.c_str(), entry.file_type, entry.file_aux_type,
+                entry.version_created, entry.min_version, entry.access, info1.c_str(), info2.c_str());
+  line.pop_back();
+  return line;
+}
+
+sidecar_batch begin_sidecar(const std::string& path) {
+  sidecar_batch batch;
+  batch.path = path;
+  std::optional<std::vector<std::string>> old_lines = read_unique_lines(path);
+  if (!old_lines) return batch;
+  batch.existed = true;
+  for (std::string& line : *old_lines) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;  // not a file's line: dropped at the rewrite
+    std::string key = line.substr(0, equals);
+    append_line(batch, key, std::move(line));
+  }
+  return batch;
+}
+
+void add_sidecar_line(sidecar_batch& batch, const file_contents& contents) {
+  std::string key = sidecar_key(*contents.source_entry);
+  auto same_key = batch.positions_by_key.find(nocase_key(key));
+  if (same_key != batch.positions_by_key.end()) {
+    for (size_t position : same_key->second) batch.lines[position].clear();
+    same_key->second.clear();
+  }
+  append_line(batch, key, sidecar_line(contents));
+  ++batch.added_count;
+}
+
+void write_sidecar(const sidecar_batch& batch) {
+  if (batch.added_count == 0) return;
+  int result;
+  if (!batch.existed && batch.added_count == 1) {
+    // A sidecar made for one line holds it without a line end.
+    result = write_host_file(batch.path, as_bytes(batch.lines.back()));
+  } else {
+    std::string text;
+    for (const std::string& line : batch.lines) {
+      if (line.empty()) continue;
+      text += line;
+      text += '\n';
+    }
+    set_host_file_hidden(batch.path, host_file_visible);
+    result = write_host_text_file(batch.path, as_bytes(text));
+  }
+  if (result == host_write_ok) set_host_file_hidden(batch.path, host_file_hidden);
+}
+
+void update_sidecar(const std::string& sidecar, const file_contents& contents) {
+  sidecar_batch batch = begin_sidecar(sidecar);
+  add_sidecar_line(batch, contents);
+  write_sidecar(batch);
+}

@@ -1,0 +1,53 @@
+// Writing the sidecar: the hidden text file "_FileInformation.txt" of a host
+// folder, one line per extracted file with what the host cannot keep:
+//   Name=Type(04),AuxType(0000),VersionCreate(00),MinVersion(00),Access(E3),
+//        FolderInfo1(<36 digits>),FolderInfo2(<36 digits>)     (one line)
+//
+// The sidecar ends up as if it were updated after every file: a new sidecar
+// that receives one line holds just that line, without a line end; otherwise it
+// is written in text mode with every line ending in a line end, the lines of
+// other files first in their order, each re-extracted file's old line dropped,
+// the latest line last, and lines without '=' dropped. A folder's lines are
+// gathered in a batch and the sidecar is read and written once per folder, so
+// a folder of many files costs no more than its lines.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "prodos/file_contents.h"
+
+inline constexpr const char* sidecar_file_name = "_FileInformation.txt";
+
+// The sidecar of a host folder ("" for the current folder).
+std::string sidecar_path(const std::string& host_folder);
+
+// The key of a file's line: the name its data file has on the host, before the
+// type suffix, so that the line is found again from the host file's name.
+std::string sidecar_key(const file_descriptive_entry& entry);
+
+// The line of the record's source entry, without a line end.
+std::string sidecar_line(const file_contents& contents);
+
+// The lines of one sidecar while a folder's files are extracted.
+struct sidecar_batch {
+  std::string path;
+  bool existed = false;            // a readable sidecar was there at the start
+  int added_count = 0;             // lines added since
+  std::vector<std::string> lines;  // in file order; an emptied slot is a replaced line
+  std::unordered_map<std::string, std::vector<size_t>> positions_by_key;  // case folded
+};
+
+// Reads the sidecar at `path`, if there is one.
+sidecar_batch begin_sidecar(const std::string& path);
+
+// Adds the record's line, replacing any line of the same key.
+void add_sidecar_line(sidecar_batch& batch, const file_contents& contents);
+
+// Writes the sidecar when lines were added, and hides it. One that cannot be
+// written stays as it was. Prints nothing.
+void write_sidecar(const sidecar_batch& batch);
+
+// The three steps for a single file.
+void update_sidecar(const std::string& sidecar, const file_contents& contents);

@@ -1,0 +1,258 @@
+// CHECKVOLUME run end to end on fresh volumes, on volumes built by the tests and
+// on damaged ones: the full report with -V, the inconsistencies alone without.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "support/volume_builder.h"
+
+using namespace test_support;
+
+namespace {
+
+const std::string boot_heading = "; ---------------------  Boot  ----------------------\n";
+const std::string volume_heading = "; ---------------  Volume Directory  ----------------\n";
+const std::string bitmap_heading = "; --------------------  Bitmap  ---------------------\n";
+const std::string folder_heading = "; ------------------  Folder List  ------------------\n";
+const std::string file_heading = "; -------------------  File List  -------------------\n";
+const std::string block_heading = "; ------------------  Block List  -------------------\n";
+const std::string error_heading = "; ------------------  Error List  -------------------\n";
+
+const std::string fixed_layout = boot_heading + "Boot;0000\nBoot;0001\n" + volume_heading +
+                                 "Volume;0002\nVolume;0003\nVolume;0004\nVolume;0005\n" + bitmap_heading;
+
+std::string heading(const std::string& image) { return banner() + "  - Check volume '" + image + "'\n"; }
+
+struct check_result {
+  run_result verbose;
+  run_result quiet;
+};
+
+// Runs the check with and without -V and makes sure the image is left as it was.
+check_result check(const volume_builder& volume) {
+  temp_folder folder;
+  volume.save(folder.file("disk.po"));
+  std::vector<uint8_t> before = read_file(folder.path() / "disk.po");
+  check_result result{run_prodisk({"CHECKVOLUME", "disk.po", "-V"}, folder.path().string()),
+                      run_prodisk({"CHECKVOLUME", "disk.po"}, folder.path().string())};
+  EXPECT_EQ(result.verbose.exit_code, 0);
+  EXPECT_EQ(result.quiet.exit_code, 0);
+  EXPECT_TRUE(read_file(folder.path() / "disk.po") == before) << "the check must not write the image";
+  return result;
+}
+
+raw_entry seedling(const std::string& name, int key_block) {
+  raw_entry entry;
+  entry.name = name;
+  entry.key_block = key_block;
+  entry.blocks_used = 1;
+  entry.eof = 100;
+  return entry;
+}
+
+}  // namespace
+
+TEST(CheckVolume, TheExampleVolume) {
+  volume_builder volume(280, "VOL");
+  directory_handle dir = volume.add_folder(volume.root(), "DIR");
+  volume.add_file(dir, "A", pattern_bytes(1024));
+  volume.set_free(11, false);
+
+  const std::string error = "    => Block 000B is declared IN USE in the Bitmap, but it not referenced by any object\n";
+  check_result result = check(volume);
+  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout +
+                                       "Bitmap;0006;\n" + folder_heading +
+                                       "Folder;/VOL/DIR;0007\n" + file_heading +
+                                       "File;/VOL/DIR/A;0009;000A;0008\n" + block_heading +
+                                       "0000-0001;Boot\n"
+                                       "0002-0005;Volume\n"
+                                       "0006     ;Bitmap\n"
+                                       "0007     ;Folder;/VOL/DIR\n"
+                                       "0008-000A;File;/VOL/DIR/A\n"
+                                       "000B-0117;Free\n" +
+                                       error_heading + error);
+  EXPECT_EQ(result.quiet.output, heading("disk.po") + error);
+}
+
+TEST(CheckVolume, ConsistentVolumeWithEveryKindOfEntry) {
+  volume_builder volume(280, "VOL");
+  std::vector<uint8_t> sparse = pattern_bytes(1536);
+  std::fill(sparse.begin() + 512, sparse.begin() + 1024, 0);
+  file_options holes;
+  holes.sparse = true;
+  volume.add_file(volume.root(), "SPARSE", sparse, holes);                          // index 7, data 8 and 9
+  volume.add_forked_file(volume.root(), "FORKED", pattern_bytes(100), pattern_bytes(600));  // 10 to 14
+  directory_handle sub = volume.add_folder(volume.root(), "SUB");                   // 15
+  volume.add_file(sub, "INNER", pattern_bytes(10));                                 // 16
+  raw_entry empty_folder;
+  empty_folder.storage_type = 13;
+  empty_folder.name = "EMPTY";
+  empty_folder.file_type = 0x0F;
+  volume.place_entry(volume.root(), empty_folder);  // no directory blocks at all
+
+  check_result result = check(volume);
+  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading +
+                                       "Folder;/VOL/SUB;000F\n"
+                                       "Folder;/VOL/EMPTY\n" +
+                                       file_heading +
+                                       "File;/VOL/SPARSE;0008;0009;0007\n"
+                                       "File;/VOL/FORKED;000A;000B;000D;000E;000C\n"
+                                       "File;/VOL/SUB/INNER;0010\n" +
+                                       block_heading +
+                                       "0000-0001;Boot\n"
+                                       "0002-0005;Volume\n"
+                                       "0006     ;Bitmap\n"
+                                       "0007-0009;File;/VOL/SPARSE\n"
+                                       "000A-000E;File;/VOL/FORKED\n"
+                                       "000F     ;Folder;/VOL/SUB\n"
+                                       "0010     ;File;/VOL/SUB/INNER\n"
+                                       "0011-0117;Free\n" +
+                                       error_heading);
+  EXPECT_EQ(result.quiet.output, heading("disk.po"));
+}
+
+// Folder claims come first, then file claims in registration order (the volume
+// directory's entries before those of its folders), then the bitmap in block order.
+TEST(CheckVolume, DoubleClaimsAndBitmapDisagreementsInOrder) {
+  volume_builder volume(280, "VOL");
+  directory_handle dir = volume.add_folder(volume.root(), "DIR");  // 7
+  volume.add_file(dir, "A", pattern_bytes(100));                    // 8, registered after the top-level files
+  volume.place_entry(volume.root(), seedling("B", 8));              // takes block 8 first
+  volume.place_entry(volume.root(), seedling("C", 2));              // a volume directory block
+  volume.place_entry(volume.root(), seedling("D", 7));              // the folder's block
+  raw_entry twin_folder = seedling("E", 7);
+  twin_folder.storage_type = 13;
+  twin_folder.eof = 512;
+  volume.place_entry(volume.root(), twin_folder);                   // a second folder on block 7
+  volume.place_entry(volume.root(), seedling("F", 0x200));          // past the end of the volume
+  volume.set_free(8, true);
+  volume.set_free(20, false);
+
+  const std::string errors =
+      "    => Block 0007 is claimed by Folder /VOL/E but it is already used by Folder;/VOL/DIR\n"
+      "    => Block 0002 is claimed by File /VOL/C but it is already used by Volume\n"
+      "    => Block 0007 is claimed by File /VOL/D but it is already used by Folder;/VOL/DIR\n"
+      "    => Block 0200 is claimed by File /VOL/F but it lies beyond the end of the volume\n"
+      "    => Block 0008 is claimed by File /VOL/DIR/A but it is already used by File;/VOL/B\n"
+      "    => Block 0008 is declared FREE in the Bitmap, but used by File;/VOL/B\n"
+      "    => Block 0014 is declared IN USE in the Bitmap, but it not referenced by any object\n";
+  check_result result = check(volume);
+  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading +
+                                       "Folder;/VOL/DIR;0007\n"
+                                       "Folder;/VOL/E;0007\n" +
+                                       file_heading +
+                                       "File;/VOL/B;0008\n"
+                                       "File;/VOL/C;0002\n"
+                                       "File;/VOL/D;0007\n"
+                                       "File;/VOL/F;0200\n"
+                                       "File;/VOL/DIR/A;0008\n" +
+                                       block_heading +
+                                       "0000-0001;Boot\n"
+                                       "0002-0005;Volume\n"
+                                       "0006     ;Bitmap\n"
+                                       "0007     ;Folder;/VOL/DIR\n"
+                                       "0008     ;File;/VOL/B\n"
+                                       "0009-0117;Free\n" +
+                                       error_heading + errors);
+  EXPECT_EQ(result.quiet.output, heading("disk.po") + errors);
+}
+
+TEST(CheckVolume, TwoBitmapBlocksAndALastBlockOfItsOwn) {
+  volume_builder volume(4097, "VOL");
+  volume.place_entry(volume.root(), seedling("LAST", 0x1000));
+  volume.set_free(0x1000, false);
+  check_result result = check(volume);
+  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\nBitmap;0007;\n" +
+                                       folder_heading + file_heading + "File;/VOL/LAST;1000\n" + block_heading +
+                                       "0000-0001;Boot\n"
+                                       "0002-0005;Volume\n"
+                                       "0006-0007;Bitmap\n"
+                                       "0008-0FFF;Free\n"
+                                       "1000     ;File;/VOL/LAST\n" +
+                                       error_heading);
+  EXPECT_EQ(result.quiet.output, heading("disk.po"));
+}
+
+// Descriptions that differ only in letter case make one run, shown as the first.
+TEST(CheckVolume, RunsIgnoreLetterCase) {
+  volume_builder volume(280, "VOL");
+  volume.place_entry(volume.root(), seedling("AB", 7));
+  raw_entry lower = seedling("AB", 8);
+  lower.lowercase = 0xE000;  // shown as "ab"
+  volume.place_entry(volume.root(), lower);
+  volume.set_free(7, false);
+  volume.set_free(8, false);
+  check_result result = check(volume);
+  EXPECT_NE(result.verbose.output.find(block_heading + "0000-0001;Boot\n0002-0005;Volume\n0006     ;Bitmap\n"
+                                                       "0007-0008;File;/VOL/AB\n0009-0117;Free\n"),
+            std::string::npos)
+      << result.verbose.output;
+}
+
+// A volume shorter than its fixed layout: only the blocks that exist are marked,
+// the bitmap (past the end) reads as all in use, and a block past the end is reported.
+TEST(CheckVolume, VolumeSmallerThanItsLayout) {
+  std::vector<uint8_t> bytes(4 * 512, 0);
+  uint8_t* header = bytes.data() + 2 * 512 + 4;
+  header[0] = 0xF4;
+  std::copy_n("TINY", 4, header + 1);
+  header[31] = 39;
+  header[32] = 13;
+  header[35] = 6;
+  uint8_t* entry = bytes.data() + 2 * 512 + 43;
+  entry[0] = 0x11;
+  entry[1] = 'X';
+  entry[17] = 5;  // key block beyond the four blocks
+  entry[19] = 1;
+  entry[21] = 10;
+  temp_folder folder;
+  write_file(folder.path() / "tiny.po", bytes);
+  run_result result = run_prodisk({"CHECKVOLUME", "tiny.po", "-V"}, folder.path().string());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, heading("tiny.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading + file_heading +
+                               "File;/TINY/X;0005\n" + block_heading +
+                               "0000-0001;Boot\n"
+                               "0002-0003;Volume\n" +
+                               error_heading +
+                               "    => Block 0005 is claimed by File /TINY/X but it lies beyond the end of the volume\n");
+}
+
+TEST(CheckVolume, FreshVolumesFromCreateVolume) {
+  struct fresh_case {
+    std::string path;
+    std::string size_word;
+    std::string bitmap_lines;
+    std::string block_lines;
+  };
+  std::string sixteen_bitmap_blocks;
+  for (int block = 6; block <= 0x15; ++block) {
+    char line[32];
+    std::snprintf(line, sizeof line, "Bitmap;%04X;\n", block);
+    sixteen_bitmap_blocks += line;
+  }
+  const fresh_case cases[] = {
+      {"small.po", "144KB", "Bitmap;0006;\n", "0006     ;Bitmap\n0007-011F;Free\n"},
+      {"disk.hdv", "800KB", "Bitmap;0006;\n", "0006     ;Bitmap\n0007-063F;Free\n"},
+      {"big.2mg", "32MB", sixteen_bitmap_blocks, "0006-0015;Bitmap\n0016-FFFF;Free\n"},
+  };
+  for (const fresh_case& c : cases) {
+    SCOPED_TRACE(c.path);
+    temp_folder folder;
+    ASSERT_EQ(run_prodisk({"CREATEVOLUME", c.path, "Fresh", c.size_word}, folder.path().string()).exit_code, 0);
+    run_result result = run_prodisk({"CHECKVOLUME", c.path, "-V"}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, heading(c.path) + fixed_layout + c.bitmap_lines + folder_heading + file_heading +
+                                 block_heading + "0000-0001;Boot\n0002-0005;Volume\n" + c.block_lines +
+                                 error_heading);
+  }
+}
+
+TEST(CheckVolume, ImageThatCannotBeLoaded) {
+  temp_folder folder;
+  run_result result = run_prodisk({"CHECKVOLUME", "disk.img"}, folder.path().string());
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.output, heading("disk.img") + "  Error, Unknown image file format : 'disk.img'.\n");
+}

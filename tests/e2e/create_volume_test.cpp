@@ -1,0 +1,242 @@
+// CREATEVOLUME run end to end: the bytes of new .2MG, .HDV and .PO images of the
+// smallest, a middle and the largest size, and the refusals.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "modify/boot_block.h"
+#include "prodos/name_rules.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+void put16(std::vector<uint8_t>& bytes, size_t at, int value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  put16(bytes, at, static_cast<int>(value & 0xFFFF));
+  put16(bytes, at + 2, static_cast<int>(value >> 16));
+}
+
+int get16(const std::vector<uint8_t>& bytes, size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
+
+// Offsets of the volume directory key block's date and time words.
+constexpr size_t modification_words = 22;
+constexpr size_t creation_words = 28;
+
+// The new image as the layout prescribes it, written out field by field, with
+// zero date and time words.
+std::vector<uint8_t> expected_image(int size_kb, const std::string& typed_name, bool two_mg) {
+  int blocks = size_kb * 2;
+  int bitmap_blocks = (blocks + 4095) / 4096;
+  size_t header = two_mg ? 64 : 0;
+  std::vector<uint8_t> bytes(header + static_cast<size_t>(size_kb) * 1024, 0);
+  if (two_mg) {
+    std::string magic = "2IMGVOXA";
+    std::copy(magic.begin(), magic.end(), bytes.begin());
+    put16(bytes, 8, 64);
+    put16(bytes, 10, 1);
+    put32(bytes, 12, 1);
+    put32(bytes, 20, static_cast<uint32_t>(blocks));
+    put32(bytes, 24, 64);
+    put32(bytes, 28, static_cast<uint32_t>(size_kb) * 1024);
+  }
+  std::copy(boot_block.begin(), boot_block.end(), bytes.begin() + static_cast<long>(header));
+
+  size_t key = header + 2 * 512;
+  std::string stored = stored_prodos_name(typed_name);
+  put16(bytes, key + 2, 3);
+  bytes[key + 4] = static_cast<uint8_t>(0xF0 | stored.size());
+  std::copy(stored.begin(), stored.end(), bytes.begin() + static_cast<long>(key + 5));
+  put16(bytes, key + 26, encode_name_case(typed_name));
+  bytes[key + 32] = 0x05;
+  bytes[key + 34] = 0xC3;
+  bytes[key + 35] = 39;
+  bytes[key + 36] = 13;
+  put16(bytes, key + 39, 6);
+  put16(bytes, key + 41, blocks == 65536 ? 0xFFFF : blocks);
+  for (int block = 3; block <= 5; ++block) {
+    put16(bytes, header + static_cast<size_t>(block) * 512, block - 1);
+    put16(bytes, header + static_cast<size_t>(block) * 512 + 2, block == 5 ? 0 : block + 1);
+  }
+  size_t bitmap = header + 6 * 512;
+  for (int block = 6 + bitmap_blocks; block < blocks; ++block)
+    bytes[bitmap + static_cast<size_t>(block / 8)] |= static_cast<uint8_t>(0x80 >> (block % 8));
+  return bytes;
+}
+
+std::vector<uint8_t> without_dates(std::vector<uint8_t> bytes, size_t header) {
+  size_t key = header + 2 * 512;
+  for (size_t at : {modification_words, creation_words})
+    for (size_t i = 0; i < 4; ++i) bytes[key + at + i] = 0;
+  return bytes;
+}
+
+bool is_free_in_bitmap(const std::vector<uint8_t>& bytes, size_t header, int block) {
+  return bytes[header + 6 * 512 + static_cast<size_t>(block / 8)] & (0x80 >> (block % 8));
+}
+
+std::string progress(const std::string& path) { return banner() + "  - Create volume '" + path + "' :\n"; }
+
+const std::string catalog_header =
+    "  Name                Type   Aux      Size     Data     Res  Data   Res  Sparse Index  Struct  Access    "
+    "Creation Date     Modification Date\n";
+
+}  // namespace
+
+TEST(CreateVolume, NewImagesToTheByte) {
+  struct size_case {
+    std::string path;
+    std::string size_word;
+    int size_kb;
+    int blocks;
+    int first_free_block;
+    int free_blocks;
+    size_t file_length;
+  };
+  const size_case cases[] = {
+      {"small.po", "144KB", 144, 288, 7, 281, 147456},
+      {"DISK.Po", "800KB", 800, 1600, 7, 1593, 819200},
+      {"disk.hdv", "800kb", 800, 1600, 7, 1593, 819200},
+      {"disk.2Mg", "800KB", 800, 1600, 7, 1593, 819264},
+      {"odd.po", "145KB", 145, 290, 7, 283, 148480},  // the last bitmap byte is partly used
+      {"big.2mg", "32MB", 32768, 65536, 22, 65514, 33554496},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.path);
+    temp_folder folder;
+    prodos_date_time before = current_prodos_date_time();
+    run_result result = run_prodisk({"CREATEVOLUME", c.path, "MyDisk", c.size_word}, folder.path().string());
+    prodos_date_time after = current_prodos_date_time();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, progress(c.path));
+
+    std::vector<uint8_t> image = read_file(folder.path() / c.path);
+    ASSERT_EQ(image.size(), c.file_length);
+    bool two_mg = c.file_length % 1024 == 64;
+    size_t header = two_mg ? 64 : 0;
+    EXPECT_TRUE(without_dates(image, header) == expected_image(c.size_kb, "MyDisk", two_mg));
+
+    // The facts that matter most, checked on their own.
+    size_t key = header + 2 * 512;
+    EXPECT_EQ(get16(image, key + 41), c.blocks == 65536 ? 0xFFFF : c.blocks);
+    EXPECT_EQ(get16(image, key + 26), 0xAE00);
+    EXPECT_FALSE(is_free_in_bitmap(image, header, c.first_free_block - 1));
+    EXPECT_TRUE(is_free_in_bitmap(image, header, c.first_free_block));
+    EXPECT_TRUE(is_free_in_bitmap(image, header, c.blocks - 1));
+    if (two_mg) {
+      EXPECT_EQ(get16(image, 20) | (get16(image, 22) << 16), c.blocks);
+    }
+
+    // Both dates are the moment of creation.
+    int date = get16(image, key + creation_words);
+    int time = get16(image, key + creation_words + 2);
+    EXPECT_EQ(get16(image, key + modification_words), date);
+    EXPECT_EQ(get16(image, key + modification_words + 2), time);
+    EXPECT_TRUE((date == before.date_word && time == before.time_word) ||
+                (date == after.date_word && time == after.time_word));
+
+    run_result catalog = run_prodisk({"CATALOG", c.path}, folder.path().string());
+    EXPECT_EQ(catalog.exit_code, 0);
+    EXPECT_EQ(catalog.output, banner() + "  - Catalog volume '" + c.path + "'\n" + catalog_header + "/MYDISK/\n" +
+                                  std::string(12, ' ') + "Block : " + std::to_string(c.blocks) +
+                                  "     Free : " + std::to_string(c.free_blocks) +
+                                  "     File : 0     Directory : 0\n");
+
+    run_result check = run_prodisk({"CHECKVOLUME", c.path}, folder.path().string());
+    EXPECT_EQ(check.exit_code, 0);
+    EXPECT_EQ(check.output, banner() + "  - Check volume '" + c.path + "'\n");
+  }
+}
+
+TEST(CreateVolume, NamesKeepTheirLetterCase) {
+  struct name_case {
+    std::string typed;
+    std::string listed;  // CATALOG shows the stored name
+    int flags;
+  };
+  const name_case cases[] = {
+      {"VOL", "/VOL/", 0x8000},
+      {"abcdefghijklmno", "/ABCDEFGHIJKLMNO/", 0xFFFF},
+      {"Work.2", "/WORK.2/", 0xB800},
+  };
+  for (const name_case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    temp_folder folder;
+    run_result result = run_prodisk({"CREATEVOLUME", "disk.po", c.typed, "144KB"}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 0);
+    std::vector<uint8_t> image = read_file(folder.path() / "disk.po");
+    ASSERT_EQ(image.size(), 147456u);
+    EXPECT_TRUE(without_dates(image, 0) == expected_image(144, c.typed, false));
+    EXPECT_EQ(get16(image, 2 * 512 + 26), c.flags);
+    run_result catalog = run_prodisk({"CATALOG", "disk.po"}, folder.path().string());
+    EXPECT_NE(catalog.output.find("\n" + c.listed + "\n"), std::string::npos) << catalog.output;
+  }
+}
+
+TEST(CreateVolume, RefusesBadExtensionsAndNamesBeforeTouchingAnyFile) {
+  struct refusal {
+    std::string path;
+    std::string name;
+    std::string message;
+  };
+  const refusal cases[] = {
+      {"disk.img", "VOL", "  Error, Unknown image file format : 'disk.img'.\n"},
+      {"disk", "VOL", "  Error, Unknown image file format : 'disk'.\n"},
+      {"disk.po.bak", "VOL", "  Error, Unknown image file format : 'disk.po.bak'.\n"},
+      {"my.po/disk", "VOL", "  Error, Unknown image file format : 'my.po/disk'.\n"},
+      {"disk.po", "1DISK", "  Error : Invalid Prodos name '1DISK'.\n"},
+      {"disk.po", ".DISK", "  Error : Invalid Prodos name '.DISK'.\n"},
+      {"disk.po", "ABCDEFGHIJKLMNOP", "  Error : Invalid Prodos name 'ABCDEFGHIJKLMNOP'.\n"},
+      {"disk.po", "MY-DISK", "  Error : Invalid Prodos name 'MY-DISK'.\n"},
+      {"disk.po", "MY DISK", "  Error : Invalid Prodos name 'MY DISK'.\n"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.name);
+    temp_folder folder;
+    std::filesystem::create_directory(folder.path() / "my.po");
+    run_result result = run_prodisk({"CREATEVOLUME", c.path, c.name, "800KB"}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(result.output, progress(c.path) + c.message);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) ++entries;
+    EXPECT_EQ(entries, 1) << "only the folder my.po may be there";
+  }
+}
+
+TEST(CreateVolume, ReplacesAnExistingFile) {
+  temp_folder folder;
+  write_file(folder.path() / "disk.po", std::vector<uint8_t>(300000, 0xAA));
+  run_result result = run_prodisk({"CREATEVOLUME", "disk.po", "NEW", "144KB"}, folder.path().string());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, progress("disk.po"));
+  std::vector<uint8_t> image = read_file(folder.path() / "disk.po");
+  ASSERT_EQ(image.size(), 147456u);
+  EXPECT_TRUE(without_dates(image, 0) == expected_image(144, "NEW", false));
+}
+
+TEST(CreateVolume, ReportsAFileThatCannotBeWritten) {
+  temp_folder folder;
+  run_result missing = run_prodisk({"CREATEVOLUME", "nowhere/disk.po", "VOL", "144KB"}, folder.path().string());
+  EXPECT_EQ(missing.exit_code, 3);
+  EXPECT_EQ(missing.output,
+            progress("nowhere/disk.po") + "  Error : Impossible to create file 'nowhere/disk.po' on disk.\n");
+
+  // A read-only file is left as it was.
+  std::vector<uint8_t> old_bytes(1024, 0x55);
+  write_file(folder.path() / "locked.po", old_bytes);
+  chmod(folder.file("locked.po").c_str(), 0444);
+  run_result locked = run_prodisk({"CREATEVOLUME", "locked.po", "VOL", "144KB"}, folder.path().string());
+  EXPECT_EQ(locked.exit_code, 3);
+  EXPECT_EQ(locked.output, progress("locked.po") + "  Error : Impossible to create file 'locked.po' on disk.\n");
+  EXPECT_TRUE(read_file(folder.path() / "locked.po") == old_bytes);
+}

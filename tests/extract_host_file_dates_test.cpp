@@ -1,0 +1,153 @@
+// ProDOS dates carried by host file times, in local time, to the minute.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "extract/host_file_dates.h"
+#include "prodos/name_rules.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+void set_last_write(const std::string& path, std::time_t time) {
+  struct timespec times[2] {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = time;
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::time_t last_write(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0);
+  return info.st_mtime;
+}
+
+file_descriptive_entry entry_dated(int year_value, int month, int day, int hour, int minute) {
+  file_descriptive_entry entry;
+  entry.file_modification_date.year = year_value;
+  entry.file_modification_date.month = month;
+  entry.file_modification_date.day = day;
+  entry.file_modification_time.hour = hour;
+  entry.file_modification_time.minute = minute;
+  entry.file_creation_date = entry.file_modification_date;
+  entry.file_creation_time = entry.file_modification_time;
+  return entry;
+}
+
+prodos_date_time packed_local(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return {pack_prodos_date(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900),
+          pack_prodos_time(local.tm_min, local.tm_hour)};
+}
+
+}  // namespace
+
+TEST(GetHostFileDates, LastWriteTimeGivesModificationWordsWithoutSeconds) {
+  temp_folder folder;
+  std::string path = folder.file("file");
+  write_text(path, "x");
+  std::time_t before = std::time(nullptr);
+  set_last_write(path, local_time(2024, 3, 14, 13, 45, 59));
+  file_contents contents;
+  get_host_file_dates(path, contents);
+  std::time_t after = std::time(nullptr);
+  EXPECT_EQ(contents.modification_date_word, 0x306E);
+  EXPECT_EQ(contents.modification_time_word, 0x0D2D);
+  // The creation time is the birth time where the file system keeps one (just
+  // now), otherwise the last-write time.
+  prodos_date_time created{contents.creation_date_word, contents.creation_time_word};
+  prodos_date_time now_before = packed_local(before);
+  prodos_date_time now_after = packed_local(after);
+  bool is_birth_time = (created.date_word == now_before.date_word && created.time_word == now_before.time_word) ||
+                       (created.date_word == now_after.date_word && created.time_word == now_after.time_word);
+  bool is_last_write = created.date_word == 0x306E && created.time_word == 0x0D2D;
+  EXPECT_TRUE(is_birth_time || is_last_write);
+}
+
+TEST(GetHostFileDates, YearsAroundTheCenturyPackAsProdosStoresThem) {
+  temp_folder folder;
+  std::string path = folder.file("file");
+  write_text(path, "x");
+  struct year_case {
+    int year;
+    int month;
+    uint16_t date_word;
+  };
+  const year_case cases[] = {{1999, 12, 0xC79F}, {2000, 1, 0xC83F}, {2001, 1, 0x023F}, {2069, 1, 0x8A3F}};
+  for (const year_case& c : cases) {
+    set_last_write(path, local_time(c.year, c.month, 31, 23, 59));
+    file_contents contents;
+    get_host_file_dates(path, contents);
+    EXPECT_EQ(contents.modification_date_word, c.date_word) << c.year;
+    EXPECT_EQ(contents.modification_time_word, 0x173B) << c.year;
+  }
+}
+
+TEST(GetHostFileDates, ReadOnlyFileIsReadAndMissingFileChangesNothing) {
+  temp_folder folder;
+  std::string path = folder.file("read-only");
+  write_text(path, "x");
+  set_last_write(path, local_time(2024, 3, 14, 13, 45));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  file_contents contents;
+  get_host_file_dates(path, contents);
+  EXPECT_EQ(contents.modification_date_word, 0x306E);
+  EXPECT_EQ(contents.modification_time_word, 0x0D2D);
+
+  file_contents untouched;
+  untouched.creation_date_word = 1;
+  untouched.creation_time_word = 2;
+  untouched.modification_date_word = 3;
+  untouched.modification_time_word = 4;
+  get_host_file_dates(folder.file("missing"), untouched);
+  EXPECT_EQ(untouched.creation_date_word, 1);
+  EXPECT_EQ(untouched.creation_time_word, 2);
+  EXPECT_EQ(untouched.modification_date_word, 3);
+  EXPECT_EQ(untouched.modification_time_word, 4);
+}
+
+TEST(SetHostFileDates, ModificationDateBecomesTheLastWriteTimeInLocalTime) {
+  temp_folder folder;
+  std::string path = folder.file("file");
+  write_text(path, "x");
+  struct date_case {
+    int year_value, month, day, hour, minute;
+    int year;
+  };
+  const date_case cases[] = {
+      {24, 3, 14, 13, 45, 2024}, {69, 12, 31, 23, 59, 2069}, {70, 1, 1, 0, 0, 1970},
+      {100, 1, 1, 0, 0, 2000},   {99, 7, 4, 12, 0, 1999},    {24, 2, 29, 6, 30, 2024},
+  };
+  for (const date_case& c : cases) {
+    set_host_file_dates(path, entry_dated(c.year_value, c.month, c.day, c.hour, c.minute));
+    EXPECT_EQ(last_write(path), local_time(c.year, c.month, c.day, c.hour, c.minute)) << c.year;
+    file_contents contents;  // and back again
+    get_host_file_dates(path, contents);
+    EXPECT_EQ(contents.modification_time_word, pack_prodos_time(c.minute, c.hour)) << c.year;
+  }
+}
+
+TEST(SetHostFileDates, NoCalendarDateLeavesTheTimeUnchanged) {
+  temp_folder folder;
+  std::string path = folder.file("file");
+  write_text(path, "x");
+  const file_descriptive_entry invalid[] = {
+      entry_dated(24, 0, 14, 13, 45),  entry_dated(24, 13, 14, 13, 45), entry_dated(24, 3, 0, 13, 45),
+      entry_dated(23, 2, 29, 13, 45),  entry_dated(24, 4, 31, 13, 45),  entry_dated(24, 3, 14, 24, 0),
+      entry_dated(24, 3, 14, 13, 60),  entry_dated(0, 0, 0, 0, 0),
+  };
+  std::time_t known = local_time(2020, 6, 1, 8, 0);
+  for (const file_descriptive_entry& entry : invalid) {
+    set_last_write(path, known);
+    set_host_file_dates(path, entry);
+    EXPECT_EQ(last_write(path), known) << entry.file_modification_date.month << "/" << entry.file_modification_date.day;
+  }
+  set_host_file_dates(folder.file("missing"), entry_dated(24, 3, 14, 13, 45));  // fails silently
+  EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+}
