@@ -4,6 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?=
 
 .PHONY: all build test test-fast test-sanitize demo bench fuzz clean
 
@@ -32,6 +33,14 @@ bench:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRODISK_TESTS=OFF -DPRODISK_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/prodisk_bench
+
+# libFuzzer runs of the commands that read an image: each target for
+# FUZZ_SECONDS, one after the other (FUZZ_TARGETS picks some). Needs clang.
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPRODISK_FUZZ=ON -DPRODISK_SANITIZE=ON -DPRODISK_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	./tests/fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-bench

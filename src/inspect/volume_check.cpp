@@ -103,7 +103,7 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind,
     }
     run.print(";%04X", block);
   }
-  run.print("\n");
+  run.print("%s", "\n");
 }
 
 void claim_folder_blocks(check_run& run) {
