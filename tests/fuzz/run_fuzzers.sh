@@ -38,9 +38,12 @@ for target in "${targets[@]}"; do
   corpus=$build_dir/corpus/$target
   artifacts=$build_dir/artifacts/$target
   log=$build_dir/fuzz-logs/$target.log
-  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+  # The targets' scratch folders go here, so that one left by a crash is found.
+  scratch=$build_dir/fuzz-tmp/$target
+  rm -rf "$scratch"
+  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")" "$scratch"
   echo "== $target: ${seconds}s (log: $log)"
-  if "$build_dir/$target" -max_len=$max_len -timeout=1 -rss_limit_mb=2048 \
+  if TMPDIR=$scratch "$build_dir/$target" -max_len=$max_len -timeout=1 -rss_limit_mb=2048 \
        -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
        "$corpus" "$seeds" > "$log" 2>&1; then
     grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
