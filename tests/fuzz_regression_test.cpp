@@ -2,7 +2,10 @@
 // once made a reader crash, hang or grow far beyond the image's size.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <random>
+#include <set>
 
 #include "inspect/catalog.h"
 #include "prodos/block_maps.h"
@@ -176,4 +179,39 @@ TEST_F(FuzzRegressionTest, WholeVolumeOfEntriesOnOneTreeStaysSmall) {
   load(volume.bytes());
   EXPECT_EQ(file_list_count(), 12 + 121 * 13);
   EXPECT_LT(listed_blocks(), 4000u);
+}
+
+// Whatever the sharing, the memo of a load changes no statistic and drops no
+// block: every fork's statistics are those it has alone, and the blocks listed
+// across all files are the same set as without the memo.
+TEST_F(FuzzRegressionTest, SharedForksKeepTheirStatisticsAndTheirBlocks) {
+  std::mt19937 random(20240314);
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int round = 0; round < 40; ++round) {
+    volume_builder volume(128);
+    // Blocks 20-59 hold index pointers, mostly to each other and to zero.
+    for (int block = 20; block < 60; ++block)
+      for (int i = 0; i < 256; ++i) set_pointer(volume.block(block), i, pick(0, 2) == 0 ? 0 : pick(1, 70));
+    for (int i = 0; i < 12; ++i) {
+      int storage = std::array{1, 2, 3, 5}[static_cast<size_t>(pick(0, 3))];
+      volume.place_entry(volume.root(),
+                         {.storage_type = storage, .name = "F" + std::to_string(i), .key_block = pick(18, 62),
+                          .blocks_used = pick(0, 300), .eof = pick(0, 3) == 0 ? 0xFFFFFF : pick(0, 200000)});
+    }
+    load(volume.bytes());
+    std::set<int> with_memo;
+    std::set<int> without_memo;
+    for (int position = 1; position <= file_list_count(); ++position) {
+      const file_descriptive_entry& entry = *file_list_get(position);
+      file_descriptive_entry alone = entry;
+      ASSERT_EQ(get_entry_block_usage(*image, alone), 0);
+      EXPECT_EQ(entry.data_block, alone.data_block);
+      EXPECT_EQ(entry.resource_block, alone.resource_block);
+      EXPECT_EQ(entry.index_block, alone.index_block);
+      EXPECT_EQ(entry.sparse_block, alone.sparse_block);
+      with_memo.insert(entry.tab_used_block.begin(), entry.tab_used_block.end());
+      without_memo.insert(alone.tab_used_block.begin(), alone.tab_used_block.end());
+    }
+    EXPECT_EQ(with_memo, without_memo) << round;
+  }
 }
