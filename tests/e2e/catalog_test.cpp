@@ -172,3 +172,23 @@ TEST(Catalog, ReadsTwoImgAndHdvContainers) {
   EXPECT_EQ(hdv.output.substr(hdv.output.find('\n', banner().size()) + 1),
             two_img.output.substr(two_img.output.find('\n', banner().size()) + 1));
 }
+
+TEST(Catalog, VerboseDumpOfTheSampleVolumeHasOneRecordPerEntryInListingOrder) {
+  volume_builder volume = sample_volume();
+  std::string plain = catalog_of(volume);
+  std::string verbose = catalog_of(volume, {"-V"});
+  ASSERT_EQ(verbose.compare(0, plain.size(), plain), 0);
+  std::vector<std::string> paths;
+  const std::string label = "File Path                  : ";
+  for (size_t at = verbose.find(label, plain.size()); at != std::string::npos; at = verbose.find(label, at + 1))
+    paths.push_back(verbose.substr(at + label.size(), verbose.find('\n', at) - at - label.size()));
+  std::vector<std::string> expected = {"/SAMPLE/BIG.BIN", "/SAMPLE/FORKED", "/SAMPLE/Hello", "/SAMPLE/HOLES",
+                                       "/SAMPLE/TREE", "/SAMPLE/AEMPTY", "/SAMPLE/DIR"};
+  for (const char* name : {"F1", "F10", "F11", "F12", "F13", "F14", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"})
+    expected.push_back(std::string("/SAMPLE/DIR/") + name);
+  expected.insert(expected.end(), {"/SAMPLE/DIR/SUB", "/SAMPLE/DIR/SUB/DeEP", "/SAMPLE/DIR/SUB/DeEP/last.one"});
+  EXPECT_EQ(paths, expected);
+  // The file in the folder's second directory block sits at its first slot.
+  EXPECT_NE(verbose.find("    Entry Offset [this block]  : 4\n"), std::string::npos);
+  EXPECT_NE(verbose.find("        Parent Directory           : /SAMPLE/DIR/SUB/DeEP\n"), std::string::npos);
+}
