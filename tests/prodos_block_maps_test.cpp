@@ -180,3 +180,16 @@ TEST_F(BlockMapsTest, FolderChainIsBoundedByBlocksUsedAndByLoops) {
     EXPECT_EQ(load_single(volume).tab_used_block, c.listed) << c.blocks_used;
   }
 }
+
+TEST_F(BlockMapsTest, SeedlingWithAnEofBeyondItsBlockCountsTheRestAsHoles) {
+  volume_builder volume(280);
+  volume.place_entry(volume.root(), {.storage_type = 1, .name = "LONG", .key_block = 7, .blocks_used = 1, .eof = 2000});
+  std::fill_n(volume.block(7), 512, 0x5A);
+  const file_descriptive_entry& entry = load_single(volume);
+  expect_usage(entry, {1, 0, 3, {7}});
+  file_contents contents;
+  ASSERT_EQ(get_file_contents(*image, entry, contents), 0);
+  ASSERT_EQ(contents.data_fork.size(), 2000u);
+  EXPECT_EQ(contents.data_fork[511], 0x5A);
+  EXPECT_EQ(contents.data_fork[512], 0);
+}

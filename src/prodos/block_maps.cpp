@@ -104,8 +104,10 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
 
   std::vector<int> index_blocks;
   if (storage_type == storage_seedling) {
+    // Only the first position has a block; the rest of a longer EOF reads as holes.
     if (key_block != 0) usage.used_blocks.push_back(key_block);
     else usage.sparse_blocks = 1;
+    usage.sparse_blocks += positions - 1;
   } else if (storage_type == storage_sapling) {
     index_blocks.push_back(key_block);
     int covered = std::min(positions, pointers_per_index_block);
@@ -150,7 +152,8 @@ fork_block_tables get_fork_block_tables(const prodos_image& image, int storage_t
   tables.tab_data_block.reserve(static_cast<size_t>(positions));
 
   if (storage_type == storage_seedling) {
-    tables.tab_data_block.push_back(key_block);
+    tables.tab_data_block.assign(static_cast<size_t>(positions), 0);
+    tables.tab_data_block[0] = key_block;
   } else if (storage_type == storage_sapling) {
     auto index = block_view(image, key_block);
     tables.tab_index_block.push_back(key_block);
