@@ -88,7 +88,7 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
 // The statistics and owned blocks of one fork, without building its tables:
 // positions that no index block covers (a sapling beyond 256, a missing tree
 // index block) are counted, not walked. Owned blocks come data blocks first,
-// then the key block and the index blocks, as merge_block_lists orders them.
+// then the key block and the index blocks.
 fork_usage measure_fork(const prodos_image& image, int storage_type, int key_block,
                         int blocks_used, int length, listing_memo* memo) {
   fork_usage usage;
@@ -143,47 +143,34 @@ int fork_index_count(int storage_type, int length) {
   return 0;
 }
 
-fork_block_tables get_fork_block_tables(const prodos_image& image, int storage_type,
-                                        int key_block, int length) {
-  fork_block_tables tables;
+std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_type, int key_block,
+                                       int length) {
+  std::vector<int> tab_data_block;
   int positions = round_up_divide(length, block_size);
   if (positions == 0 && key_block != 0 && storage_type == storage_seedling) positions = 1;
-  if (positions == 0) return tables;
-  tables.tab_data_block.reserve(static_cast<size_t>(positions));
+  if (positions == 0) return tab_data_block;
+  tab_data_block.reserve(static_cast<size_t>(positions));
 
   if (storage_type == storage_seedling) {
-    tables.tab_data_block.assign(static_cast<size_t>(positions), 0);
-    tables.tab_data_block[0] = key_block;
+    tab_data_block.assign(static_cast<size_t>(positions), 0);
+    tab_data_block[0] = key_block;
   } else if (storage_type == storage_sapling) {
     auto index = block_view(image, key_block);
-    tables.tab_index_block.push_back(key_block);
     for (int i = 0; i < positions; ++i)
-      tables.tab_data_block.push_back(i < pointers_per_index_block ? index_pointer(index.data(), i) : 0);
+      tab_data_block.push_back(i < pointers_per_index_block ? index_pointer(index.data(), i) : 0);
   } else if (storage_type == storage_tree) {
     auto master = block_view(image, key_block);
-    tables.tab_index_block.push_back(key_block);
     int index_blocks = round_up_divide(positions, pointers_per_index_block);
     for (int j = 0; j < index_blocks; ++j) {
       int index_number = index_pointer(master.data(), j);
       // A missing index block stands for 256 sparse positions.
-      if (index_number != 0) tables.tab_index_block.push_back(index_number);
       auto index = block_view(image, index_number == 0 ? -1 : index_number);
       int taken = j == index_blocks - 1 ? positions - pointers_per_index_block * j
                                         : pointers_per_index_block;
-      for (int i = 0; i < taken; ++i) tables.tab_data_block.push_back(index_pointer(index.data(), i));
+      for (int i = 0; i < taken; ++i) tab_data_block.push_back(index_pointer(index.data(), i));
     }
   }
-  return tables;
-}
-
-std::vector<int> merge_block_lists(const fork_block_tables& tables) {
-  std::vector<int> merged;
-  merged.reserve(tables.tab_data_block.size() + tables.tab_index_block.size());
-  for (int block : tables.tab_data_block)
-    if (block != 0) merged.push_back(block);
-  for (int block : tables.tab_index_block)
-    if (block != 0) merged.push_back(block);
-  return merged;
+  return tab_data_block;
 }
 
 listing_memo::listing_memo(int block_count)
@@ -263,9 +250,8 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
 std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
                                     int length) {
   std::vector<uint8_t> data(static_cast<size_t>(std::max(length, 0)), 0);
-  fork_block_tables tables = get_fork_block_tables(image, storage_type, key_block, length);
   size_t offset = 0;
-  for (int block : tables.tab_data_block) {
+  for (int block : get_fork_block_tables(image, storage_type, key_block, length)) {
     if (offset >= data.size()) break;
     size_t count = std::min<size_t>(block_size, data.size() - offset);
     if (block != 0) {

@@ -17,21 +17,13 @@ inline int index_pointer(const uint8_t* index_block, int i) {
   return index_block[i] | (index_block[256 + i] << 8);
 }
 
-// The data-block positions of one fork in file order (0 = sparse), and the
-// index blocks that hold them, key index block first.
-struct fork_block_tables {
-  std::vector<int> tab_data_block;
-  std::vector<int> tab_index_block;
-};
-
 // Number of index blocks a fork of this storage type and length carries.
 int fork_index_count(int storage_type, int length);
 
-fork_block_tables get_fork_block_tables(const prodos_image& image, int storage_type,
-                                        int key_block, int length);
-
-// The non-zero data blocks, then the non-zero index blocks.
-std::vector<int> merge_block_lists(const fork_block_tables& tables);
+// The data-block positions of one fork in file order (tab_data_block): slot p
+// holds the block of bytes 512 p to 512 p + 511, 0 for a hole.
+std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_type, int key_block,
+                                       int length);
 
 // What the entries decoded so far in one load have listed. A damaged volume can
 // make any number of entries share the same index blocks or directory chain;
