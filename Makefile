@@ -33,7 +33,7 @@ ifneq ($(filter libbenchmark-dev,$(PRETEND_MISSING)),)
 endif
 
 # $(call configure,FOLDER,BUILD_TYPE,MORE CMAKE ARGUMENTS)
-configure = cmake -S . -B $(1) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(2) $(CMAKE_FLAGS) $(3)
+configure = cmake --no-warn-unused-cli -S . -B $(1) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(2) $(CMAKE_FLAGS) $(3)
 deps = ./tools/install-deps.sh
 
 .PHONY: all build test test-fast test-sanitize demo bench fuzz install clean
