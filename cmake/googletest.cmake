@@ -22,6 +22,7 @@ elseif(EXISTS ${GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
+  silence_gcc12_restrict_false_positive(gtest)
 else()
   set(PRODISK_HAVE_GTEST OFF)
   message(WARNING
