@@ -2,7 +2,7 @@
 # the built library (libgtest-dev), or else its sources (googletest, in
 # /usr/src/googletest), compiled as part of this build. Either way the suite
 # links GTest::gtest and GTest::gtest_main. With neither, the tests are left
-# out with a warning, so that prodisk itself (and `make demo`) still builds.
+# out (and ctest finds none), so that prodisk itself (and `make demo`) still builds.
 set(GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
   "GoogleTest sources to build when no installed GoogleTest is found")
 
@@ -25,8 +25,8 @@ elseif(EXISTS ${GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
   silence_gcc12_restrict_false_positive(gtest)
 else()
   set(PRODISK_HAVE_GTEST OFF)
-  message(WARNING
-    "GoogleTest not found (neither libgtest-dev nor its sources in "
-    "${GOOGLETEST_SOURCE_DIR}): the tests are not built. To build them: "
-    "apt-get install libgtest-dev")
+  message(STATUS
+    "GoogleTest: not found (neither libgtest-dev nor its sources in "
+    "${GOOGLETEST_SOURCE_DIR}), so the tests are left out; "
+    "apt-get install libgtest-dev to build them")
 endif()
