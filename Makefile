@@ -32,8 +32,10 @@ ifneq ($(filter libbenchmark-dev,$(PRETEND_MISSING)),)
   CMAKE_FLAGS += -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 endif
 
-# $(call configure,FOLDER,BUILD_TYPE,MORE CMAKE ARGUMENTS)
-configure = cmake --no-warn-unused-cli -S . -B $(1) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(2) $(CMAKE_FLAGS) $(3)
+# $(call configure,FOLDER,BUILD_TYPE,MORE CMAKE ARGUMENTS); a folder configured
+# before keeps its generator.
+configure = cmake --no-warn-unused-cli -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") \
+  -DCMAKE_BUILD_TYPE=$(2) $(CMAKE_FLAGS) $(3)
 deps = ./tools/install-deps.sh
 
 .PHONY: all build test test-fast test-sanitize demo bench fuzz install clean
