@@ -59,11 +59,12 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# Builds prodisk and the demo volume maker alone (no tests), then the tour.
+# Builds what the tour runs (DEMO_TARGETS) alone, no tests, then the tour.
+DEMO_TARGETS = prodisk make_demo_volume
 demo:
 	$(deps) demo
 	$(call configure,$(BUILD_DIR),$(BUILD_TYPE))
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target prodisk make_demo_volume
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	./demo/tour.sh $(BUILD_DIR)/prodisk $(BUILD_DIR)/make_demo_volume
 
 # Timings of loading and listing a full 32 MB volume (not part of the tests).
