@@ -71,30 +71,30 @@ TEST(Catalog, ListsEveryKindOfEntry) {
   std::string header = "  Name" + std::string(20, ' ') + table_header;
   std::string expected = banner() + "  - Catalog volume 'disk.po'\n" + header +
       "/SAMPLE/\n"
-      "  BIG.BIN                 BIN   $2000     2000     2000       0     4    0      0     1     Sapl   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "  FORKED                  S16+  $1234     1000      300     700     1    2      0     1     Fork   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "  Hello                   TXT   $0000      100      100       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "  HOLES                   $2C   $0000     5000     5000       0     1    0      9     1     Sapl   R        14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "  TREE                    SYS   $0000   140000   140000       0   274    0      0     3     Tree   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "  BIG.BIN                 BIN   $2000     2000     2000       0     4    0      0     1     Sapl   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "  FORKED                  S16+  $1234     1000      300     700     1    2      0     1     Fork   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "  Hello                   TXT   $0000      100      100       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "  HOLES                   $2C   $0000     5000     5000       0     1    0      9     1     Sapl   R        14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "  TREE                    SYS   $0000   140000   140000       0   274    0      0     3     Tree   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
       "  /AEMPTY/\n"
       "  /DIR/\n"
-      "    F1                    BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F10                   BIN   $0000       10       10       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F11                   BIN   $0000       11       11       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F12                   BIN   $0000       12       12       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F13                   BIN   $0000       13       13       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F14                   BIN   $0000       14       14       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F2                    BIN   $0000        2        2       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F3                    BIN   $0000        3        3       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F4                    BIN   $0000        4        4       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F5                    BIN   $0000        5        5       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F6                    BIN   $0000        6        6       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F7                    BIN   $0000        7        7       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F8                    BIN   $0000        8        8       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
-      "    F9                    BIN   $0000        9        9       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "    F1                    BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F10                   BIN   $0000       10       10       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F11                   BIN   $0000       11       11       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F12                   BIN   $0000       12       12       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F13                   BIN   $0000       13       13       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F14                   BIN   $0000       14       14       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F2                    BIN   $0000        2        2       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F3                    BIN   $0000        3        3       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F4                    BIN   $0000        4        4       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F5                    BIN   $0000        5        5       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F6                    BIN   $0000        6        6       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F7                    BIN   $0000        7        7       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F8                    BIN   $0000        8        8       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
+      "    F9                    BIN   $0000        9        9       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
       "    /SUB/\n"
       "      /DEEP/\n"
-      "        last.one          BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "        last.one          BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
       "                Block : 1600     Free : 1282     File : 20     Directory : 4\n";
   EXPECT_EQ(catalog_of(sample_volume()), expected);
 }
@@ -136,25 +136,26 @@ TEST(Catalog, VerboseDumpFollowsTheListingOrder) {
   directory_handle dir = volume.add_folder(volume.root(), "DIR");
   volume.add_file(dir, "A", pattern_bytes(1));
 
-  const std::string date = "14-Mar-2024", time = "13:45";
+  const std::string created = "14-Mar-2024", created_at = "13:45";
+  const std::string modified = "27-Nov-2025", modified_at = "21:58";
   std::string expected =
       banner() + "  - Catalog volume 'disk.po'\n" + "  Name" + std::string(16, ' ') + table_header +
       "/VOL/\n"
       "  read.me             TXT   $0000      600      600       0     2    0      0     1     Sapl   RWBND    "
-      "14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
       "  /DIR/\n"
       "    A                 BIN   $0000        1        1       0     1    0      0     0     Seed   RWBND    "
-      "14-Mar-2024 13:45   14-Mar-2024 13:45  \n"
+      "14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
       "            Block : 280     Free : 268     File : 2     Directory : 1\n"
       "----------------------------------------------------------------------\n" +
       dump("  ", {"/VOL/read.me", "7", "READ.ME", "read.me", "FF80", "02", "Sapling (2-256 data blocks)", "Sapl",
-                  "04", "0000", "TXT", date, time, date, time, "128", "255", "E3", "RWBND ", "3", "600", "2",
+                  "04", "0000", "TXT", created, created_at, modified, modified_at, "128", "255", "E3", "RWBND ", "3", "600", "2",
                   "600", "0", "0", "0", "1", "1", "39", "43", "7  0007", "2  0002", "2  0002", "/VOL"}) +
-      dump("  ", {"/VOL/DIR", "3", "DIR", "DIR", "0000", "0D", "Subdirectory", "Dir ", "0F", "0000", "DIR", date,
-                  time, date, time, "0", "0", "E3", "RWBND ", "1", "512", "0", "0", "0", "0", "0", "0", "1", "39",
+      dump("  ", {"/VOL/DIR", "3", "DIR", "DIR", "0000", "0D", "Subdirectory", "Dir ", "0F", "0000", "DIR", created,
+                  created_at, modified, modified_at, "0", "0", "E3", "RWBND ", "1", "512", "0", "0", "0", "0", "0", "0", "1", "39",
                   "82", "10  000A", "2  0002", "2  0002", "/VOL"}) +
       dump("    ", {"/VOL/DIR/A", "1", "A", "A", "0000", "01", "Seedling (1 data block)", "Seed", "06", "0000",
-                    "BIN", date, time, date, time, "0", "0", "E3", "RWBND ", "1", "1", "1", "1", "0", "0", "0",
+                    "BIN", created, created_at, modified, modified_at, "0", "0", "E3", "RWBND ", "1", "1", "1", "1", "0", "0", "0",
                     "0", "2", "39", "43", "11  000B", "10  000A", "10  000A", "/VOL/DIR"});
   EXPECT_EQ(catalog_of(volume, {"-V"}), expected);
 }

@@ -178,9 +178,9 @@ TEST(ExtractVolume, FileTimesCarryTheModificationDates) {
   const time_case cases[] = {
       {root / "Read.Me#040000", local_time(1999, 12, 31, 23, 59)},
       {root / "TREE#FF2000", local_time(2000, 1, 1, 0, 0)},
-      {root / "SAPLING#062000", local_time(2024, 3, 14, 13, 45)},
-      {root / "FORKED#B3DB07", local_time(2024, 3, 14, 13, 45)},
-      {root / "FORKED#B3DB07_ResourceFork.bin", local_time(2024, 3, 14, 13, 45)},
+      {root / "SAPLING#062000", local_time(2025, 11, 27, 21, 58)},
+      {root / "FORKED#B3DB07", local_time(2025, 11, 27, 21, 58)},
+      {root / "FORKED#B3DB07_ResourceFork.bin", local_time(2025, 11, 27, 21, 58)},
       {root / "Docs" / "notes.txt#040000", local_time(2069, 7, 4, 12, 30)},
   };
   for (const time_case& c : cases) EXPECT_EQ(last_write(c.path), c.expected) << c.path;

@@ -67,11 +67,11 @@ volume_builder::volume_builder(int block_count, const std::string& volume_name, 
   }
   uint8_t* header = block(2) + 4;
   write_name(header, 15, volume_name);
-  put16(header + 18, test_date);
-  put16(header + 20, test_time);
+  put16(header + 18, test_modification_date);
+  put16(header + 20, test_modification_time);
   put16(header + 22, volume_lowercase);
-  put16(header + 24, test_date);
-  put16(header + 26, test_time);
+  put16(header + 24, test_creation_date);
+  put16(header + 26, test_creation_time);
   header[28] = 0x05;
   header[30] = 0xC3;
   header[31] = 0x27;
@@ -230,8 +230,8 @@ directory_handle volume_builder::add_folder(directory_handle& parent, const std:
   uint8_t* header = block(key) + 4;
   write_name(header, 14, name);
   header[16] = 0x75;
-  put16(header + 24, test_date);
-  put16(header + 26, test_time);
+  put16(header + 24, test_creation_date);
+  put16(header + 26, test_creation_time);
   put16(header + 28, lowercase);
   header[30] = 0xC3;
   header[31] = 0x27;
