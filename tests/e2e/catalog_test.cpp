@@ -193,3 +193,41 @@ TEST(Catalog, VerboseDumpOfTheSampleVolumeHasOneRecordPerEntryInListingOrder) {
   EXPECT_NE(verbose.find("    Entry Offset [this block]  : 4\n"), std::string::npos);
   EXPECT_NE(verbose.find("        Parent Directory           : /SAMPLE/DIR/SUB/DeEP\n"), std::string::npos);
 }
+
+// One entry whose every column and every field of its dump holds a value of its
+// own, so that two fields printed in each other's place show at once.
+TEST(Catalog, EveryFieldOfAnEntryHasItsOwnValue) {
+  volume_builder volume(280, "VOL");
+  directory_handle outer = volume.add_folder(volume.root(), "OUTER");
+  directory_handle inner = volume.add_folder(outer, "INNER");
+  // Sixteen entries before it put it at slot 5 of the folder's second block.
+  for (int i = 1; i <= 16; ++i) volume.add_file(inner, "P" + std::to_string(i), pattern_bytes(1));
+  std::vector<uint8_t> data = pattern_bytes(4500, 5);  // 9 blocks, 4 of them holes
+  std::fill(data.begin() + 512, data.begin() + 5 * 512, 0);
+  entry_place place = volume.add_forked_file(inner, "MIXED.FORK", data, pattern_bytes(2600, 7), {}, {},
+                                             {.file_type = 0xB3, .aux_type = 0x1234, .access = 0xC3,
+                                              .lowercase = 0xBCE0,  // Mixed.Fork
+                                              .sparse = true});
+  ASSERT_EQ(place.block, inner.blocks.at(1));
+  ASSERT_EQ(place.offset, 4 + 4 * 39);
+  const uint8_t* entry = volume.block(place.block) + place.offset;
+  int key_block = entry[17] | (entry[18] << 8);  // 26, beside the folder key block 8 and entry block 22
+  auto both_ways = [](int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d  %04X", value, value);
+    return std::string(text);
+  };
+
+  std::string listing = catalog_of(volume, {"-V"});
+  EXPECT_NE(listing.find("\n      Mixed.Fork        S16+  $1234     7100     4500    2600     5    6      4     2     "
+                         "Fork   RW ND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"),
+            std::string::npos)
+      << listing;
+  std::string record =
+      dump("      ", {"/VOL/OUTER/INNER/Mixed.Fork", "10", "MIXED.FORK", "Mixed.Fork", "BCE0", "05", "Extended", "Fork",
+                      "B3", "1234", "S16", "14-Mar-2024", "13:45", "27-Nov-2025", "21:58", "224", "188", "C3",
+                      "RW ND ", "14", "512", "5", "4500", "6", "2600", "4", "2", "3", "39", "160",
+                      both_ways(key_block), both_ways(inner.blocks[0]), both_ways(place.block),
+                      "/VOL/OUTER/INNER"});
+  EXPECT_NE(listing.find("---\n" + record), std::string::npos) << listing;
+}
