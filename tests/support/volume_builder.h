@@ -45,6 +45,10 @@ struct directory_handle {
   int depth = 1;
   int entry_block = 0;   // 0 for the volume directory
   int entry_offset = 0;
+  // As its header gives them. The first entry of the key block is always at
+  // byte 43; the others follow every entry_length bytes.
+  int entry_length = 39;
+  int entries_per_block = 13;
 };
 
 struct entry_place {
@@ -83,6 +87,10 @@ class volume_builder {
   // Writes the entry into the first free slot, growing a folder when it is full,
   // and counts it in the directory header.
   entry_place place_entry(directory_handle& directory, const raw_entry& entry);
+
+  // Gives an empty directory another entry length and number of entries per
+  // block, in its header and for the entries placed in it from now on.
+  void set_geometry(directory_handle& directory, int entry_length, int entries_per_block);
 
   // A seedling, sapling or tree holding `data`, picked by its size.
   entry_place add_file(directory_handle& directory, const std::string& name,
