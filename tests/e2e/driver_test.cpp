@@ -81,25 +81,34 @@ TEST(Driver, UsageErrorsExitWithTwo) {
   }
 }
 
+// The size word is a number of kilobytes as C's atoi reads it (leading blanks and
+// a sign, then digits up to the first other character) followed by a two-letter
+// unit, of which only MB scales; every accepted word is checked by the size of
+// the image it makes.
 TEST(Driver, VolumeSizeWords) {
   struct size_case {
     const char* word;
-    bool accepted;
+    int kilobytes;  // 0: refused
   };
   const size_case cases[] = {
-      {"32MB", true}, {"32mb", true}, {"800KB", true}, {"800kb", true}, {"800xx", true},
-      {"144KB", true}, {"1.5MB", true}, {"33MB", false}, {"143KB", false}, {"140KB", false},
-      {"800", false}, {"5MB", false}, {"1600", false}, {"ABCDEF", false},
-      {"99999999999999999999999MB", false},
+      {"32MB", 32768}, {"32mb", 32768}, {"800KB", 800}, {"800kb", 800}, {"800xx", 800},
+      {"144KB", 144}, {"1.5MB", 1024},  // the digits stop at the point: 1 MB, not 1.5
+      {"2.9MB", 2048}, {" 200KB", 200}, {"+300KB", 300}, {"1234KB", 1234},
+      {"33MB", 0}, {"143KB", 0}, {"140KB", 0}, {"-144KB", 0}, {"0x90KB", 0}, {"800", 0}, {"5MB", 0},
+      {"1600", 0}, {"ABCDEF", 0}, {"99999999999999999999999MB", 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
     temp_folder folder;
     run_result result = run_prodisk({"CREATEVOLUME", "new.po", "VOL", c.word}, folder.path().string());
-    if (c.accepted) {
-      EXPECT_NE(result.exit_code, 2) << c.word;
+    if (c.kilobytes != 0) {
+      EXPECT_EQ(result.exit_code, 0);
+      std::error_code missing;
+      EXPECT_EQ(std::filesystem::file_size(folder.path() / "new.po", missing), static_cast<uintmax_t>(c.kilobytes) * 1024);
     } else {
-      EXPECT_EQ(result.exit_code, 2) << c.word;
-      EXPECT_EQ(result.output, banner() + "  Error : Invalide volume size : '" + c.word + "'.\n") << c.word;
+      EXPECT_EQ(result.exit_code, 2);
+      EXPECT_EQ(result.output, banner() + "  Error : Invalide volume size : '" + c.word + "'.\n");
+      EXPECT_FALSE(std::filesystem::exists(folder.path() / "new.po"));
     }
   }
   temp_folder folder;
