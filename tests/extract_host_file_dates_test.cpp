@@ -51,8 +51,8 @@ prodos_date_time packed_local(std::time_t time) {
 TEST(GetHostFileDates, LastWriteTimeGivesModificationWordsWithoutSeconds) {
   temp_folder folder;
   std::string path = folder.file("file");
+  std::time_t before = std::time(nullptr);  // the birth time cannot be earlier
   write_text(path, "x");
-  std::time_t before = std::time(nullptr);
   set_last_write(path, local_time(2024, 3, 14, 13, 45, 59));
   file_contents contents;
   get_host_file_dates(path, contents);
@@ -129,6 +129,7 @@ TEST(SetHostFileDates, ModificationDateBecomesTheLastWriteTimeInLocalTime) {
     EXPECT_EQ(last_write(path), local_time(c.year, c.month, c.day, c.hour, c.minute)) << c.year;
     file_contents contents;  // and back again
     get_host_file_dates(path, contents);
+    EXPECT_EQ(contents.modification_date_word, pack_prodos_date(c.day, c.month, c.year)) << c.year;
     EXPECT_EQ(contents.modification_time_word, pack_prodos_time(c.minute, c.hour)) << c.year;
   }
 }
@@ -141,6 +142,8 @@ TEST(SetHostFileDates, NoCalendarDateLeavesTheTimeUnchanged) {
       entry_dated(24, 0, 14, 13, 45),  entry_dated(24, 13, 14, 13, 45), entry_dated(24, 3, 0, 13, 45),
       entry_dated(23, 2, 29, 13, 45),  entry_dated(24, 4, 31, 13, 45),  entry_dated(24, 3, 14, 24, 0),
       entry_dated(24, 3, 14, 13, 60),  entry_dated(0, 0, 0, 0, 0),
+      // No 29 February in 1999 and no 30 February in 2000, whichever way 2000 is stored.
+      entry_dated(99, 2, 29, 12, 0),   entry_dated(100, 2, 30, 12, 0), entry_dated(0, 2, 30, 12, 0),
   };
   std::time_t known = local_time(2020, 6, 1, 8, 0);
   for (const file_descriptive_entry& entry : invalid) {
@@ -150,4 +153,66 @@ TEST(SetHostFileDates, NoCalendarDateLeavesTheTimeUnchanged) {
   }
   set_host_file_dates(folder.file("missing"), entry_dated(24, 3, 14, 13, 45));  // fails silently
   EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+}
+
+namespace {
+
+// Moments of the test time zone (US Eastern rules) with their instant written
+// out as seconds since 1970 UTC, worked out by hand, not by the host's clock
+// functions: on both sides of the two changes of offset of 2024, on the leap
+// day of 2000 (a century year that is a leap year) and at the ends of the years
+// that ProDOS dates reach.
+struct local_moment {
+  int year_value;  // as stored in the date word
+  int month, day, hour, minute;
+  std::time_t utc;
+  uint16_t date_word;  // the words that the host time reads back as
+  uint16_t time_word;
+};
+
+const local_moment local_moments[] = {
+    {24, 3, 10, 1, 59, 1710053940, 0x306A, 0x013B},   // last minute of winter time (UTC-5)
+    {24, 3, 10, 3, 0, 1710054000, 0x306A, 0x0300},    // one minute later: summer time (UTC-4)
+    {24, 11, 3, 0, 30, 1730608200, 0x3163, 0x001E},   // summer time, the day it ends
+    {24, 11, 3, 3, 0, 1730620800, 0x3163, 0x0300},    // winter time again
+    {24, 7, 4, 21, 30, 1720143000, 0x30E4, 0x151E},   // already 5 July in UTC
+    {99, 12, 31, 23, 59, 946702740, 0xC79F, 0x173B},  // already 2000 in UTC
+    {100, 2, 29, 12, 0, 951843600, 0xC85D, 0x0C00},   // 2000 is a leap year
+    {0, 2, 29, 12, 0, 951843600, 0xC85D, 0x0C00},     // year value 0 is 2000 too
+    {24, 2, 29, 6, 30, 1709206200, 0x305D, 0x061E},
+    {70, 1, 1, 0, 0, 18000, 0x8C21, 0x0000},
+    {69, 7, 4, 12, 30, 3140181000, 0x8AE4, 0x0C1E},
+};
+
+}  // namespace
+
+TEST(HostFileDates, TestsRunInAZoneWithSummerTime) {
+  EXPECT_EQ(local_time(2024, 1, 15, 12, 0), 1705338000);  // 17:00 UTC
+  EXPECT_EQ(local_time(2024, 7, 15, 12, 0), 1721059200);  // 16:00 UTC
+}
+
+TEST(SetHostFileDates, LocalDatesBecomeTheirInstantOnBothSidesOfAnOffsetChange) {
+  temp_folder folder;
+  std::string path = folder.file("file");
+  write_text(path, "x");
+  for (const local_moment& m : local_moments) {
+    SCOPED_TRACE(testing::Message() << m.year_value << "-" << m.month << "-" << m.day << " " << m.hour << ":"
+                                    << m.minute);
+    set_host_file_dates(path, entry_dated(m.year_value, m.month, m.day, m.hour, m.minute));
+    EXPECT_EQ(last_write(path), m.utc);
+  }
+}
+
+TEST(GetHostFileDates, InstantsBecomeLocalDatesOnBothSidesOfAnOffsetChange) {
+  temp_folder folder;
+  std::string path = folder.file("file");
+  write_text(path, "x");
+  for (const local_moment& m : local_moments) {
+    SCOPED_TRACE(m.utc);
+    set_last_write(path, m.utc + 59);  // the seconds are dropped
+    file_contents contents;
+    get_host_file_dates(path, contents);
+    EXPECT_EQ(contents.modification_date_word, m.date_word);
+    EXPECT_EQ(contents.modification_time_word, m.time_word);
+  }
 }

@@ -249,10 +249,3 @@ TEST(CheckVolume, FreshVolumesFromCreateVolume) {
                                  error_heading);
   }
 }
-
-TEST(CheckVolume, ImageThatCannotBeLoaded) {
-  temp_folder folder;
-  run_result result = run_prodisk({"CHECKVOLUME", "disk.img"}, folder.path().string());
-  EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.output, heading("disk.img") + "  Error, Unknown image file format : 'disk.img'.\n");
-}

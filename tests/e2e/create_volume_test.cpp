@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,6 +86,17 @@ bool is_free_in_bitmap(const std::vector<uint8_t>& bytes, size_t header, int blo
   return bytes[header + 6 * 512 + static_cast<size_t>(block / 8)] & (0x80 >> (block % 8));
 }
 
+// The present local date and time as ProDOS words, packed here rather than by
+// the code under test: years after 2000 are stored less 100.
+prodos_date_time now_in_prodos_words() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  int year_value = local.tm_year > 100 ? local.tm_year - 100 : local.tm_year;
+  return {static_cast<uint16_t>((year_value << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday),
+          static_cast<uint16_t>((local.tm_hour << 8) | local.tm_min)};
+}
+
 std::string progress(const std::string& path) { return banner() + "  - Create volume '" + path + "' :\n"; }
 
 const std::string catalog_header =
@@ -114,9 +126,9 @@ TEST(CreateVolume, NewImagesToTheByte) {
   for (const size_case& c : cases) {
     SCOPED_TRACE(c.path);
     temp_folder folder;
-    prodos_date_time before = current_prodos_date_time();
+    prodos_date_time before = now_in_prodos_words();
     run_result result = run_prodisk({"CREATEVOLUME", c.path, "MyDisk", c.size_word}, folder.path().string());
-    prodos_date_time after = current_prodos_date_time();
+    prodos_date_time after = now_in_prodos_words();
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, progress(c.path));
 

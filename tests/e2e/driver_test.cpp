@@ -52,54 +52,34 @@ std::string usage(const std::string& p) {
 
 }  // namespace
 
-TEST(Driver, NoArgumentPrintsBannerAndUsageAndExitsWithOne) {
-  run_result result = run_prodisk({});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.output, banner() + usage("prodisk"));
-}
-
-TEST(Driver, BannerAndUsageShowTheProgramNameAsTyped) {
-  run_result result = run_prodisk({"CATALOG"}, "", "./tools/PRODISK.EXE");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.output, "./tools/PRODISK.EXE v 1.3 - Apple II ProDOS disk image utility\n" +
-                               usage("./tools/PRODISK.EXE"));
-}
-
-TEST(Driver, UsageErrorsExitWithTwo) {
-  const std::vector<std::vector<std::string>> command_lines = {
-      {"NOSUCH", "disk.po"},                      // unknown keyword
-      {"CATALOG", "disk.po", "extra"},            // one word too many
-      {"CATALOG", "-V"},                          // only two words once -V is gone
-      {"EXTRACTVOLUME", "disk.po", "-V", "out"},  // -V not last: wrong count
-      {"DELETEVOLUME", "disk.po", "x"},
-      {"CREATEVOLUME", "disk.po", "VOL"},
-  };
-  for (const auto& words : command_lines) {
-    run_result result = run_prodisk(words);
-    EXPECT_EQ(result.exit_code, 2) << words[0];
-    EXPECT_EQ(result.output, banner() + usage("prodisk")) << words[0];
-  }
-}
-
+// The size word is a number of kilobytes as C's atoi reads it (leading blanks and
+// a sign, then digits up to the first other character) followed by a two-letter
+// unit, of which only MB scales; every accepted word is checked by the size of
+// the image it makes.
 TEST(Driver, VolumeSizeWords) {
   struct size_case {
     const char* word;
-    bool accepted;
+    int kilobytes;  // 0: refused
   };
   const size_case cases[] = {
-      {"32MB", true}, {"32mb", true}, {"800KB", true}, {"800kb", true}, {"800xx", true},
-      {"144KB", true}, {"1.5MB", true}, {"33MB", false}, {"143KB", false}, {"140KB", false},
-      {"800", false}, {"5MB", false}, {"1600", false}, {"ABCDEF", false},
-      {"99999999999999999999999MB", false},
+      {"32MB", 32768}, {"32mb", 32768}, {"800KB", 800}, {"800kb", 800}, {"800xx", 800},
+      {"144KB", 144}, {"1.5MB", 1024},  // the digits stop at the point: 1 MB, not 1.5
+      {"2.9MB", 2048}, {" 200KB", 200}, {"+300KB", 300}, {"1234KB", 1234},
+      {"33MB", 0}, {"143KB", 0}, {"140KB", 0}, {"-144KB", 0}, {"0x90KB", 0}, {"800", 0}, {"5MB", 0},
+      {"1600", 0}, {"ABCDEF", 0}, {"99999999999999999999999MB", 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
     temp_folder folder;
     run_result result = run_prodisk({"CREATEVOLUME", "new.po", "VOL", c.word}, folder.path().string());
-    if (c.accepted) {
-      EXPECT_NE(result.exit_code, 2) << c.word;
+    if (c.kilobytes != 0) {
+      EXPECT_EQ(result.exit_code, 0);
+      std::error_code missing;
+      EXPECT_EQ(std::filesystem::file_size(folder.path() / "new.po", missing), static_cast<uintmax_t>(c.kilobytes) * 1024);
     } else {
-      EXPECT_EQ(result.exit_code, 2) << c.word;
-      EXPECT_EQ(result.output, banner() + "  Error : Invalide volume size : '" + c.word + "'.\n") << c.word;
+      EXPECT_EQ(result.exit_code, 2);
+      EXPECT_EQ(result.output, banner() + "  Error : Invalide volume size : '" + c.word + "'.\n");
+      EXPECT_FALSE(std::filesystem::exists(folder.path() / "new.po"));
     }
   }
   temp_folder folder;
@@ -121,30 +101,57 @@ TEST(Driver, KeywordsIgnoreCaseAndTrailingVerboseFlagIsRemoved) {
   }
 }
 
-TEST(Driver, ImageFailuresExitWithThreeAfterTheLoaderMessage) {
-  temp_folder folder;
-  std::string cwd = folder.path().string();
-  run_result unknown = run_prodisk({"CATALOG", "disk.dsk"}, cwd);
-  EXPECT_EQ(unknown.exit_code, 3);
-  EXPECT_EQ(unknown.output, banner() + "  - Catalog volume 'disk.dsk'\n" +
-                                "  Error, Unknown image file format : 'disk.dsk'.\n");
-
-  // Commands that load first print no progress line before the loader's message.
-  run_result rename = run_prodisk({"RENAMEFILE", "disk.dsk", "/V/A", "B"}, cwd);
-  EXPECT_EQ(rename.exit_code, 3);
-  EXPECT_EQ(rename.output, banner() + "  Error, Unknown image file format : 'disk.dsk'.\n");
-
-  run_result missing = run_prodisk({"CHECKVOLUME", "missing.po"}, cwd);
-  EXPECT_EQ(missing.exit_code, 3);
-  EXPECT_EQ(missing.output, banner() + "  - Check volume 'missing.po'\n" +
-                                "  Error, Impossible to load Image file : 'missing.po'\n");
-}
-
-TEST(Driver, ExtractFolderOfAMissingFolderExitsWithFour) {
-  temp_folder folder;
-  volume_builder(280, "VOL").save(folder.file("disk.po"));
-  run_result result = run_prodisk({"EXTRACTFOLDER", "disk.po", "/VOL/NOPE", "out"}, folder.path().string());
-  EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.output, banner() + "  - Extract folder '/VOL/NOPE' :\n" +
-                               "  Error : Can't get folder from Image, Folder not found.\n");
+// Every exit code, from every place that sets one. The driver alone ends a run
+// early (1: too few words, 2: a command line refused, 3: an image that cannot
+// be loaded or made, 4: a folder to extract that is not there); a command that
+// fails on its own reports it and still ends with 0. Nothing is written.
+TEST(Driver, ExitCodes) {
+  struct exit_case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string output;  // after the banner
+    std::string program_name = "prodisk";
+  };
+  const exit_case cases[] = {
+      {{}, 1, usage("prodisk")},
+      {{"CATALOG"}, 1, usage("./tools/PRODISK.EXE"), "./tools/PRODISK.EXE"},
+      {{"NOSUCH", "disk.po"}, 2, usage("prodisk")},                      // unknown keyword
+      {{"CATALOG", "disk.po", "extra"}, 2, usage("prodisk")},            // one word too many
+      {{"CATALOG", "-V"}, 2, usage("prodisk")},                          // only two words once -V is gone
+      {{"EXTRACTVOLUME", "disk.po", "-V", "out"}, 2, usage("prodisk")},  // -V not last: wrong count
+      {{"DELETEVOLUME", "disk.po", "x"}, 2, usage("prodisk")},
+      {{"CREATEVOLUME", "disk.po", "VOL"}, 2, usage("prodisk")},
+      {{"CREATEVOLUME", "new.po", "VOL", "143KB"}, 2, "  Error : Invalide volume size : '143KB'.\n"},
+      {{"CATALOG", "disk.dsk"}, 3,
+       "  - Catalog volume 'disk.dsk'\n  Error, Unknown image file format : 'disk.dsk'.\n"},
+      // Commands that load first print no progress line before the loader's message.
+      {{"RENAMEFILE", "disk.dsk", "/V/A", "B"}, 3, "  Error, Unknown image file format : 'disk.dsk'.\n"},
+      {{"CHECKVOLUME", "missing.po"}, 3,
+       "  - Check volume 'missing.po'\n  Error, Impossible to load Image file : 'missing.po'\n"},
+      {{"CHECKVOLUME", "disk.img"}, 3, "  - Check volume 'disk.img'\n  Error, Unknown image file format : 'disk.img'.\n"},
+      {{"CREATEVOLUME", "new.img", "VOL", "800KB"}, 3,
+       "  - Create volume 'new.img' :\n  Error, Unknown image file format : 'new.img'.\n"},
+      {{"EXTRACTFOLDER", "disk.po", "/VOL/NOPE", "out"}, 4,
+       "  - Extract folder '/VOL/NOPE' :\n  Error : Can't get folder from Image, Folder not found.\n"},
+      {{"EXTRACTFOLDER", "disk.po", "/VOL/FILE", "out"}, 4,
+       "  - Extract folder '/VOL/FILE' :\n  Error : Can't get folder from Image, Folder not found.\n"},
+      {{"EXTRACTFILE", "disk.po", "/VOL/NOPE", "out"}, 0,
+       "  - Extract file '/VOL/NOPE'\n  Error : Can't get file from Image, File not found.\n"},
+  };
+  for (const exit_case& c : cases) {
+    std::string command_line;
+    for (const std::string& word : c.arguments) command_line += word + " ";
+    SCOPED_TRACE(command_line);
+    temp_folder folder;
+    volume_builder volume(280, "VOL");
+    volume.add_file(volume.root(), "FILE", pattern_bytes(10));
+    volume.save(folder.file("disk.po"));
+    run_result result = run_prodisk(c.arguments, folder.path().string(), c.program_name);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.output, c.program_name + " v 1.3 - Apple II ProDOS disk image utility\n" + c.output);
+    std::vector<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      present.push_back(entry.path().filename().string());
+    EXPECT_EQ(present, std::vector<std::string>{"disk.po"});
+  }
 }

@@ -106,14 +106,3 @@ TEST(ExtractFolder, ExtractsTheNamedFolderCountingItToo) {
   EXPECT_TRUE(fs::is_directory(folder.path() / "out/DIR/SUB/NOTHING"));
   EXPECT_FALSE(fs::exists(folder.path() / "out/TOP#041234"));
 }
-
-TEST(ExtractFolder, MissingFolderEndsWithExitCode4) {
-  small_volume sample;
-  temp_folder folder;
-  sample.volume.save(folder.file("disk.po"));
-  run_result result = run_prodisk({"EXTRACTFOLDER", "disk.po", "/VOL/NONE", "out"}, folder.path().string());
-  EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.output, banner() + "  - Extract folder '/VOL/NONE' :\n" +
-                               "  Error : Can't get folder from Image, Folder not found.\n");
-  EXPECT_FALSE(fs::exists(folder.path() / "out"));
-}

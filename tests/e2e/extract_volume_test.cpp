@@ -178,9 +178,9 @@ TEST(ExtractVolume, FileTimesCarryTheModificationDates) {
   const time_case cases[] = {
       {root / "Read.Me#040000", local_time(1999, 12, 31, 23, 59)},
       {root / "TREE#FF2000", local_time(2000, 1, 1, 0, 0)},
-      {root / "SAPLING#062000", local_time(2024, 3, 14, 13, 45)},
-      {root / "FORKED#B3DB07", local_time(2024, 3, 14, 13, 45)},
-      {root / "FORKED#B3DB07_ResourceFork.bin", local_time(2024, 3, 14, 13, 45)},
+      {root / "SAPLING#062000", local_time(2025, 11, 27, 21, 58)},
+      {root / "FORKED#B3DB07", local_time(2025, 11, 27, 21, 58)},
+      {root / "FORKED#B3DB07_ResourceFork.bin", local_time(2025, 11, 27, 21, 58)},
       {root / "Docs" / "notes.txt#040000", local_time(2069, 7, 4, 12, 30)},
   };
   for (const time_case& c : cases) EXPECT_EQ(last_write(c.path), c.expected) << c.path;
@@ -270,4 +270,30 @@ TEST(ExtractVolume, VolumeFolderThatCannotBeMadeIsOneError) {
                                "  - Extract volume 'VOL' :\n"
                                "  Error : Can't create folder : 'out/VOL/'.\n"
                                "    => File(s) : 0,  Folder(s) : 0,  Error(s) : 1\n");
+}
+
+// An icon or font file often has a resource fork and Finder information but an
+// empty data fork: what the Finder information says must travel all the same.
+TEST(ExtractVolume, ForkedFileWithAnEmptyDataFork) {
+  volume_builder volume(280, "VOL");
+  std::vector<uint8_t> resource = pattern_bytes(900, 29);
+  std::array<uint8_t, 18> info1 = {0x12, 0x01, 'i', 'c', 'o', 'n', 'p', 'r', 'o', 'd'};
+  std::array<uint8_t, 18> info2 = {0x12, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5A, 0xA5};
+  volume.add_forked_file(volume.root(), "ICONS", {}, resource, info1, info2, {.file_type = 0xCA, .aux_type = 0x0001});
+  temp_folder folder;
+  volume.save(folder.file("disk.po"));
+
+  run_result listing = run_prodisk({"CATALOG", "disk.po"}, folder.path().string());
+  EXPECT_NE(listing.output.find("\n  ICONS               ICN+  $0001      900        0     900     1    2      0     1     "
+                                "Fork   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"),
+            std::string::npos)
+      << listing.output;
+
+  ASSERT_EQ(run_prodisk({"EXTRACTFILE", "disk.po", "/VOL/ICONS", "out"}, folder.path().string()).exit_code, 0);
+  fs::path out = folder.path() / "out";
+  EXPECT_EQ(read_file(out / "ICONS#CA0001"), std::vector<uint8_t>{});
+  EXPECT_EQ(read_file(out / "ICONS#CA0001_ResourceFork.bin"), resource);
+  EXPECT_EQ(read_text(out / "_FileInformation.txt"),
+            sidecar_line("ICONS", "CA", "0001", "00", "00", "E3", "120169636F6E70726F640000000000000000",
+                         "120200000000000000000000000000005AA5"));
 }

@@ -43,6 +43,11 @@ std::string read_text(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 void write_text(const std::filesystem::path& path, const std::string& text);
 
+// The local time zone of every test and of the binaries they run: US Eastern
+// rules written out in full (no time zone database needed). UTC-5 in winter,
+// UTC-4 from the second Sunday of March, 2:00, to the first Sunday of November, 2:00.
+inline constexpr const char* test_time_zone = "EST5EDT,M3.2.0,M11.1.0";
+
 // The host's local time for a calendar date and clock time (mktime, DST chosen by the host).
 std::time_t local_time(int year, int month, int day, int hour, int minute, int second = 0);
 

@@ -49,6 +49,16 @@ raw_entry entry_with_options(const std::string& name, int storage_type, int key_
   return entry;
 }
 
+// Slot 1 of a key block is the header; slot 2 follows it at byte 43.
+int slot_offset(const directory_handle& directory, bool key_block, int slot) {
+  return key_block ? 43 + (slot - 2) * directory.entry_length : 4 + (slot - 1) * directory.entry_length;
+}
+
+int slot_number(const directory_handle& directory, const entry_place& place) {
+  return place.block == directory.blocks[0] ? (place.offset - 43) / directory.entry_length + 2
+                                            : (place.offset - 4) / directory.entry_length + 1;
+}
+
 }  // namespace
 
 std::vector<uint8_t> pattern_bytes(size_t length, uint8_t seed) {
@@ -67,11 +77,11 @@ volume_builder::volume_builder(int block_count, const std::string& volume_name, 
   }
   uint8_t* header = block(2) + 4;
   write_name(header, 15, volume_name);
-  put16(header + 18, test_date);
-  put16(header + 20, test_time);
+  put16(header + 18, test_modification_date);
+  put16(header + 20, test_modification_time);
   put16(header + 22, volume_lowercase);
-  put16(header + 24, test_date);
-  put16(header + 26, test_time);
+  put16(header + 24, test_creation_date);
+  put16(header + 26, test_creation_time);
   header[28] = 0x05;
   header[30] = 0xC3;
   header[31] = 0x27;
@@ -116,8 +126,9 @@ entry_place volume_builder::place_entry(directory_handle& directory, const raw_e
       put24(folder_entry + 21, static_cast<int>(directory.blocks.size()) * 512);
     }
     int number = directory.blocks[i];
-    for (int slot = (i == 0 ? 2 : 1); slot <= 13; ++slot) {
-      int offset = 4 + (slot - 1) * 39;
+    for (int slot = (i == 0 ? 2 : 1); slot <= directory.entries_per_block; ++slot) {
+      int offset = slot_offset(directory, i == 0, slot);
+      if (offset + 39 > 512) break;
       uint8_t* at = block(number) + offset;
       if (at[0] != 0) continue;
       write_name(at, entry.storage_type, entry.name);
@@ -230,15 +241,15 @@ directory_handle volume_builder::add_folder(directory_handle& parent, const std:
   uint8_t* header = block(key) + 4;
   write_name(header, 14, name);
   header[16] = 0x75;
-  put16(header + 24, test_date);
-  put16(header + 26, test_time);
+  put16(header + 24, test_creation_date);
+  put16(header + 26, test_creation_time);
   put16(header + 28, lowercase);
   header[30] = 0xC3;
   header[31] = 0x27;
   header[32] = 0x0D;
   put16(header + 35, place.block);
-  header[37] = static_cast<uint8_t>((place.offset - 4) / 39 + 1);
-  header[38] = 0x27;
+  header[37] = static_cast<uint8_t>(slot_number(parent, place));
+  header[38] = static_cast<uint8_t>(parent.entry_length);
 
   directory_handle folder;
   folder.blocks = {key};
@@ -246,6 +257,14 @@ directory_handle volume_builder::add_folder(directory_handle& parent, const std:
   folder.entry_block = place.block;
   folder.entry_offset = place.offset;
   return folder;
+}
+
+void volume_builder::set_geometry(directory_handle& directory, int entry_length, int entries_per_block) {
+  uint8_t* header = block(directory.blocks[0]) + 4;
+  header[31] = static_cast<uint8_t>(entry_length);
+  header[32] = static_cast<uint8_t>(entries_per_block);
+  directory.entry_length = entry_length;
+  directory.entries_per_block = entries_per_block;
 }
 
 void volume_builder::delete_entry(const entry_place& place) { block(place.block)[place.offset] = 0; }

@@ -11,8 +11,14 @@
 
 namespace test_support {
 
-inline constexpr uint16_t test_date = 0x306E;  // 14-Mar-2024
-inline constexpr uint16_t test_time = 0x0D2D;  // 13:45
+// Every entry and header the builder makes is created and modified at these
+// moments unless a test says otherwise. The two differ in every field (day,
+// month, year, hour, minute; summer and winter time) so that a creation date
+// shown or kept where the modification date belongs cannot go unnoticed.
+inline constexpr uint16_t test_creation_date = 0x306E;      // 14-Mar-2024
+inline constexpr uint16_t test_creation_time = 0x0D2D;      // 13:45
+inline constexpr uint16_t test_modification_date = 0x337B;  // 27-Nov-2025
+inline constexpr uint16_t test_modification_time = 0x153A;  // 21:58
 
 // The 39 bytes of a directory entry, field by field.
 struct raw_entry {
@@ -22,13 +28,13 @@ struct raw_entry {
   int key_block = 0;
   int blocks_used = 0;
   int eof = 0;
-  uint16_t creation_date = test_date;
-  uint16_t creation_time = test_time;
+  uint16_t creation_date = test_creation_date;
+  uint16_t creation_time = test_creation_time;
   uint16_t lowercase = 0;  // bytes 28-29: version and min version when bit 15 is clear
   uint8_t access = 0xE3;
   uint16_t aux_type = 0;
-  uint16_t modification_date = test_date;
-  uint16_t modification_time = test_time;
+  uint16_t modification_date = test_modification_date;
+  uint16_t modification_time = test_modification_time;
   int header_pointer = 2;
 };
 
@@ -39,6 +45,10 @@ struct directory_handle {
   int depth = 1;
   int entry_block = 0;   // 0 for the volume directory
   int entry_offset = 0;
+  // As its header gives them. The first entry of the key block is always at
+  // byte 43; the others follow every entry_length bytes.
+  int entry_length = 39;
+  int entries_per_block = 13;
 };
 
 struct entry_place {
@@ -52,10 +62,10 @@ struct file_options {
   uint8_t access = 0xE3;
   uint16_t lowercase = 0;
   bool sparse = false;  // all-zero data blocks become holes
-  uint16_t creation_date = test_date;
-  uint16_t creation_time = test_time;
-  uint16_t modification_date = test_date;
-  uint16_t modification_time = test_time;
+  uint16_t creation_date = test_creation_date;
+  uint16_t creation_time = test_creation_time;
+  uint16_t modification_date = test_modification_date;
+  uint16_t modification_time = test_modification_time;
 };
 
 class volume_builder {
@@ -77,6 +87,10 @@ class volume_builder {
   // Writes the entry into the first free slot, growing a folder when it is full,
   // and counts it in the directory header.
   entry_place place_entry(directory_handle& directory, const raw_entry& entry);
+
+  // Gives an empty directory another entry length and number of entries per
+  // block, in its header and for the entries placed in it from now on.
+  void set_geometry(directory_handle& directory, int entry_length, int entries_per_block);
 
   // A seedling, sapling or tree holding `data`, picked by its size.
   entry_place add_file(directory_handle& directory, const std::string& name,

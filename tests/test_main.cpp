@@ -1,0 +1,18 @@
+// The test program's entry point. Every test, and every prodisk run that a test
+// starts, sees the same local time zone whatever the machine's own: one with
+// summer time and a large offset from UTC, so that a date converted in UTC
+// instead of local time, or with the wrong offset, changes day, hour or year.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "support/test_support.h"
+
+int main(int argc, char** argv) {
+  // Before anything reads the clock; the binaries run by the tests inherit it.
+  setenv("TZ", test_support::test_time_zone, 1);
+  tzset();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
