@@ -264,30 +264,34 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
   return result;
 }
 
-std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
-                                    int length) {
+std::vector<uint8_t> read_mapped_fork(const prodos_image& image, const fork_map& map, int length) {
   std::vector<uint8_t> data(static_cast<size_t>(std::max(length, 0)), 0);
   size_t offset = 0;
-  for (int block : get_fork_block_tables(image, storage_type, key_block, length)) {
+  block_bytes block;
+  for (int number : map) {
     if (offset >= data.size()) break;
     size_t count = std::min<size_t>(block_size, data.size() - offset);
-    if (block != 0) {
-      auto source = block_view(image, block);
-      std::copy(source.begin(), source.begin() + static_cast<long>(count), data.begin() + static_cast<long>(offset));
+    if (number != 0) {
+      read_block_run(image, number, 1, block.data());
+      std::copy_n(block.begin(), count, data.begin() + static_cast<long>(offset));
     }
     offset += count;
   }
   return data;
 }
 
-int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
+                                    int length) {
+  return read_mapped_fork(image, get_fork_block_tables(image, storage_type, key_block, length), length);
+}
+
+int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
                       file_contents& contents) {
   if (is_fork_storage(entry.storage_type)) {
-    contents.data_fork =
-        read_fork_data(image, entry.storage_type, entry.key_pointer_block, entry.eof_location);
+    contents.data_map = get_fork_block_tables(image, entry.storage_type, entry.key_pointer_block, entry.eof_location);
     contents.data_length = entry.eof_location;
     contents.resource_length = 0;
-    contents.resource_fork.clear();
+    contents.resource_map.clear();
     return 0;
   }
   if (entry.storage_type != storage_extended) return 0;
@@ -298,15 +302,24 @@ int get_file_contents(const prodos_image& image, const file_descriptive_entry& e
   if (data.eof > 0) {
     if (!is_fork_storage(data.storage_type)) return 1;
     contents.data_length = data.eof;
-    contents.data_fork = read_fork_data(image, data.storage_type, data.key_block, data.eof);
+    contents.data_map = get_fork_block_tables(image, data.storage_type, data.key_block, data.eof);
   }
   std::copy_n(key_block.begin() + finder_info_1, contents.folder_info1.size(), contents.folder_info1.begin());
   std::copy_n(key_block.begin() + finder_info_2, contents.folder_info2.size(), contents.folder_info2.begin());
   if (resource.eof > 0) {
     if (!is_fork_storage(resource.storage_type)) return 1;
     contents.resource_length = resource.eof;
-    contents.resource_fork =
-        read_fork_data(image, resource.storage_type, resource.key_block, resource.eof);
+    contents.resource_map = get_fork_block_tables(image, resource.storage_type, resource.key_block, resource.eof);
   }
+  return 0;
+}
+
+int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+                      file_contents& contents) {
+  if (map_file_contents(image, entry, contents) != 0) return 1;
+  if (!contents.data_map.empty() || contents.data_length > 0)
+    contents.data_fork = read_mapped_fork(image, contents.data_map, contents.data_length);
+  if (contents.resource_length > 0)
+    contents.resource_fork = read_mapped_fork(image, contents.resource_map, contents.resource_length);
   return 0;
 }

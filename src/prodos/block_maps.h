@@ -64,7 +64,17 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
 std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
                                     int length);
 
-// Fills the fork fields of `contents` for the entry. 0 on success, 1 when a fork
-// with data has a storage type that cannot be read.
+// Fills the lengths, the Finder information and the fork maps of `contents`
+// for the entry, reading no data block. 0 on success, 1 when a fork with data
+// has a storage type that cannot be read.
+int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+                      file_contents& contents);
+
+// Exactly `length` bytes of a mapped fork; holes and blocks beyond the image
+// read as zeros.
+std::vector<uint8_t> read_mapped_fork(const prodos_image& image, const fork_map& map, int length);
+
+// Fills the fork fields of `contents` for the entry, bytes included. 0 on
+// success, 1 when a fork with data has a storage type that cannot be read.
 int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
                       file_contents& contents);
