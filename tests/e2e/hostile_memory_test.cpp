@@ -76,6 +76,9 @@ std::vector<uint8_t> hostile_image() {
 }  // namespace
 
 TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinTheBound) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing about the program's own";
+#endif
   temp_folder folder;
   write_file(folder.file("hostile.po"), hostile_image());
   const long bound = bound_kilobytes_for_full_size * image_blocks / full_size_blocks;
