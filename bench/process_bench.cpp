@@ -36,12 +36,14 @@ struct bench_row {
 
 struct row_result {
   double wall_ms;  // median of the timed runs
+  double cpu_ms;   // median of the timed runs
   long peak_kb;    // largest of the runs
   bool failed;
 };
 
 row_result measure_row(const bench_row& row, const std::string& working_folder) {
   std::vector<double> walls;
+  std::vector<double> cpus;
   long peak_kb = 0;
   bool failed = false;
   for (int run = 0; run <= timed_runs; ++run) {  // run 0 warms the caches
@@ -50,10 +52,12 @@ row_result measure_row(const bench_row& row, const std::string& working_folder) 
     failed = failed || measure.exit_code != 0;
     if (run == 0) continue;
     walls.push_back(measure.wall_ms);
+    cpus.push_back(measure.cpu_ms);
     peak_kb = std::max(peak_kb, measure.peak_kb);
   }
   std::sort(walls.begin(), walls.end());
-  return {walls[walls.size() / 2], peak_kb, failed};
+  std::sort(cpus.begin(), cpus.end());
+  return {walls[walls.size() / 2], cpus[cpus.size() / 2], peak_kb, failed};
 }
 
 // Preparation that removes what the previous run left, so each run starts clean.
@@ -88,19 +92,23 @@ void add_volume_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
 }
 
 void print_table(const std::vector<bench_row>& rows, const std::map<std::string, row_result>& results) {
-  std::printf("%-20s %10s %10s %9s  %-16s %s\n", "command", "wall ms", "peak MB", "ratio", "compared with",
-              "target");
+  std::printf("%-20s %9s %9s %9s %9s %9s  %-14s %s\n", "command", "wall ms", "cpu ms", "peak MB", "ratio",
+              "cpu ratio", "compared with", "target");
   for (const bench_row& row : rows) {
     const row_result& result = results.at(row.label);
-    std::string ratio = "";
+    std::string ratio;
+    std::string cpu_ratio;
     if (!row.compared_with.empty()) {
+      const row_result& reference = results.at(row.compared_with);
       char text[32];
-      std::snprintf(text, sizeof text, "%.2fx", result.wall_ms / results.at(row.compared_with).wall_ms);
+      std::snprintf(text, sizeof text, "%.2fx", result.wall_ms / reference.wall_ms);
       ratio = text;
+      std::snprintf(text, sizeof text, "%.2fx", result.cpu_ms / std::max(reference.cpu_ms, 0.5));
+      cpu_ratio = text;
     }
-    std::printf("%-20s %10.1f %10.1f %9s  %-16s %s%s\n", row.label.c_str(), result.wall_ms,
-                static_cast<double>(result.peak_kb) / 1024.0, ratio.c_str(), row.compared_with.c_str(),
-                row.target.c_str(), result.failed ? "  (a run failed)" : "");
+    std::printf("%-20s %9.1f %9.1f %9.1f %9s %9s  %-14s %s%s\n", row.label.c_str(), result.wall_ms, result.cpu_ms,
+                static_cast<double>(result.peak_kb) / 1024.0, ratio.c_str(), cpu_ratio.c_str(),
+                row.compared_with.c_str(), row.target.c_str(), result.failed ? "  (a run failed)" : "");
   }
 }
 
@@ -125,7 +133,8 @@ int main(int argc, char** argv) {
 
   std::map<std::string, row_result> results;
   for (const bench_row& row : rows) results[row.label] = measure_row(row, folder.path().string());
-  std::printf("Median of %d runs after one warm-up run; (c) 3,010 files in 100 folders, (d) 2,000 files in one folder.\n",
+  std::printf("Median of %d runs after one warm-up run; (c) 3,010 files in 100 folders, (d) 2,000 files in one folder.\n"
+              "Targets compare wall times; the cpu columns help on a busy machine.\n",
               timed_runs);
   print_table(rows, results);
   return 0;

@@ -29,6 +29,8 @@ process_measure run_measured(const std::vector<std::string>& arguments, const st
   struct rusage usage {};
   wait4(child, &status, 0, &usage);
   measure.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  auto milliseconds = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
+  measure.cpu_ms = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
   measure.peak_kb = usage.ru_maxrss;
   measure.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return measure;
