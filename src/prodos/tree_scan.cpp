@@ -49,20 +49,18 @@ void sort_by_name(std::vector<file_descriptive_entry*>& entries) {
   std::stable_sort(entries.begin(), entries.end(), entry_name_less);
 }
 
-// Walks one directory chain from its key block, already read into `key_bytes`,
-// and registers what it holds.
-void walk_directory(scan_state& state, int key_block, const block_bytes& key_bytes, int entry_length,
-                    int entries_per_block, const directory_target& target) {
+// Walks one directory chain from its key block and registers what it holds.
+// The blocks come from the image's cache: listing the folder's own entry has
+// just read the same chain.
+void walk_directory(scan_state& state, int key_block, int entry_length, int entries_per_block,
+                    const directory_target& target) {
   // Entries never overlap: a header that claims a shorter entry length is
   // damaged, and stepping by it would decode the same bytes again and again.
   int step = std::max(entry_length, entry_size);
   int block = key_block;
   int first_position = 2;  // the header takes position 1 of the key block
-  block_bytes bytes = key_bytes;
   while (block != 0 && state.first_walk(block)) {
-    // Each directory block is walked once and its entries are copied out as
-    // they are decoded, so it is read without being kept.
-    if (block != key_block) read_block_run(state.image, block, 1, bytes.data());
+    auto bytes = block_view(state.image, block);
     int offset = block == key_block ? first_entry_offset : 4;
     for (int position = first_position; position <= entries_per_block; ++position) {
       // An entry that would run past the end of the block is not there to read.
@@ -95,11 +93,9 @@ void scan_folder(scan_state& state, file_descriptive_entry& folder) {
   int key_block = folder.key_pointer_block;
   if (key_block == 0) return;  // a folder without a directory
   if (folder.depth >= deepest_scanned_folder) return;
-  block_bytes key_bytes;
-  read_block_run(state.image, key_block, 1, key_bytes.data());
-  subdirectory_header header = decode_subdirectory_header(key_bytes);
+  subdirectory_header header = decode_subdirectory_header(block_view(state.image, key_block));
   directory_target target{folder.depth + 1, &folder, &folder.child_files, &folder.child_folders};
-  walk_directory(state, key_block, key_bytes, header.entry_length, header.entries_per_block, target);
+  walk_directory(state, key_block, header.entry_length, header.entries_per_block, target);
 }
 
 }  // namespace
@@ -113,8 +109,7 @@ void scan_volume_tree(prodos_image& image) {
                    listing_memo(image.block_count)};
   const volume_directory_header& header = image.volume_header;
   directory_target root{1, nullptr, &image.root_files, &image.root_folders};
-  walk_directory(state, volume_directory_key_block, read_block(image, volume_directory_key_block),
-                 header.entry_length, header.entries_per_block, root);
+  walk_directory(state, volume_directory_key_block, header.entry_length, header.entries_per_block, root);
 
   // Breadth first, in registration order: a folder's sub-folders are appended
   // to the registry while it is scanned and picked up by this same loop.
