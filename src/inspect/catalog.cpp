@@ -34,28 +34,20 @@ std::string format(const char* pattern, auto... values) {
 }  // namespace
 
 void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth) {
-  std::string line = indent(entry.depth) + entry.file_name_case.c_str();
+  std::string name = indent(entry.depth) + entry.file_name_case.c_str();
   size_t width = static_cast<size_t>(name_column_width(max_depth));
-  if (line.size() < width) line.append(width - line.size(), ' ');
+  if (name.size() < width) name.append(width - name.size(), ' ');
   std::string storage_long, storage_short;
   storage_type_text(entry.storage_type, storage_long, storage_short);
   bool forked = equals_nocase(storage_short, "Fork");
-  line += format("%s%s  ", file_type_text(entry.file_type).c_str(), forked ? "+" : " ");
-  line += format("$%04X  ", entry.file_aux_type);
-  line += format("%7d  ", entry.data_size + entry.resource_size);
-  line += format("%7d  ", entry.data_size);
-  line += format("%6d  ", entry.resource_size);
-  line += format("%4d ", entry.data_block);
-  line += format("%4d   ", entry.resource_block);
-  line += format("%4d  ", entry.sparse_block);
-  line += format("%4d     ", entry.index_block);
-  line += format("%s   ", storage_short.c_str());
-  line += format("%4s   ", access_text(entry.access).c_str());
-  line += format("%s %s   ", prodos_date_text(entry.file_creation_date).c_str(),
-                 prodos_time_text(entry.file_creation_time).c_str());
-  line += format("%s %s  ", prodos_date_text(entry.file_modification_date).c_str(),
-                 prodos_time_text(entry.file_modification_time).c_str());
-  std::printf("%s\n", line.c_str());
+  // One call per line: a volume of thousands of files prints thousands of them.
+  std::printf("%s%s%s  $%04X  %7d  %7d  %6d  %4d %4d   %4d  %4d     %s   %4s   %s %s   %s %s  \n", name.c_str(),
+              file_type_text(entry.file_type).c_str(), forked ? "+" : " ", entry.file_aux_type,
+              entry.data_size + entry.resource_size, entry.data_size, entry.resource_size, entry.data_block,
+              entry.resource_block, entry.sparse_block, entry.index_block, storage_short.c_str(),
+              access_text(entry.access).c_str(), prodos_date_text(entry.file_creation_date).c_str(),
+              prodos_time_text(entry.file_creation_time).c_str(), prodos_date_text(entry.file_modification_date).c_str(),
+              prodos_time_text(entry.file_modification_time).c_str());
 }
 
 void print_catalog_folder(const file_descriptive_entry& folder, int max_depth) {
