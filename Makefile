@@ -67,7 +67,8 @@ demo:
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
 	./demo/tour.sh $(BUILD_DIR)/prodisk $(BUILD_DIR)/make_demo_volume
 
-# Timings of loading and listing a full 32 MB volume (not part of the tests).
+# Whole-process timings of the commands on two full 32 MB volumes, next to cat
+# and cp -r (not part of the tests).
 bench:
 	$(deps) bench
 	$(call configure,$(BENCH_DIR),Release,-DPRODISK_TESTS=OFF -DPRODISK_BENCH=ON)

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,29 @@ run_result run_prodisk(const std::vector<std::string>& arguments, const std::str
   int status = 0;
   waitpid(child, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+measured_run run_prodisk_measured(const std::vector<std::string>& arguments, const std::string& working_folder) {
+  pid_t child = fork();
+  if (child == 0) {
+    int null_output = open("/dev/null", O_WRONLY);
+    if (null_output < 0 || dup2(null_output, STDOUT_FILENO) < 0) _exit(127);
+    if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("prodisk"));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(PRODISK_BINARY, argv.data());
+    _exit(127);
+  }
+  measured_run result;
+  if (child < 0) return result;
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.peak_kilobytes = usage.ru_maxrss;
   return result;
 }
 

@@ -21,6 +21,15 @@ run_result run_prodisk(const std::vector<std::string>& arguments,
                        const std::string& working_folder = "",
                        const std::string& program_name = "prodisk");
 
+struct measured_run {
+  int exit_code = -1;
+  long peak_kilobytes = 0;  // the child's peak resident memory (getrusage)
+};
+
+// Runs the built prodisk with its standard output thrown away and measures the
+// peak memory of the process.
+measured_run run_prodisk_measured(const std::vector<std::string>& arguments, const std::string& working_folder = "");
+
 // The first line of every run for the program name "prodisk".
 std::string banner();
 
