@@ -28,12 +28,12 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
   std::printf("      o Extract File   : %s\n", entry_path(image, entry).c_str());
   file_contents contents;
   contents.source_entry = &entry;
-  if (get_file_contents(image, entry, contents) != 0) {
+  if (map_file_contents(image, entry, contents) != 0) {
     std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
     ++image.extract_error_count;
     return;
   }
-  if (write_extracted_file(contents, host_folder, sidecar) != 0)
+  if (write_extracted_file(image, contents, host_folder, sidecar) != 0)
     ++image.extract_error_count;
   else
     ++image.extract_file_count;
@@ -59,12 +59,16 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
   if (entry == nullptr) return;
   file_contents contents;
   contents.source_entry = entry;
-  if (get_file_contents(image, *entry, contents) != 0) {
+  if (map_file_contents(image, *entry, contents) != 0) {
     std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
     return;
   }
+  if (make_host_folder_path(output_folder) != 0) {
+    std::printf("  Error : Can't create output folder '%s'.\n", output_folder.c_str());
+    return;
+  }
   sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
-  (void)write_extracted_file(contents, output_folder, sidecar);
+  (void)write_extracted_file(image, contents, output_folder, sidecar);
   write_sidecar(sidecar);
 }
 
