@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -12,7 +13,9 @@ constexpr int blocks_per_slab = 64;
 
 block_cache::block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count)
     : file_(std::move(file)), area_offset_(area_offset),
-      cached_(static_cast<size_t>(std::max(block_count, 0)), nullptr) {}
+      cached_(static_cast<uint8_t**>(std::calloc(static_cast<size_t>(std::max(block_count, 1)), sizeof(uint8_t*)))) {
+  if (!cached_) throw std::bad_alloc();
+}
 
 uint8_t* block_cache::new_slot() {
   if (slab_slots_left_ == 0) {

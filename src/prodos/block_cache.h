@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -33,9 +34,15 @@ class block_cache {
  private:
   uint8_t* new_slot();
 
+  struct free_deleter {
+    void operator()(void* memory) const { std::free(memory); }
+  };
+
   std::unique_ptr<image_file> file_;
   uint64_t area_offset_;
-  std::vector<uint8_t*> cached_;                  // per block: its bytes, or nullptr
+  // Per block: its bytes, or nullptr. Taken zeroed from calloc, which hands out
+  // large tables as fresh pages: the parts for blocks never read cost nothing.
+  std::unique_ptr<uint8_t*[], free_deleter> cached_;
   std::vector<std::unique_ptr<uint8_t[]>> slabs_;  // storage, never moved or freed early
   int slab_slots_left_ = 0;
 };

@@ -51,8 +51,20 @@ struct index_slots {
   int first_unlisted;
 };
 
-index_slots open_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo) {
-  index_slots slots{block_view(image, block).data(), taken, 0};
+// During a load an index block seen for the first time is read into `scratch`
+// without being kept; one that another fork shares is kept in the image's
+// cache, so however many forks share it, it is read from the file twice at most.
+index_slots open_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo,
+                             block_bytes& scratch) {
+  index_slots slots{nullptr, taken, 0};
+  bool first_visit = memo != nullptr && block_in_image(image, block) &&
+                     memo->listed_slots[static_cast<size_t>(block)] == 0;
+  if (first_visit) {
+    read_block_run(image, block, 1, scratch.data());
+    slots.pointers = scratch.data();
+  } else {
+    slots.pointers = block_view(image, block).data();
+  }
   if (memo != nullptr && block_in_image(image, block)) {
     uint16_t& listed = memo->listed_slots[static_cast<size_t>(block)];
     if (memo->sharing()) slots.first_unlisted = std::min<int>(listed, taken);
@@ -71,7 +83,8 @@ int count_zero_slots(const index_slots& slots) {
 // many forks are counted once per load.
 void measure_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo,
                          fork_usage& usage) {
-  index_slots slots = open_index_slots(image, block, taken, memo);
+  block_bytes scratch;
+  index_slots slots = open_index_slots(image, block, taken, memo, scratch);
   if (memo != nullptr && taken == pointers_per_index_block && block_in_image(image, block)) {
     int16_t& zeros = memo->zero_slots[static_cast<size_t>(block)];
     if (zeros < 0) zeros = static_cast<int16_t>(count_zero_slots(slots));
@@ -120,7 +133,8 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
   } else {
     index_blocks.push_back(key_block);
     int index_count = round_up_divide(positions, pointers_per_index_block);
-    index_slots master = open_index_slots(image, key_block, index_count, memo);
+    block_bytes master_scratch;
+    index_slots master = open_index_slots(image, key_block, index_count, memo, master_scratch);
     for (int j = 0; j < index_count; ++j) {
       int index_number = index_pointer(master.pointers, j);
       int taken = j == index_count - 1 ? positions - pointers_per_index_block * j

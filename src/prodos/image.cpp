@@ -58,8 +58,8 @@ std::unique_ptr<prodos_image> load_image(const std::string& path) {
   size_t count = static_cast<size_t>(image->block_count);
   image->free_map.assign(count + 8, 0);
   image->block_modified.assign(count, 0);
-  image->block_owner_kind.assign(count, 0);
-  image->block_owner_entry.assign(count, nullptr);
+  // The owner tables stay empty (no block has an owner) until the volume
+  // check fills them: only it uses them, and listing need not pay for them.
 
   image->volume_header = decode_volume_header(block_view(*image, 2));
   scan_volume_tree(*image);

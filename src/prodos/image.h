@@ -38,7 +38,7 @@ struct prodos_image {
   std::vector<uint8_t> block_modified;
   volume_directory_header volume_header;
   std::vector<int> free_map;  // 1 = free in the bitmap; block_count + 8 slots
-  std::vector<int> block_owner_kind;
+  std::vector<int> block_owner_kind;  // both empty until the volume check sizes them
   std::vector<file_descriptive_entry*> block_owner_entry;
   std::vector<file_descriptive_entry*> root_files;    // sorted by name
   std::vector<file_descriptive_entry*> root_folders;  // sorted by name

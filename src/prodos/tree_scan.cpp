@@ -57,8 +57,11 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
   int step = std::max(entry_length, entry_size);
   int block = key_block;
   int first_position = 2;  // the header takes position 1 of the key block
+  block_bytes bytes;
   while (block != 0 && state.first_walk(block)) {
-    auto bytes = block_view(state.image, block);
+    // Each directory block is walked once and its entries are copied out as
+    // they are decoded, so it is read without being kept.
+    read_block_run(state.image, block, 1, bytes.data());
     int offset = block == key_block ? first_entry_offset : 4;
     for (int position = first_position; position <= entries_per_block; ++position) {
       // An entry that would run past the end of the block is not there to read.

@@ -1,0 +1,132 @@
+// Whole-process timings of prodisk's commands on two full-size volumes, next to
+// `cat IMAGE > /dev/null` and `cp -r` of an extracted tree, with the peak
+// memory of each process. A benchmark, not a test: it prints a table and
+// asserts nothing.
+//
+// Each row is one command line, the row it is compared with (if any) and a step
+// that prepares each run without being timed. A command that changes a volume
+// (ADDFILE, ADDFOLDER, ...) gets rows whose preparation copies a fresh image;
+// see fresh_copy below.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_volumes.h"
+#include "process_timing.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using bench::process_measure;
+
+namespace {
+
+constexpr int timed_runs = 5;
+
+struct bench_row {
+  std::string label;
+  std::vector<std::string> command;
+  std::string compared_with;           // label of an earlier row, or empty
+  std::string target;                  // what the row should reach, for the reader
+  std::function<void()> prepare = [] {};  // before every run, not timed
+};
+
+struct row_result {
+  double wall_ms;  // median of the timed runs
+  long peak_kb;    // largest of the runs
+  bool failed;
+};
+
+row_result measure_row(const bench_row& row, const std::string& working_folder) {
+  std::vector<double> walls;
+  long peak_kb = 0;
+  bool failed = false;
+  for (int run = 0; run <= timed_runs; ++run) {  // run 0 warms the caches
+    row.prepare();
+    process_measure measure = bench::run_measured(row.command, working_folder);
+    failed = failed || measure.exit_code != 0;
+    if (run == 0) continue;
+    walls.push_back(measure.wall_ms);
+    peak_kb = std::max(peak_kb, measure.peak_kb);
+  }
+  std::sort(walls.begin(), walls.end());
+  return {walls[walls.size() / 2], peak_kb, failed};
+}
+
+// Preparation that removes what the previous run left, so each run starts clean.
+std::function<void()> remove_first(const fs::path& path) {
+  return [path] { fs::remove_all(path); };
+}
+
+// Preparation for a command that changes its image: a fresh copy every run.
+[[maybe_unused]] std::function<void()> fresh_copy(const fs::path& original, const fs::path& copy) {
+  return [original, copy] { fs::copy_file(original, copy, fs::copy_options::overwrite_existing); };
+}
+
+// The rows of one volume: reading commands against `cat`, extraction against `cp -r`.
+void add_volume_rows(std::vector<bench_row>& rows, const std::string& prodisk, const std::string& name,
+                     const fs::path& folder, const std::string& image, const std::string& volume_name,
+                     bool with_targets) {
+  std::string cat = "cat " + name;
+  std::string copy = "cp -r " + name;
+  fs::path extracted = folder / ("extract-" + name);
+  fs::path reference = folder / ("reference-" + name);
+  fs::path copied = folder / ("copy-" + name);
+  auto target = [with_targets](const char* text) { return with_targets ? std::string(text) : std::string(); };
+  rows.push_back({cat, {"cat", image}, "", ""});
+  rows.push_back({"CATALOG " + name, {prodisk, "CATALOG", image}, cat, "<= 2x, <= 16 MB"});
+  rows.push_back({"CATALOG -V " + name, {prodisk, "CATALOG", image, "-V"}, cat, ""});
+  rows.push_back({"CHECKVOLUME " + name, {prodisk, "CHECKVOLUME", image}, cat, target("<= 3x")});
+  rows.push_back({"CHECKVOLUME -V " + name, {prodisk, "CHECKVOLUME", image, "-V"}, cat, ""});
+  rows.push_back({copy, {"cp", "-r", (reference / volume_name).string(), copied.string()}, "", "",
+                  remove_first(copied)});
+  rows.push_back({"EXTRACTVOLUME " + name, {prodisk, "EXTRACTVOLUME", image, extracted.string()}, copy,
+                  target("<= 1.5x"), remove_first(extracted)});
+}
+
+void print_table(const std::vector<bench_row>& rows, const std::map<std::string, row_result>& results) {
+  std::printf("%-20s %10s %10s %9s  %-16s %s\n", "command", "wall ms", "peak MB", "ratio", "compared with",
+              "target");
+  for (const bench_row& row : rows) {
+    const row_result& result = results.at(row.label);
+    std::string ratio = "";
+    if (!row.compared_with.empty()) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2fx", result.wall_ms / results.at(row.compared_with).wall_ms);
+      ratio = text;
+    }
+    std::printf("%-20s %10.1f %10.1f %9s  %-16s %s%s\n", row.label.c_str(), result.wall_ms,
+                static_cast<double>(result.peak_kb) / 1024.0, ratio.c_str(), row.compared_with.c_str(),
+                row.target.c_str(), result.failed ? "  (a run failed)" : "");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string prodisk = argc > 1 ? argv[1] : PRODISK_BINARY;
+  test_support::temp_folder folder;
+  std::printf("Building the volumes in %s ...\n", folder.path().c_str());
+  std::fflush(stdout);
+  std::string many = folder.file("many.po");
+  std::string one = folder.file("one.po");
+  bench::build_many_folders_volume(many);
+  bench::build_one_big_folder_volume(one);
+  // The trees that `cp -r` copies: the extractions of the two volumes.
+  bench::run_measured({prodisk, "EXTRACTVOLUME", many, folder.file("reference-(c)")}, "");
+  bench::run_measured({prodisk, "EXTRACTVOLUME", one, folder.file("reference-(d)")}, "");
+
+  std::vector<bench_row> rows;
+  add_volume_rows(rows, prodisk, "(c)", folder.path(), many, "MANY", true);
+  add_volume_rows(rows, prodisk, "(d)", folder.path(), one, "ONE", false);
+
+  std::map<std::string, row_result> results;
+  for (const bench_row& row : rows) results[row.label] = measure_row(row, folder.path().string());
+  std::printf("Median of %d runs after one warm-up run; (c) 3,010 files in 100 folders, (d) 2,000 files in one folder.\n",
+              timed_runs);
+  print_table(rows, results);
+  return 0;
+}
