@@ -60,12 +60,12 @@ test-sanitize:
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Builds what the tour runs (DEMO_TARGETS) alone, no tests, then the tour.
-DEMO_TARGETS = prodisk make_demo_volume
+DEMO_TARGETS = prodisk
 demo:
 	$(deps) demo
 	$(call configure,$(BUILD_DIR),$(BUILD_TYPE))
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(DEMO_TARGETS)
-	./demo/tour.sh $(BUILD_DIR)/prodisk $(BUILD_DIR)/make_demo_volume
+	./demo/tour.sh $(BUILD_DIR)/prodisk
 
 # Whole-process timings of the commands on two full 32 MB volumes, next to cat
 # and cp -r (not part of the tests).

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "support/test_support.h"
 #include "support/volume_builder.h"
 
 using namespace test_support;
@@ -85,6 +87,40 @@ void build_one_big_folder_volume(const std::string& path) {
   directory_handle folder = volume.add_folder(volume.root(), "ALL");
   for (int i = 0; i < 2000; ++i) volume.add_file(folder, numbered("F", i), maker.binary(maker.uniform(10, 4096)));
   volume.save(path);
+}
+
+void build_host_tree(const std::string& folder) {
+  content_maker maker(3000);
+  int number = 0;
+  auto write_files = [&maker, &number](const std::filesystem::path& where, int count) {
+    std::filesystem::create_directories(where);
+    for (int i = 0; i < count; ++i, ++number) {
+      size_t length = maker.chance(0.05) ? maker.uniform(40 * 1024, 100 * 1024) : maker.log_uniform(4, 40 * 1024);
+      if (maker.chance(0.3))
+        write_file(where / numbered("Note", number, ".Txt#040000"), maker.text(length));
+      else
+        write_file(where / numbered("Data", number, ".Bin"), maker.binary(length));
+    }
+  };
+  std::filesystem::path root(folder);
+  write_files(root / "Many.Files", 1000);
+  // 99 more folders of 20 or 21 files: 9 top folders of 10 sub-folders each, and their files.
+  int folders_left = 99;
+  int files_left = 2000;
+  for (int top = 0; folders_left > 0; ++top) {
+    std::filesystem::path top_folder = root / numbered("Top", top);
+    for (int sub = -1; sub < 10 && folders_left > 0; ++sub) {
+      int count = files_left / folders_left;
+      write_files(sub < 0 ? top_folder : top_folder / numbered("Sub", sub), count);
+      files_left -= count;
+      --folders_left;
+    }
+  }
+}
+
+void build_host_file(const std::string& path, size_t length) {
+  content_maker maker(static_cast<uint32_t>(length));
+  write_file(path, maker.binary(length));
 }
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 // suite's volume builder from a fixed seed, so every run sees the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace bench {
@@ -13,5 +14,13 @@ void build_many_folders_volume(const std::string& path);
 
 // (d) 32 MB: 2,000 files of 10 bytes to 4 KB in one folder.
 void build_one_big_folder_volume(const std::string& path);
+
+// A host folder tree of 3,000 files of 4 bytes to 100 KB (log-uniform up to
+// 40 KB, one in twenty of 40 to 100 KB; 30 % text with a "#040000" suffix) in
+// 100 folders, one of which holds 1,000 files; about 24 MB in all.
+void build_host_tree(const std::string& folder);
+
+// One host file of `length` bytes.
+void build_host_file(const std::string& path, size_t length);
 
 }  // namespace bench

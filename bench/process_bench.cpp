@@ -5,7 +5,7 @@
 //
 // Each row is one command line, the row it is compared with (if any) and a step
 // that prepares each run without being timed. A command that changes a volume
-// (ADDFILE, ADDFOLDER, ...) gets rows whose preparation copies a fresh image;
+// (ADDFILE, ADDFOLDER) gets rows whose preparation copies a fresh image;
 // see fresh_copy below.
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +66,7 @@ std::function<void()> remove_first(const fs::path& path) {
 }
 
 // Preparation for a command that changes its image: a fresh copy every run.
-[[maybe_unused]] std::function<void()> fresh_copy(const fs::path& original, const fs::path& copy) {
+std::function<void()> fresh_copy(const fs::path& original, const fs::path& copy) {
   return [original, copy] { fs::copy_file(original, copy, fs::copy_options::overwrite_existing); };
 }
 
@@ -91,8 +91,31 @@ void add_volume_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
                   target("<= 1.5x"), remove_first(extracted)});
 }
 
+// The adding commands: a host tree into a new volume against `cp -r` of the
+// tree, and small adds into the full volumes against `cp` of their image.
+void add_adding_rows(std::vector<bench_row>& rows, const std::string& prodisk, const fs::path& folder,
+                     const std::string& many, const std::string& one) {
+  fs::path tree = folder / "host-tree";
+  fs::path tree_copy = folder / "host-tree-copy";
+  fs::path new_volume = folder / "added.po";
+  rows.push_back({"cp -r tree", {"cp", "-r", tree.string(), tree_copy.string()}, "", "", remove_first(tree_copy)});
+  std::string create_and_add = "\"$0\" CREATEVOLUME \"$1\" TREE 32MB && \"$0\" ADDFOLDER \"$1\" /TREE \"$2\"";
+  rows.push_back({"CREATEVOLUME+ADDFOLDER tree", {"sh", "-c", create_and_add, prodisk, new_volume.string(), tree.string()},
+                  "cp -r tree", "<= 2x", remove_first(new_volume)});
+
+  fs::path one_copy = folder / "one-copy.po";
+  rows.push_back({"cp (d)", {"cp", one, one_copy.string()}, "", "", remove_first(one_copy)});
+  rows.push_back({"ADDFOLDER 100 (d)", {prodisk, "ADDFOLDER", one_copy.string(), "/ONE/ALL", (folder / "hundred").string()},
+                  "cp (d)", "<= 10 ms", fresh_copy(one, one_copy)});
+
+  fs::path many_copy = folder / "many-copy.po";
+  rows.push_back({"cp (c)", {"cp", many, many_copy.string()}, "", "", remove_first(many_copy)});
+  rows.push_back({"ADDFILE 100 KB (c)", {prodisk, "ADDFILE", many_copy.string(), "/MANY/TOP4", (folder / "New.Bin").string()},
+                  "cp (c)", "<= 0.5x", fresh_copy(many, many_copy)});
+}
+
 void print_table(const std::vector<bench_row>& rows, const std::map<std::string, row_result>& results) {
-  std::printf("%-20s %9s %9s %9s %9s %9s  %-14s %s\n", "command", "wall ms", "cpu ms", "peak MB", "ratio",
+  std::printf("%-28s %9s %9s %9s %9s %9s  %-16s %s\n", "command", "wall ms", "cpu ms", "peak MB", "ratio",
               "cpu ratio", "compared with", "target");
   for (const bench_row& row : rows) {
     const row_result& result = results.at(row.label);
@@ -106,7 +129,7 @@ void print_table(const std::vector<bench_row>& rows, const std::map<std::string,
       std::snprintf(text, sizeof text, "%.2fx", result.cpu_ms / std::max(reference.cpu_ms, 0.5));
       cpu_ratio = text;
     }
-    std::printf("%-20s %9.1f %9.1f %9.1f %9s %9s  %-14s %s%s\n", row.label.c_str(), result.wall_ms, result.cpu_ms,
+    std::printf("%-28s %9.1f %9.1f %9.1f %9s %9s  %-16s %s%s\n", row.label.c_str(), result.wall_ms, result.cpu_ms,
                 static_cast<double>(result.peak_kb) / 1024.0, ratio.c_str(), cpu_ratio.c_str(),
                 row.compared_with.c_str(), row.target.c_str(), result.failed ? "  (a run failed)" : "");
   }
@@ -127,9 +150,17 @@ int main(int argc, char** argv) {
   bench::run_measured({prodisk, "EXTRACTVOLUME", many, folder.file("reference-(c)")}, "");
   bench::run_measured({prodisk, "EXTRACTVOLUME", one, folder.file("reference-(d)")}, "");
 
+  // What the adding commands add.
+  bench::build_host_tree(folder.file("host-tree"));
+  fs::create_directories(folder.path() / "hundred");
+  for (int i = 0; i < 100; ++i)
+    bench::build_host_file((folder.path() / "hundred" / ("NEW" + std::to_string(i))).string(), 10 + static_cast<size_t>(i) * 37);
+  bench::build_host_file(folder.file("New.Bin"), 100 * 1024);
+
   std::vector<bench_row> rows;
   add_volume_rows(rows, prodisk, "(c)", folder.path(), many, "MANY", true);
   add_volume_rows(rows, prodisk, "(d)", folder.path(), one, "ONE", false);
+  add_adding_rows(rows, prodisk, folder.path(), many, one);
 
   std::map<std::string, row_result> results;
   for (const bench_row& row : rows) results[row.label] = measure_row(row, folder.path().string());

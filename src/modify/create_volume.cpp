@@ -107,17 +107,21 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
 
   volume_geometry geometry = geometry_of(volume_size_kb);
   size_t header_size = format == image_format_2mg ? header_size_2mg : 0;
-  std::vector<uint8_t> file(header_size + static_cast<size_t>(geometry.block_count) * block_size, 0);
-  if (format == image_format_2mg) fill_2mg_header(file.data(), geometry);
-  uint8_t* blocks = file.data() + header_size;
+  // Only the boot blocks, the volume directory and the bitmap hold anything;
+  // the free blocks after them are zeros, left as holes where the host file
+  // system has them (a 32 MB volume is written in a few kilobytes).
+  std::vector<uint8_t> used(header_size + static_cast<size_t>(geometry.first_free_block) * block_size, 0);
+  if (format == image_format_2mg) fill_2mg_header(used.data(), geometry);
+  uint8_t* blocks = used.data() + header_size;
   std::copy(boot_block.begin(), boot_block.end(), blocks);
   fill_volume_directory(blocks, volume_name, geometry);
   fill_bitmap(blocks, geometry);
 
-  if (write_host_file(image_path, file) != host_write_ok) {
+  host_file_writer writer;
+  uint64_t length = header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
+  if (writer.open(image_path) != host_write_ok || !writer.write_at(0, used) || writer.finish(length) != host_write_ok) {
     std::printf("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
     return nullptr;
   }
-  file = {};  // the load below reads the file back into a buffer of its own
   return load_image(image_path);
 }

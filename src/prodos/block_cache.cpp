@@ -36,6 +36,12 @@ const uint8_t* block_cache::block(int block) {
   return cached;
 }
 
+uint8_t* block_cache::block_for_overwrite(int block) {
+  uint8_t*& cached = cached_[static_cast<size_t>(block)];
+  if (cached == nullptr) cached = new_slot();
+  return cached;
+}
+
 void block_cache::read_run(int first, int count, uint8_t* destination) const {
   file_->read_at(area_offset_ + static_cast<uint64_t>(first) * bytes_per_block, destination,
                  static_cast<size_t>(count) * bytes_per_block);

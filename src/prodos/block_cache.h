@@ -22,6 +22,9 @@ class block_cache {
   // 0 .. block_count - 1.
   const uint8_t* block(int block);
   uint8_t* block_for_change(int block) { return const_cast<uint8_t*>(this->block(block)); }
+  // The block's place in the cache for a caller that replaces all its 512 bytes:
+  // a block not read yet is not read from the file first.
+  uint8_t* block_for_overwrite(int block);
 
   // `count` consecutive blocks from `first` straight into `destination`,
   // without keeping them: for reading file contents once. Blocks already in the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
@@ -98,7 +99,7 @@ block_bytes read_block(const prodos_image& image, int block) {
 
 void write_block(prodos_image& image, int block, const uint8_t* source) {
   if (!block_in_image(image, block)) return;
-  std::copy(source, source + block_size, image.blocks->block_for_change(block));
+  std::copy(source, source + block_size, image.blocks->block_for_overwrite(block));
   image.block_modified[static_cast<size_t>(block)] = 1;
 }
 
@@ -127,12 +128,28 @@ int write_image(prodos_image& image) {
                 image.image_file_path.c_str());
     return 1;
   }
+  // Runs of consecutive changed blocks go out in one write each: adding a large
+  // file changes thousands of neighbouring blocks.
+  constexpr int longest_write_run = 256;
+  std::vector<uint8_t> run_bytes;
   bool failed = false;
-  for (int block = 0; block < image.block_count; ++block) {
-    if (!image.block_modified[static_cast<size_t>(block)]) continue;
-    // A changed block is always in the cache: write_block put it there.
-    if (file->write_at(block_offset(image, block), image.blocks->block(block), block_size)) {
-      image.block_modified[static_cast<size_t>(block)] = 0;
+  int block = 0;
+  while (block < image.block_count) {
+    if (!image.block_modified[static_cast<size_t>(block)]) {
+      ++block;
+      continue;
+    }
+    int first = block;
+    run_bytes.clear();
+    while (block < image.block_count && block - first < longest_write_run &&
+           image.block_modified[static_cast<size_t>(block)]) {
+      // A changed block is always in the cache: write_block put it there.
+      const uint8_t* bytes = image.blocks->block(block);
+      run_bytes.insert(run_bytes.end(), bytes, bytes + block_size);
+      ++block;
+    }
+    if (file->write_at(block_offset(image, first), run_bytes.data(), run_bytes.size())) {
+      std::fill(image.block_modified.begin() + first, image.block_modified.begin() + block, 0);
     } else {
       failed = true;
     }
