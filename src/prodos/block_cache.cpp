@@ -8,13 +8,27 @@ namespace {
 
 // Blocks are stored in slabs to spare one allocation per block.
 constexpr int blocks_per_slab = 64;
+constexpr int blocks_per_window = 32;
 
 }  // namespace
 
 block_cache::block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count)
     : file_(std::move(file)), area_offset_(area_offset),
-      cached_(static_cast<uint8_t**>(std::calloc(static_cast<size_t>(std::max(block_count, 1)), sizeof(uint8_t*)))) {
+      cached_(static_cast<uint8_t**>(std::calloc(static_cast<size_t>(std::max(block_count, 1)), sizeof(uint8_t*)))),
+      block_count_(block_count) {
   if (!cached_) throw std::bad_alloc();
+}
+
+const uint8_t* block_cache::window_block(int block) const {
+  bool in_window = block >= window_first_ && block < window_first_ + window_count_;
+  if (!in_window) {
+    if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(blocks_per_window * bytes_per_block);
+    window_first_ = block;
+    window_count_ = std::min(blocks_per_window, block_count_ - block);
+    file_->read_at(area_offset_ + static_cast<uint64_t>(block) * bytes_per_block, window_.get(),
+                   static_cast<size_t>(window_count_) * bytes_per_block);
+  }
+  return window_.get() + static_cast<size_t>(block - window_first_) * bytes_per_block;
 }
 
 uint8_t* block_cache::new_slot() {
@@ -31,7 +45,7 @@ const uint8_t* block_cache::block(int block) {
   uint8_t*& cached = cached_[static_cast<size_t>(block)];
   if (cached == nullptr) {
     cached = new_slot();
-    file_->read_at(area_offset_ + static_cast<uint64_t>(block) * bytes_per_block, cached, bytes_per_block);
+    std::memcpy(cached, window_block(block), bytes_per_block);
   }
   return cached;
 }
@@ -43,6 +57,11 @@ uint8_t* block_cache::block_for_overwrite(int block) {
 }
 
 void block_cache::read_run(int first, int count, uint8_t* destination) const {
+  if (count == 1) {  // an index block read once while loading: its neighbours are likely next
+    const uint8_t* cached = cached_[static_cast<size_t>(first)];
+    std::memcpy(destination, cached != nullptr ? cached : window_block(first), bytes_per_block);
+    return;
+  }
   file_->read_at(area_offset_ + static_cast<uint64_t>(first) * bytes_per_block, destination,
                  static_cast<size_t>(count) * bytes_per_block);
   for (int i = 0; i < count; ++i) {

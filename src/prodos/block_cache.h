@@ -33,6 +33,8 @@ class block_cache {
 
  private:
   uint8_t* new_slot();
+  // The block's bytes in the read-ahead window, which is moved to it if needed.
+  const uint8_t* window_block(int block) const;
 
   struct free_deleter {
     void operator()(void* memory) const { std::free(memory); }
@@ -45,4 +47,11 @@ class block_cache {
   std::unique_ptr<uint8_t*[], free_deleter> cached_;
   std::vector<std::unique_ptr<uint8_t[]>> slabs_;  // storage, never moved or freed early
   int slab_slots_left_ = 0;
+  int block_count_;
+  // The last stretch of the file read ahead of a block asked for: directory and
+  // index blocks of neighbouring entries usually lie close together, and one
+  // read of a few kilobytes costs hardly more than one of 512 bytes.
+  mutable std::unique_ptr<uint8_t[]> window_;
+  mutable int window_first_ = 0;
+  mutable int window_count_ = 0;
 };
