@@ -30,22 +30,15 @@
 
         .setcpu "6502"
 
-; Monitor entry points
-INIT    = $FB2F                 ; text mode, full window
-HOME    = $FC58                 ; clear the screen
+; Monitor entry point
 COUT    = $FDED                 ; print the character in A
-
-; Disk II ROM: its sector routine and the zero page it works with
-DISK2_READ_SECTOR = $5C         ; offset within the card ROM
-ROM_BUFFER_LOW  = $26
-ROM_BUFFER_PAGE = $27
-ROM_SECTOR      = $3D
 
 ; Disk II soft switches, added to $C080 + slot * 16
 PHASE_OFF  = $C080              ; + 2 * phase; one more turns the phase on
+PHASE_ON   = $C081
 MOTOR_OFF  = $C088
+MOTOR_ON   = $C089
 DATA_LATCH = $C08C              ; a nibble is ready when bit 7 is set
-READ_MODE  = $C08E
 
 ; ProDOS block call
 CMD     = $42
@@ -58,24 +51,18 @@ CMD_READ = 1
 
 ; Our zero page
 slot16   = $50                  ; slot times 16
-ptr      = $51                  ; $Cn00 of the boot card, then $Cn5C
-entry    = $53                  ; the directory entry being looked at
-halftrack = $55                 ; where the head is
-target   = $56                  ; where the head goes
-track    = $57                  ; track and physical sector being read
-sector   = $58
-tries    = $59                  ; nibbles left to find a sector in (2 bytes)
-scratch  = $5B
-blocks   = $5C                  ; data blocks to load
-loaded   = $5D                  ; data blocks loaded so far
-dirleft  = $5E                  ; directory blocks left to read
+entry    = $51                  ; the directory entry being looked at
+halftrack = $53                 ; where the head is
+sector   = $55                  ; the physical sector being read
+scratch  = $56
+loaded   = $57                  ; data blocks still to load
+dirleft  = $58                  ; directory blocks left to read
 
 ; Buffers
 auxbuf  = $0A00                 ; the 86 six-bit values of a sector's low bits
-addrbuf = $0A58                 ; the 8 nibbles of an address field, last first
 denib   = $0A00                 ; denib + nibble = its six-bit value ($96-$FF)
-dirbuf  = $0C00                 ; a directory block, then the index block
-index   = dirbuf
+staging = $0B00                 ; the 256 six-bit values of a sector's high bits
+dirbuf  = $0C00                 ; a directory block
 LOAD_PAGE = $20                 ; the file goes to $2000 ...
 MAX_BLOCKS = 80                 ; ... and ends by $BFFF
 
@@ -83,108 +70,96 @@ MAX_BLOCKS = 80                 ; ... and ends by $BFFF
 ENTRY_LENGTH  = 39
 ENTRIES_PER_BLOCK = 13
 SEEDLING_NAME6 = $16            ; storage type 1, name length 6
-SAPLING_NAME6  = $26            ; storage type 2, name length 6
 ENTRY_TYPE    = $10
-ENTRY_KEY     = $11
 ENTRY_EOF     = $15
 SYSTEM_TYPE   = $FF
 
-; Apple II text: the high bit set
-.macro  text    string
+; Apple II text (the high bit set), last character first
+.macro  backwards string
         .repeat .strlen(string), i
-        .byte   .strat(string, i) | $80
+        .byte   .strat(string, .strlen(string) - 1 - i) | $80
         .endrepeat
 .endmacro
 
         .segment "BLOCK0"
 
-        .byte   $01             ; Disk II ROM: read one sector (sector 0) first
+; The Disk II ROM reads physical sectors 0 up to this count minus one, all on
+; track 0, into $0800, $0900, $0A00: sector 2 is the second half of block 0.
+        .byte   3
 
 start:  stx     slot16
-        lda     disk2           ; set when the ROM was sent for sector 2:
-        bne     main            ; this is the second arrival
         txa
         lsr
         lsr
         lsr
         lsr
         ora     #$C0
-        sta     ptr+1           ; ptr = $Cn00, the card's ROM
+        sta     BUFH            ; ($44) = $Cn00, the card's ROM
         ldy     #0
-        sty     ptr
-        sty     ROM_BUFFER_LOW
+        sty     BUFL            ; stays 0: every buffer starts a page
         dey
-        lda     (ptr),y         ; $CnFF
-        bne     block_device
-
-; A Disk II. The ROM routine reads sector ($3D) into page ($27), adds one to
-; both and goes on while $3D is below the count at $0800. Raising the count to
-; 3 makes it stop after sector 2 whether it compares for "below" or "equal".
-        inc     disk2
-        lda     #3
-        sta     $0800
-        lda     #2
-        sta     ROM_SECTOR
-        lda     #$09
-        sta     ROM_BUFFER_PAGE
-        lda     #DISK2_READ_SECTOR
-        sta     ptr
-        jmp     (ptr)           ; comes back at $0801
-
-block_device:
-        sta     block_call+1    ; the block entry is $Cn00 + ($CnFF)
-        lda     ptr+1
+        lda     (BUFL),y        ; $CnFF
+        beq     disk2_start
+        sta     block_call+1    ; a block device: its entry is $Cn00 + ($CnFF)
+        lda     BUFH
         sta     block_call+2
-        bne     main            ; always
+        stx     UNIT            ; drive 1
+        bne     find_system     ; always
 
-disk2:  .byte   0               ; not zero when started from a Disk II
+; A Disk II: move sector 2 down next to sector 0, and get ready to read.
+disk2_start:
+:       lda     $0A00-1,y       ; Y = $FF: the last byte of the block is spare
+        sta     $0900-1,y
+        dey
+        bne     :-
         .assert * <= $0900, error, "the Disk II start must fit in the first sector"
-
-; From here on both halves of block 0 are in memory.
-main:   ldx     slot16
-        lda     disk2
-        beq     find_system
-        lda     READ_MODE,x
         txa
         ora     #<DATA_LATCH    ; the slot's data latch, for the timed loops
         sta     aux_read+1
         sta     primary_read+1
         sta     checksum_read+1
-        ldy     #63
+; The valid nibbles in ascending order stand for $00-$3F: bit 7 set, two
+; neighbouring ones among bits 0-6, and at most one pair of neighbouring zeros.
+        ldx     #$80
 make_denib:
-        ldx     nibbles,y
+        stx     scratch
+        txa
+        lsr
+        and     scratch
+        and     #$3F
+        beq     :+
+        txa
+        lsr
+        ora     scratch
+        eor     #$FF            ; a one for each pair of zeros
+        sta     scratch
+        dec     scratch
+        and     scratch
+        bne     :+
         tya
         sta     denib,x
-        dey
-        bpl     make_denib
         iny
-        sty     halftrack       ; the ROM left the head on track 0
+:       inx
+        bne     make_denib
+        stx     halftrack       ; the ROM left the head on track 0
 
 ; Walk the volume directory chain from block 2 (256 blocks at most).
 find_system:
-        lda     #0
-        sta     BUFL
-        sta     BLKH
-        sta     dirleft
         lda     #2
         sta     BLKL
+        lsr
+        sta     CMD             ; read (a Disk II ignores it)
+        lsr
+        sta     BLKH
+        sta     dirleft
 next_dir_block:
         lda     #>dirbuf
         sta     BUFH
+        sta     entry+1
         jsr     read_block
         lda     #<(dirbuf+4)
         sta     entry
-        lda     #>dirbuf
-        sta     entry+1
-        ldx     #ENTRIES_PER_BLOCK
 check_entry:
-        ldy     #0
-        lda     (entry),y
-        cmp     #SEEDLING_NAME6
-        beq     check_name
-        cmp     #SAPLING_NAME6
-        bne     next_entry
-check_name:
         ldy     #6
 name_loop:
         lda     (entry),y
@@ -192,6 +167,11 @@ name_loop:
         bne     next_entry
         dey
         bne     name_loop
+        lda     (entry),y       ; carry set: storage type 1 or 2, name length 6
+        sbc     #SEEDLING_NAME6
+        pha                     ; 0 for a seedling (taken back in found)
+        and     #$EF
+        bne     next_entry
         ldy     #ENTRY_TYPE
         lda     (entry),y
         cmp     #SYSTEM_TYPE
@@ -203,37 +183,26 @@ next_entry:
         sta     entry
         bcc     :+
         inc     entry+1
-:       dex
+:       cmp     #<(dirbuf+4+ENTRIES_PER_BLOCK*ENTRY_LENGTH)
         bne     check_entry
         lda     dirbuf+2        ; the next block of the directory
         sta     BLKL
         lda     dirbuf+3
         sta     BLKH
         ora     BLKL
-        beq     no_system
+        beq     fail
         dec     dirleft
         bne     next_dir_block
-        beq     no_system
 
-io_error:
-        ldy     #read_message-messages
-        .byte   $2C             ; BIT abs: skips the next LDY
-no_system:
-        ldy     #missing_message-messages
-        sty     scratch
-        jsr     stop_drive
-        jsr     INIT
-        jsr     HOME
-        ldy     scratch
-print:  lda     messages,y
-        beq     wait
+fail:   ldy     #message_end-message
+print:  lda     message-1,y     ; the text is stored last character first
         jsr     COUT
-        iny
+        dey
         bne     print
 wait:   beq     wait            ; until the user restarts
 
 ; The entry of PRODOS: its key block, and a length that fits $2000-$BFFF.
-found:  ldy     #ENTRY_KEY
+found:  iny                     ; the key block
         lda     (entry),y
         sta     BLKL
         iny
@@ -241,44 +210,34 @@ found:  ldy     #ENTRY_KEY
         sta     BLKH
         ldy     #ENTRY_EOF+2
         lda     (entry),y
-        bne     no_system
+        bne     fail
         ldy     #ENTRY_EOF
         lda     (entry),y
         cmp     #1              ; carry: a partly used last page
         iny
         lda     (entry),y
-        adc     #1
-        ror                     ; blocks = (EOF + 511) / 512
-        beq     no_system
-        cmp     #MAX_BLOCKS+1
-        bcs     no_system
-        sta     blocks
-        ldy     #0
-        lda     (entry),y
-        cmp     #SAPLING_NAME6
-        beq     sapling
-        lda     BLKL            ; a seedling: its one block, as a one-entry index
-        sta     index
-        lda     BLKH
-        sta     index+256
-        lda     #1
-        sta     blocks
-        bne     load            ; always
-sapling:
-        lda     #>index
+        adc     #$FF            ; pages rounded up, less two
+        cmp     #2 * MAX_BLOCKS ; (an empty file gives $FF)
+        bcs     fail
+        lsr                     ; the last block: (EOF + 511) / 512 - 1
+        sta     loaded
+; The key block goes to $2000: a seedling's data, or a sapling's index, whose
+; data blocks are then read from the last to the first, so that the index is
+; overwritten only by the first.
+        lda     #LOAD_PAGE
         sta     BUFH
         jsr     read_block
-load:   lda     #0
-        sta     loaded
+        pla
+        beq     start_system
 load_block:
-        lda     loaded
-        tax
+        ldx     loaded
+        txa
         asl
         adc     #LOAD_PAGE
         sta     BUFH
-        lda     index,x
+        lda     LOAD_PAGE*256,x
         sta     BLKL
-        lda     index+256,x
+        lda     LOAD_PAGE*256+256,x
         sta     BLKH
         ora     BLKL
         bne     read_data
@@ -291,160 +250,96 @@ zero_fill:
         inc     BUFH
         dex
         bne     zero_fill
-        beq     next_data
+        .byte   $2C             ; BIT abs: skips the read
 read_data:
         jsr     read_block
-next_data:
-        inc     loaded
-        lda     loaded
-        cmp     blocks
-        bcc     load_block
-        jsr     stop_drive
+        dec     loaded
+        bpl     load_block
+start_system:
+        ldx     slot16
         jmp     LOAD_PAGE*256
 
-; Reads block (BLKL, BLKH) into page BUFH; a failure shows its message.
+; Reads block (BLKL, BLKH) into pages BUFH and BUFH + 1; a failure shows the
+; message. A block device's entry replaces the Disk II reader below.
 read_block:
-        lda     disk2
-        bne     disk2_read_block
-        lda     #CMD_READ
-        sta     CMD
-        lda     slot16
-        sta     UNIT            ; drive 1
 block_call:
-        jsr     $0000           ; set to the card's block entry
-        bcs     read_failed
-        rts
-read_failed:
-        jmp     io_error
-
-; Waits for D5 AA and returns the nibble after them; gives up after (tries).
-prologue:
-        dec     tries
-        bne     :+
-        dec     tries+1
-        beq     read_failed
-:       jsr     read_nibble
-        cmp     #$D5
-        bne     prologue
-        jsr     read_nibble
-        cmp     #$AA
-        bne     prologue
-read_nibble:
-        lda     DATA_LATCH,x
-        bpl     read_nibble
+        jsr     disk2_read_block
+        bcs     fail
         rts
 
-stop_drive:
-        ldx     slot16
-        lda     disk2
-        beq     :+
-        lda     MOTOR_OFF,x
-:       rts
 
-; Disk II: the track and the two sectors of the block.
+; Disk II: block b is on track b / 8, in the physical sectors
+; 4 * (b mod 4) + (b / 4 mod 2) and two further on.
 disk2_read_block:
+        lda     BLKL
+        asl
+        asl
+        and     #$0C
+        sta     sector
         lda     BLKH
         lsr
-        bne     read_failed     ; past the 280 blocks of a 140 KB disk
         lda     BLKL
         ror
         lsr
-        lsr
-        cmp     #35
-        bcs     read_failed
-        sta     track
+        lsr                     ; carry: bit 2 of the block number
+        bcc     :+
+        inc     sector
+:
+; Moves the head to the track's half-track, one half step at a time: the
+; phase of the next half track is turned on, held while the head gets there,
+; and turned off.
         asl
-        jsr     seek
-        lda     BLKL
-        and     #7
         tay
-        lda     sectab,y
-        sta     sector
-        jsr     read_sector
-        inc     BUFH
-        lda     sector
-        clc
-        adc     #2
-        sta     sector
-        jsr     read_sector
-        dec     BUFH
-        rts
-
-; Moves the head to half-track A: each half step turns on the phase ahead,
-; waits for the head to settle, and turns off the phase behind; at the end
-; every phase is off.
-seek:   sta     target
 seek_step:
-        lda     halftrack
-        cmp     target
-        beq     seek_done
-        pha
+        cpy     halftrack
+        beq     read_sector
         bcs     :+
-        inc     halftrack
-        bne     :++             ; always
-:       dec     halftrack
-:       lda     halftrack
-        sec
-        jsr     phase
-        ldx     #4              ; at least 3 x 1280 cycles, about 4 ms
-:       dey
-        bne     :-
-        dex
-        bne     :-
-        pla
-        clc
-        jsr     phase
-        bcc     seek_step       ; always
-seek_done:
-        clc
-; Turns the phase of half-track A on (carry set) or off (carry clear).
-phase:  and     #3
-        rol
+        dec     halftrack
+        .byte   $2C             ; BIT abs: skips the INC
+:       inc     halftrack
+        lda     halftrack
+        and     #3
+        asl
         ora     slot16
         tax
+        lda     PHASE_ON,x
+        lda     #4              ; at least 2 x 1280 cycles
+:       dec     scratch
+        bne     :-
+        sbc     #1
+        bne     :-
         lda     PHASE_OFF,x
-        rts
+        bcs     seek_step       ; always
 
-; Reads physical sector (sector) of track (track) into page BUFH.
+; Reads physical sector (sector) of the track under the head into page BUFH,
+; then the sector two further on into the next page when that page is odd.
 read_sector:
-        lda     BUFH
-        sta     primary_store+2
-        lda     #0
-        sta     tries+1         ; 65536 nibbles, about ten turns of the disk
-find_address:
         ldx     slot16
+        lda     MOTOR_ON,x      ; the drive stops a second after the last block
         jsr     prologue
         cmp     #$96
-        bne     find_address
-        ldy     #8
-read_address:
-        lda     DATA_LATCH,x
-        bpl     read_address
-        sta     addrbuf-1,y
+        bne     read_sector
+        ldy     #4
+:       jsr     read_nibble     ; volume and track
         dey
-        bne     read_address
-        lda     addrbuf+5       ; the track, in 4-and-4
+        bne     :-
+        jsr     read_nibble     ; the sector, in 4-and-4
         sec
         rol
-        and     addrbuf+4
-        cmp     track
-        bne     find_address
-        lda     addrbuf+3       ; the sector
-        sec
-        rol
-        and     addrbuf+2
+        sta     scratch
+        jsr     read_nibble
+        and     scratch
         cmp     sector
-        bne     find_address
+        bne     read_sector
         jsr     prologue
-        cmp     #$AD
-        bne     find_address
+        eor     #$AD            ; and A = 0 to start the chain below
+        bne     read_sector
 ; The data field: 86 values of low bits (the last first), 256 of high bits and
 ; a checksum; each nibble holds its value XOR the one before. The loops keep
 ; within the 32 cycles that a nibble takes to pass the head.
         ldx     #86
-        lda     #0
 aux_read:
-        ldy     DATA_LATCH      ; the slot's latch, set by main
+        ldy     DATA_LATCH      ; the slot's latch, set at the start
         bpl     aux_read
         eor     denib,y
         sta     auxbuf-1,x
@@ -454,21 +349,20 @@ primary_read:
         ldy     DATA_LATCH
         bpl     primary_read
         eor     denib,y
-primary_store:
-        sta     $0000,x         ; the page is set above
+        sta     staging,x
         inx
         bne     primary_read
 checksum_read:
         ldy     DATA_LATCH
         bpl     checksum_read
         eor     denib,y
-        bne     find_address
+        bne     read_sector
 ; Byte y takes its two low bits, swapped, from auxbuf + 85 - (y mod 86), two
 ; bits further up for each 86 bytes.
         tay
         ldx     #85
 low_bits:
-        lda     (BUFL),y
+        lda     staging,y
         lsr     auxbuf,x
         rol
         lsr     auxbuf,x
@@ -479,29 +373,30 @@ low_bits:
         ldx     #85
 :       iny
         bne     low_bits
+        inc     sector
+        inc     sector
+        inc     BUFH
+        lda     BUFH
+        lsr
+        bcs     read_sector
+        ldx     slot16
+        lda     MOTOR_OFF,x
+        rts                     ; carry clear
+
+; Waits for D5 AA and returns the nibble after them.
+prologue:
+        jsr     read_nibble
+        cmp     #$D5            ; appears nowhere else on the track
+        bne     prologue
+        jsr     read_nibble     ; AA
+read_nibble:
+        lda     DATA_LATCH,x
+        bpl     read_nibble
         rts
-
-; ProDOS block b: physical sectors sectab[b mod 8] and two more, track b / 8.
-sectab: .byte   0, 4, 8, 12, 1, 5, 9, 13
-
-; The 64 nibbles of the six-bit values $00-$3F.
-nibbles:
-        .byte   $96, $97, $9A, $9B, $9D, $9E, $9F, $A6
-        .byte   $A7, $AB, $AC, $AD, $AE, $AF, $B2, $B3
-        .byte   $B4, $B5, $B6, $B7, $B9, $BA, $BB, $BC
-        .byte   $BD, $BE, $BF, $CB, $CD, $CE, $CF, $D3
-        .byte   $D6, $D7, $D9, $DA, $DB, $DC, $DD, $DE
-        .byte   $DF, $E5, $E6, $E7, $E9, $EA, $EB, $EC
-        .byte   $ED, $EE, $EF, $F2, $F3, $F4, $F5, $F6
-        .byte   $F7, $F9, $FA, $FB, $FC, $FD, $FE, $FF
 
 system_name:
         .byte   "PRODOS"
 
-messages:
-missing_message:
-        text    "NO LOADABLE PRODOS FILE ON THIS VOLUME."
-        .byte   0
-read_message:
-        text    "THIS VOLUME CANNOT BE READ."
-        .byte   0
+message:
+        backwards "CAN'T LOAD PRODOS"
+message_end:
