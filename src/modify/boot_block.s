@@ -118,6 +118,7 @@ disk2_start:
         sta     aux_read+1
         sta     primary_read+1
         sta     checksum_read+1
+        lda     PHASE_OFF,x     ; the head rests on track 0: phase 0 off
 ; The valid nibbles in ascending order stand for $00-$3F: bit 7 set, two
 ; neighbouring ones among bits 0-6, and at most one pair of neighbouring zeros.
         ldx     #$80
@@ -208,9 +209,6 @@ found:  iny                     ; the key block
         iny
         lda     (entry),y
         sta     BLKH
-        ldy     #ENTRY_EOF+2
-        lda     (entry),y
-        bne     fail
         ldy     #ENTRY_EOF
         lda     (entry),y
         cmp     #1              ; carry: a partly used last page
@@ -250,9 +248,10 @@ zero_fill:
         inc     BUFH
         dex
         bne     zero_fill
-        .byte   $2C             ; BIT abs: skips the read
+        beq     next_data       ; always
 read_data:
         jsr     read_block
+next_data:
         dec     loaded
         bpl     load_block
 start_system:
@@ -266,7 +265,6 @@ block_call:
         jsr     disk2_read_block
         bcs     fail
         rts
-
 
 ; Disk II: block b is on track b / 8, in the physical sectors
 ; 4 * (b mod 4) + (b / 4 mod 2) and two further on.
@@ -398,5 +396,5 @@ system_name:
         .byte   "PRODOS"
 
 message:
-        backwards "CAN'T LOAD PRODOS"
+        backwards "CANNOT LOAD PRODOS"
 message_end:

@@ -88,7 +88,8 @@ TEST(Driver, VolumeSizeWords) {
   };
   const size_case cases[] = {
       {"32MB", true}, {"32mb", true}, {"800KB", true}, {"800kb", true}, {"800xx", true},
-      {"144KB", true}, {"1.5MB", true}, {"33MB", false}, {"143KB", false}, {"140KB", false},
+      {"144KB", true}, {"1.5MB", true}, {"33MB", false}, {"143KB", false}, {"140KB", true}, {"140MB", false},
+      {"139KB", false}, {"141KB", false},
       {"800", false}, {"5MB", false}, {"1600", false}, {"ABCDEF", false},
       {"99999999999999999999999MB", false},
   };
