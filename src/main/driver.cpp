@@ -8,9 +8,13 @@
 #include "inspect/catalog.h"
 #include "inspect/volume_check.h"
 #include "main/command_line.h"
+#include "modify/add_file.h"
+#include "modify/add_folder.h"
 #include "modify/create_volume.h"
+#include "modify/folder_creation.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "prodos/volume_signature.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
 #include "support/object_registry.h"
@@ -90,12 +94,26 @@ void print_load_first_progress(const Param& param, const prodos_image& image) {
 int run_load_then_print(const Param& param) {
   std::unique_ptr<prodos_image> image = load_image(param.image_path);
   if (!image) return exit_image_failure;
+  // Every command here but EXTRACTVOLUME writes ProDOS structures into the image.
+  if (param.action != action_extract_volume && require_prodos_volume(*image) != 0) return exit_image_failure;
   print_load_first_progress(param, *image);
-  if (param.action == action_extract_volume) {
-    extract_volume(*image, param.output_directory);
-    print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
-  } else {
-    print_not_built();
+  switch (param.action) {
+    case action_extract_volume:
+      extract_volume(*image, param.output_directory);
+      print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
+      break;
+    case action_add_file:
+      add_file(*image, param.host_file_path, param.prodos_folder_path, write_back_image);
+      break;
+    case action_add_folder:
+      add_folder(*image, param.host_folder_path, param.prodos_folder_path);
+      print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
+      break;
+    case action_create_folder:
+      create_folder(*image, param.prodos_folder_path);
+      break;
+    default:
+      print_not_built();
   }
   return exit_ok;
 }

@@ -1,6 +1,7 @@
-// A ProDOS image held in memory: the whole host file, seen as 512-byte blocks,
-// with the decoded volume header, the top of the directory tree, the free map
-// from the volume bitmap and the marks of the blocks changed since loading.
+// A loaded ProDOS image: the host file seen as 512-byte blocks, read when a
+// command first needs them, with the decoded volume header, the top of the
+// directory tree, the free map from the volume bitmap and the marks of the
+// blocks changed in memory since loading.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "prodos/allocation_state.h"
+#include "prodos/block_cache.h"
 #include "prodos/entry.h"
 
 inline constexpr int block_size = 512;
@@ -27,7 +30,9 @@ struct prodos_image {
   int image_format = 0;
   int header_size = 0;
   int image_length = 0;  // block_count * 512
-  std::vector<uint8_t> file_bytes;  // the whole file; block n at header_size + 512 n
+  // The blocks read so far and the changed ones; block n at file offset
+  // header_size + 512 n. Reading fills it, so it is reached through a pointer.
+  std::unique_ptr<block_cache> blocks;
   int block_count = 0;
   int free_block_count = 0;
   std::vector<uint8_t> block_modified;
@@ -43,6 +48,7 @@ struct prodos_image {
   int add_file_count = 0;
   int add_folder_count = 0;
   int add_error_count = 0;
+  allocation_state allocation;  // what block allocation and slot search remember
 };
 
 // Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
@@ -57,8 +63,14 @@ std::unique_ptr<prodos_image> load_image(const std::string& path);
 // when the file cannot be opened or a block cannot be written (its mark stays).
 [[nodiscard]] int write_image(prodos_image& image);
 
-// Read-only view of a block; a block beyond the image reads as 512 zeros.
+// Read-only view of a block; a block beyond the image reads as 512 zeros. The
+// view stays valid as long as the image (a later write_block changes its bytes).
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block);
+
+// `count` consecutive blocks from `first` into `destination` (512 count bytes),
+// read once without being kept: for copying file contents out. Blocks beyond
+// the image read as zeros.
+void read_block_run(const prodos_image& image, int first, int count, uint8_t* destination);
 
 // Copies a block out; beyond the image the copy is zeros.
 void read_block(const prodos_image& image, int block, uint8_t* destination);
