@@ -257,3 +257,58 @@ TEST(BootLoader, ShowsTheMessageWhenProdosCannotBeLoaded) {
     }
   }
 }
+
+// The way a user makes a bootable volume: CREATEVOLUME, then ADDFILE of the
+// system file as PRODOS#FF0000. Files added before it fill the first block of
+// the volume directory and push its blocks far from track 0.
+TEST(BootLoader, StartsProdosAddedWithAddfile) {
+  struct addfile_case {
+    const char* name;
+    const char* size_word;
+    int filler_blocks;  // one file of this many blocks before PRODOS
+    int prodos_blocks;  // 1: a seedling; more: a sapling whose second block is a hole
+    device kind;
+  };
+  const addfile_case cases[] = {
+      {"140 KB Disk II, seedling", "140KB", 0, 1, device::disk2},
+      {"140 KB Disk II, sapling far out", "140KB", 200, 30, device::disk2},
+      {"140 KB block device, sapling far out", "140KB", 200, 30, device::block_device},
+      {"800 KB block device, sapling far out", "800KB", 1400, 60, device::block_device},
+      {"32 MB block device, sapling far out", "32MB", 30000, 45, device::block_device},
+  };
+  for (const addfile_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_folder folder;
+    const std::string image_path = folder.file("boot.po");
+    ASSERT_EQ(run_prodisk({"CREATEVOLUME", image_path, "BOOT", c.size_word}).exit_code, 0);
+    auto add = [&](const std::string& host_name, const std::vector<uint8_t>& bytes) {
+      write_file(folder.path() / host_name, bytes);
+      run_result added = run_prodisk({"ADDFILE", image_path, "/BOOT", folder.file(host_name)});
+      ASSERT_EQ(added.exit_code, 0) << added.output;
+      ASSERT_EQ(added.output.find("Error"), std::string::npos) << added.output;
+    };
+    // Twelve files fill the slots of block 2 that follow the volume header.
+    const int small_files = c.filler_blocks > 0 ? 11 : 12;
+    for (int i = 0; i < small_files; ++i) add("F" + std::to_string(i), pattern_bytes(10, static_cast<uint8_t>(i)));
+    if (c.filler_blocks > 0) add("FILLER", pattern_bytes(static_cast<size_t>(c.filler_blocks) * 512, 9));
+
+    placement file;
+    file.storage_type = c.prodos_blocks == 1 ? 1 : 2;
+    file.contents = system_file(c.prodos_blocks, 200);
+    file.data_blocks.assign(static_cast<size_t>(c.prodos_blocks), 1);
+    if (c.prodos_blocks > 1) {
+      std::fill_n(file.contents.begin() + 512, 512, 0);  // ADDFILE leaves a hole
+      file.data_blocks[1] = 0;
+    }
+    add("PRODOS#FF0000", file.contents);
+
+    std::vector<uint8_t> image = read_file(image_path);
+    const size_t entry = 3 * 512 + 4;
+    ASSERT_EQ(image[entry], (file.storage_type << 4) | 6);
+    ASSERT_EQ(std::string(image.begin() + entry + 1, image.begin() + entry + 7), "PRODOS")
+        << "PRODOS is the first entry of block 3";
+    boot_run run;
+    boot(image, c.kind, run);
+    expect_started(run, c.kind, file);
+  }
+}
