@@ -178,8 +178,29 @@ void expect_started(const boot_run& run, device kind, const placement& file) {
     ASSERT_EQ(memory[load_address + i], expected) << "byte " << i << " of the file";
   }
   apple2::machine untouched;
-  for (size_t address = load_address + length; address < 0xC000; ++address)
+  for (size_t address = load_address + length; address < 0xC000; ++address) {
     ASSERT_EQ(memory[address], untouched.memory[address]) << "written past the file at " << address;
+  }
+  if (kind == device::disk2) {
+    EXPECT_TRUE(run.machine.drive()->all_phases_off());
+  }
+}
+
+// A block device is asked for the directory blocks up to the one holding the
+// entry, the key block and the data blocks that are not holes, each once.
+void expect_blocks_read(const boot_run& run, const placement& file) {
+  std::vector<int> expected;
+  for (int block = 2; block <= file.directory_block; ++block) expected.push_back(block);
+  expected.push_back(file.storage_type == 1 ? file.data_blocks[0] : file.index_block);
+  if (file.storage_type != 1) {
+    for (int block : file.data_blocks) {
+      if (block != 0) expected.push_back(block);
+    }
+  }
+  std::vector<int> read = run.result.blocks_read;
+  std::sort(expected.begin(), expected.end());
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, expected);
 }
 
 void expect_message(const boot_run& run) {
@@ -224,6 +245,9 @@ TEST(BootLoader, StartsProdosFromEveryKindOfVolume) {
     boot_run run;
     boot(image, c.kind, run);
     expect_started(run, c.kind, c.file);
+    if (c.kind == device::block_device) {
+      expect_blocks_read(run, c.file);
+    }
   }
 }
 
@@ -311,4 +335,13 @@ TEST(BootLoader, StartsProdosAddedWithAddfile) {
     boot(image, c.kind, run);
     expect_started(run, c.kind, file);
   }
+}
+
+TEST(BootLoader, GivesUpOnADirectoryChainThatLoops) {
+  std::vector<uint8_t> image = new_volume("800KB");
+  put16(image, 5 * 512 + 2, 3);  // block 5 leads back to block 3
+  boot_run run;
+  boot(image, device::block_device, run);
+  expect_message(run);
+  EXPECT_EQ(run.result.blocks_read.size(), 256u) << "the walk stops after 256 directory blocks";
 }

@@ -16,7 +16,6 @@ void disk2_drive::start_as_boot_rom_does(uint64_t cycle) {
 }
 
 void disk2_drive::set_phase(int phase, bool on, uint64_t cycle) {
-  if (phases_[static_cast<size_t>(phase)] != on) ++phase_changes_;
   phases_[static_cast<size_t>(phase)] = on;
   // A magnet next to the head pulls it one half track, unless the magnet on
   // the other side pulls as hard.

@@ -39,7 +39,7 @@ class disk2_drive {
 
   int half_track() const { return half_track_; }
   bool turning(uint64_t cycle) const { return motor_on_ || cycle < motor_stops_at_; }
-  int phase_changes() const { return phase_changes_; }
+  bool all_phases_off() const { return phases_ == std::array<bool, 4>{}; }
   const std::vector<std::string>& faults() const { return faults_; }
   const nibble_track& track_under_head() const;
 
@@ -56,7 +56,6 @@ class disk2_drive {
   bool drive_2_ = false;
   bool q6_ = false;
   bool q7_ = false;
-  int phase_changes_ = 0;
   std::vector<std::string> faults_;
 };
 

@@ -75,7 +75,7 @@ void machine::write(uint16_t address, uint8_t value, uint64_t cycle) {
   fault("wrote to " + hex4(address));
 }
 
-void machine::disk2_rom_read_sectors(boot_result& result) {
+void machine::disk2_rom_read_sectors() {
   // Reads sector ($3D) of the track under the head into page ($27) while
   // ($3D) is below the count at $0800, then starts the loader at $0801 with
   // the slot times 16 (kept at $2B) in X.
@@ -103,7 +103,6 @@ void machine::disk2_rom_read_sectors(boot_result& result) {
   cpu_.y = 0x5E;
   cpu_.x = memory[0x2B];
   cpu_.pc = boot_entry;
-  (void)result;
 }
 
 void machine::block_device_call(boot_result& result) {
@@ -148,7 +147,7 @@ bool machine::stand_in_for_rom(boot_result& result) {
     return true;
   }
   if (drive_ && pc == 0xC000 + disk2_slot_ * 0x100 + disk2_sector_routine) {
-    disk2_rom_read_sectors(result);
+    disk2_rom_read_sectors();
     return true;
   }
   if (!blocks_.empty() && pc == 0xC000 + block_slot_ * 0x100 + block_entry_offset) {
@@ -168,7 +167,7 @@ boot_result machine::boot(int slot, uint64_t cycle_limit) {
     memory[0x26] = 0;
     memory[0x27] = 0x08;
     memory[0x3D] = 0;
-    disk2_rom_read_sectors(result);
+    disk2_rom_read_sectors();
   } else {
     std::copy_n(blocks_.begin(), 512, memory.begin() + 0x0800);
     // What a card's ROM may leave in the block call's parameters.

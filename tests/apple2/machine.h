@@ -49,7 +49,7 @@ class machine : public memory_bus {
 
  private:
   bool stand_in_for_rom(boot_result& result);
-  void disk2_rom_read_sectors(boot_result& result);
+  void disk2_rom_read_sectors();
   void block_device_call(boot_result& result);
   void fault(const std::string& what);
   int slot_of_io(uint16_t address) const { return (address >> 4) & 7; }
