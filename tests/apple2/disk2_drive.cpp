@@ -7,7 +7,7 @@ const nibble_track& disk2_drive::track_under_head() const {
 }
 
 void disk2_drive::start_as_boot_rom_does(uint64_t cycle) {
-  phases_ = {};
+  phases_ = {true, false, false, false};  // the phase that pulled the head to track 0 may stay on
   half_track_ = 0;
   settled_at_ = cycle;
   motor_on_ = true;

@@ -34,7 +34,7 @@ class disk2_drive {
   uint8_t access(int offset, uint64_t cycle, bool is_write);
 
   // What the boot ROM leaves behind: motor on, drive 1, read mode, the head on
-  // track 0 with every phase off.
+  // track 0, perhaps still held there by phase 0.
   void start_as_boot_rom_does(uint64_t cycle);
 
   int half_track() const { return half_track_; }
