@@ -146,14 +146,15 @@ struct boot_run {
   apple2::machine machine;
 };
 
-void boot(const std::vector<uint8_t>& image, device kind, boot_run& run) {
+void boot(const std::vector<uint8_t>& image, device kind, boot_run& run, int slot = 0) {
   if (kind == device::disk2) {
-    run.machine.insert_disk2(disk2_slot, apple2::nibblize_prodos_image(image));
-    run.result = run.machine.boot(disk2_slot);
+    slot = slot ? slot : disk2_slot;
+    run.machine.insert_disk2(slot, apple2::nibblize_prodos_image(image));
   } else {
-    run.machine.insert_block_device(block_device_slot, image);
-    run.result = run.machine.boot(block_device_slot);
+    slot = slot ? slot : block_device_slot;
+    run.machine.insert_block_device(slot, image);
   }
+  run.result = run.machine.boot(slot);
 }
 
 std::string fault_list(const apple2::boot_result& result) {
@@ -164,8 +165,8 @@ std::string fault_list(const apple2::boot_result& result) {
 
 // The volume started the test program, which found itself whole in memory
 // (holes as zeros) and nothing written past its last block.
-void expect_started(const boot_run& run, device kind, const placement& file) {
-  int slot = kind == device::disk2 ? disk2_slot : block_device_slot;
+void expect_started(const boot_run& run, device kind, const placement& file, int slot = 0) {
+  if (slot == 0) slot = kind == device::disk2 ? disk2_slot : block_device_slot;
   EXPECT_TRUE(run.result.faults.empty()) << fault_list(run.result);
   ASSERT_TRUE(run.result.system_started) << run.result.screen;
   EXPECT_EQ(run.result.x_at_system_start, slot * 16);
@@ -344,4 +345,18 @@ TEST(BootLoader, GivesUpOnADirectoryChainThatLoops) {
   boot(image, device::block_device, run);
   expect_message(run);
   EXPECT_EQ(run.result.blocks_read.size(), 256u) << "the walk stops after 256 directory blocks";
+}
+
+TEST(BootLoader, StartsFromAnySlot) {
+  std::vector<uint8_t> image = new_volume("140KB");
+  placement file = sapling(3, 200, 20, -1, 270);
+  place_file(image, file);
+  for (device kind : {device::disk2, device::block_device}) {
+    for (int slot : {1, 4, 7}) {
+      SCOPED_TRACE(slot);
+      boot_run run;
+      boot(image, kind, run, slot);
+      expect_started(run, kind, file, slot);
+    }
+  }
 }

@@ -2,7 +2,14 @@
 ;
 ; It finds the file PRODOS (type $FF, a seedling or a sapling) in the volume
 ; directory, loads it at $2000 and jumps there with the slot times 16 in X.
-; Without such a file, or when it cannot be read, it shows a message and waits.
+; Without such a file, when it does not fit in $2000-$BFFF or a block device
+; reports a read error, it shows a message and waits. Sparse blocks load as
+; zeros.
+;
+; To fit in 512 bytes it leaves out: a limit on the tries to find a Disk II
+; sector (an unreadable floppy keeps the drive turning and shows nothing), the
+; check of the track number in the address field, and the EOF byte above
+; 64 KB (only the low 16 bits of the length are looked at).
 ;
 ; Assemble with ca65 and link with boot_block.cfg: assemble_boot_block.sh does
 ; both and rewrites boot_block.cpp, and tests/boot_block_test.cpp checks that
