@@ -8,8 +8,9 @@
 ;
 ; To fit in 512 bytes it leaves out: a limit on the tries to find a Disk II
 ; sector (an unreadable floppy keeps the drive turning and shows nothing), the
-; check of the track number in the address field, and the EOF byte above
-; 64 KB (only the low 16 bits of the length are looked at).
+; check of the track number in the address field, the refusal of a block
+; number past the 280 blocks of a floppy, and the EOF byte above 64 KB (only
+; the low 16 bits of the length are looked at).
 ;
 ; Assemble with ca65 and link with boot_block.cfg: assemble_boot_block.sh does
 ; both and rewrites boot_block.cpp, and tests/boot_block_test.cpp checks that
