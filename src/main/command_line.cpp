@@ -50,6 +50,7 @@ const command_row* find_command(const char* keyword, int word_count) {
   return nullptr;
 }
 
+constexpr int floppy_volume_kb = 140;
 constexpr int smallest_volume_kb = 144;
 constexpr int largest_volume_kb = 32768;
 
@@ -106,7 +107,8 @@ int convert_volume_size(const std::string& word) {
   long size = std::strtol(number.c_str(), nullptr, 10);
   if (size < 0 || size > largest_volume_kb) return 0;
   if (equals_nocase(std::string_view(word).substr(word.size() - 2), "MB")) size *= 1024;
-  if (size < smallest_volume_kb || size > largest_volume_kb) return 0;
+  // 140 KB is the 5.25-inch floppy of the Disk II; otherwise 144 KB is the least.
+  if (size != floppy_volume_kb && (size < smallest_volume_kb || size > largest_volume_kb)) return 0;
   return static_cast<int>(size);
 }
 

@@ -1,6 +1,7 @@
-// Block 0 of every new volume: a small 6502 routine that tells the user the
-// volume cannot start the machine and waits. Its source and hand-assembled
-// listing are in boot_block.s beside this file.
+// Block 0 of every new volume: a 6502 loader that finds the system file
+// PRODOS in the volume directory, loads it at $2000 and starts it, from a
+// Disk II or from a ProDOS block device. Its source is boot_block.s beside this
+// file; boot_block.cpp holds the assembled bytes (assemble_boot_block.sh).
 #pragma once
 
 #include <array>

@@ -117,6 +117,7 @@ TEST(CreateVolume, NewImagesToTheByte) {
   };
   const size_case cases[] = {
       {"small.po", "144KB", 144, 288, 7, 281, 147456},
+      {"floppy.po", "140KB", 140, 280, 7, 273, 143360},  // the Disk II floppy
       {"DISK.Po", "800KB", 800, 1600, 7, 1593, 819200},
       {"disk.hdv", "800kb", 800, 1600, 7, 1593, 819200},
       {"disk.2Mg", "800KB", 800, 1600, 7, 1593, 819264},
