@@ -9,6 +9,7 @@
 #include "inspect/volume_check.h"
 #include "main/command_line.h"
 #include "modify/create_volume.h"
+#include "modify/rename.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/file_lists.h"
@@ -91,11 +92,15 @@ int run_load_then_print(const Param& param) {
   std::unique_ptr<prodos_image> image = load_image(param.image_path);
   if (!image) return exit_image_failure;
   print_load_first_progress(param, *image);
-  if (param.action == action_extract_volume) {
-    extract_volume(*image, param.output_directory);
-    print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
-  } else {
-    print_not_built();
+  switch (param.action) {
+    case action_extract_volume:
+      extract_volume(*image, param.output_directory);
+      print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
+      break;
+    case action_rename_file: rename_file(*image, param.prodos_file_path, param.new_file_name); break;
+    case action_rename_folder: rename_folder(*image, param.prodos_folder_path, param.new_folder_name); break;
+    case action_rename_volume: rename_volume(*image, param.new_volume_name); break;
+    default: print_not_built(); break;
   }
   return exit_ok;
 }
