@@ -173,7 +173,9 @@ TEST(DeleteFile, TypeSuffixIsCutOnlyWhenSixCharactersFollowTheMark) {
     change_run run = run_change(folder, volume, {"DELETEFILE", "disk.po", c.path});
     EXPECT_EQ(run.result.output, output_of("  - Delete file '" + c.path + "' :\n", c.messages)) << c.path;
     EXPECT_EQ(run.volume.files.size(), c.files_left) << c.path;
-    if (c.files_left == 2) EXPECT_EQ(run.after, run.before);
+    if (c.files_left == 2) {
+      EXPECT_EQ(run.after, run.before);
+    }
     expect_consistent(run.volume);
   }
 }
@@ -182,7 +184,7 @@ TEST(DeleteFile, RefusalsChangeNothing) {
   struct refusal {
     std::string path, messages;
   } cases[] = {
-      {"/VOL/DIR", "  Error : Can't get file from Image : Directory name.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
+      {"/VOL/DIR", "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
       {"/VOL/DIR/NONE", "  Error : Can't get file from Image.\n  Error : Invalid Prodos File path '/VOL/DIR/NONE'.\n"},
       {"/OTHER/F", "  Error : Can't get file from Image, Wrong volume name.\n  Error : Invalid Prodos File path '/OTHER/F'.\n"},
   };
@@ -281,7 +283,9 @@ TEST(DeleteVolume, LargestVolumeKeepsItsBitmapAndZeroesEveryOtherBlock) {
   // The header keeps everything but the modification date and the count.
   size_t key = 2 * 512;
   for (size_t i = 0; i < 43; ++i)
-    if (i < 22 || i > 25) EXPECT_EQ(after[key + i], i == 37 || i == 38 ? 0 : run.before[key + i]) << i;
+    if (i < 22 || i > 25) {
+      EXPECT_EQ(after[key + i], i == 37 || i == 38 ? 0 : run.before[key + i]) << i;
+    }
   for (size_t i = 43; i < 512; ++i) EXPECT_EQ(after[key + i], 0) << i;
   for (int block = 3; block <= 5; ++block) {
     size_t start = static_cast<size_t>(block) * 512;

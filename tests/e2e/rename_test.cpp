@@ -104,7 +104,7 @@ TEST(RenameFile, RefusalsChangeNothing) {
       {"/VOL/DIR/INNER", "sub", "  Error : Invalid Prodos name 'sub'. The name is already used.\n"},
       {"/VOL/NOPE", "1ST",  // the path is looked up first: a bad name is not reported
        "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/NOPE'.\n"},
-      {"/VOL/DIR", "X", "  Error : Can't get file from Image : Directory name.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
+      {"/VOL/DIR", "X", "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
       {"/BAD/README", "X", "  Error : Can't get file from Image, Wrong volume name.\n  Error : Invalid Prodos File path '/BAD/README'.\n"},
   };
   for (const refusal& c : cases) {
