@@ -5,25 +5,28 @@
 
 #include "extract/type_suffix.h"
 #include "modify/folder_tree.h"
+#include "modify/freed_blocks.h"
 #include "modify/holding_directory.h"
-#include "prodos/allocation.h"
+#include "prodos/block_allocation.h"
+#include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/object_registry.h"
 
 namespace {
 
-// The entry leaves its directory on the volume, and its blocks the used space.
-void erase_from_volume(prodos_image& image, const file_descriptive_entry& entry) {
+// The entry leaves its directory on the volume: its slot is free and the
+// directory counts one entry less.
+void erase_from_directory(prodos_image& image, const file_descriptive_entry& entry) {
   mark_entry_deleted(image, entry);
   lower_file_count(image, directory_holding(image, entry).key_block);
-  release_blocks(image, entry.tab_used_block);
 }
 
 }  // namespace
 
 void remove_file_entry(prodos_image& image, file_descriptive_entry& file) {
-  erase_from_volume(image, file);
+  erase_from_directory(image, file);
+  release_blocks(image, blocks_freed_by(image, {&file}));
   entry_list_remove(directory_holding(image, file).files, &file);
   file_list_remove(&file);
 }
@@ -55,11 +58,14 @@ void delete_folder(prodos_image& image, const std::string& path) {
   std::vector<file_descriptive_entry*> files;
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
     for (file_descriptive_entry* file : (*it)->child_files) {
-      erase_from_volume(image, *file);
+      erase_from_directory(image, *file);
       files.push_back(file);
     }
-    erase_from_volume(image, **it);
+    erase_from_directory(image, **it);
   }
+  std::vector<file_descriptive_entry*> leaving = files;
+  leaving.insert(leaving.end(), folders.begin(), folders.end());
+  release_blocks(image, blocks_freed_by(image, leaving));
   entry_list_remove(directory_holding(image, *top).folders, top);
   file_list_release_entries(files);
   folder_list_release_entries(folders);

@@ -1,6 +1,7 @@
 #include "modify/holding_directory.h"
 
 #include "prodos/directory_layout.h"
+#include "prodos/directory_slots.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/text_compare.h"
@@ -41,6 +42,8 @@ void mark_entry_deleted(prodos_image& image, const file_descriptive_entry& entry
   block_bytes block = read_block(image, entry.block_location);
   block[static_cast<size_t>(entry.entry_offset) + entry_kind_and_length] = 0;
   write_block(image, entry.block_location, block.data());
+  // The next slot search in this directory (a REPLACEFILE's add) sees the slot.
+  forget_free_slot(image, directory_holding(image, entry).key_block);
 }
 
 bool holds_folder_header(const prodos_image& image, const file_descriptive_entry& folder) {

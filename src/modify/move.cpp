@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "modify/folder_path.h"
 #include "modify/folder_tree.h"
 #include "modify/holding_directory.h"
-#include "prodos/allocation.h"
+#include "prodos/directory_slots.h"
+#include "prodos/entry_lists.h"
 #include "prodos/directory_layout.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
@@ -56,18 +58,18 @@ bool clashes(const holding_directory& target, const file_descriptive_entry& move
 // slot search has said why).
 std::optional<entry_slot> move_entry_bytes(prodos_image& image, file_descriptive_entry& entry,
                                            const holding_directory& target) {
-  std::optional<entry_slot> slot = find_entry_slot(image, target.folder);
-  if (!slot) return std::nullopt;
+  entry_slot slot;
+  if (find_entry_slot(image, target.folder, slot) != 0) return std::nullopt;
   holding_directory old_directory = directory_holding(image, entry);
   size_t old_offset = static_cast<size_t>(entry.entry_offset);
   block_bytes old_block = read_block(image, entry.block_location);
 
-  block_bytes slot_block = read_block(image, slot->block);
-  size_t slot_offset = static_cast<size_t>(entry_offset_of(slot->number));
+  block_bytes slot_block = read_block(image, slot.slot_block);
+  size_t slot_offset = static_cast<size_t>(entry_offset_of(slot.slot_number));
   std::copy_n(old_block.begin() + static_cast<long>(old_offset), entry_size,
               slot_block.begin() + static_cast<long>(slot_offset));
   write_u16(slot_block.data(), slot_offset + entry_header_pointer, static_cast<uint32_t>(target.key_block));
-  write_block(image, slot->block, slot_block.data());
+  write_block(image, slot.slot_block, slot_block.data());
 
   old_block = read_block(image, entry.block_location);
   std::fill_n(old_block.begin() + static_cast<long>(old_offset), entry_size, 0);
@@ -75,24 +77,21 @@ std::optional<entry_slot> move_entry_bytes(prodos_image& image, file_descriptive
 
   raise_file_count(image, target.key_block);
   lower_file_count(image, old_directory.key_block);
+  forget_free_slot(image, old_directory.key_block);
   return slot;
 }
 
 // The entry's record follows it: its place, its directory and its arrays.
-bool settle_entry(prodos_image& image, file_descriptive_entry& entry, const holding_directory& target,
+void settle_entry(prodos_image& image, file_descriptive_entry& entry, const holding_directory& target,
                   const entry_slot& slot) {
   holding_directory old_directory = directory_holding(image, entry);
   bool folder = entry.storage_type == storage_subdirectory;
   entry_list_remove(folder ? old_directory.folders : old_directory.files, &entry);
-  if (entry_list_insert(folder ? target.folders : target.files, &entry) != 0) {
-    std::printf("  Error : Memory allocation impossible.\n");
-    return false;
-  }
+  entry_list_insert(folder ? target.folders : target.files, &entry);
   entry.header_pointer_block = target.key_block;
-  entry.block_location = slot.block;
-  entry.entry_offset = entry_offset_of(slot.number);
+  entry.block_location = slot.slot_block;
+  entry.entry_offset = entry_offset_of(slot.slot_number);
   entry.parent_directory = target.folder;
-  return true;
 }
 
 // Whether `target` is `folder` itself or lies below it.
@@ -120,12 +119,12 @@ bool move_folder_entry(prodos_image& image, const move_target& destination, file
   // The folder's header names the block and slot of its entry.
   if (holds_folder_header(image, folder)) {
     block_bytes key = read_block(image, folder.key_pointer_block);
-    write_u16(key.data(), folder_parent_block, static_cast<uint32_t>(slot->block));
-    key[folder_parent_entry_number] = static_cast<uint8_t>(slot->number);
+    write_u16(key.data(), folder_parent_block, static_cast<uint32_t>(slot->slot_block));
+    key[folder_parent_entry_number] = static_cast<uint8_t>(slot->slot_number);
     write_block(image, folder.key_pointer_block, key.data());
   }
   int shift = depth_in(destination.folder) - folder.depth;
-  if (!settle_entry(image, folder, target, *slot)) return false;
+  settle_entry(image, folder, target, *slot);
   for (file_descriptive_entry* moved : folders_of_tree(folder)) {
     moved->depth += shift;
     for (file_descriptive_entry* file : moved->child_files) file->depth += shift;
@@ -137,7 +136,8 @@ bool move_file_entry(prodos_image& image, const move_target& destination, file_d
   holding_directory target = directory_of(image, destination.folder);
   if (clashes(target, file)) return false;
   std::optional<entry_slot> slot = move_entry_bytes(image, file, target);
-  if (!slot || !settle_entry(image, file, target, *slot)) return false;
+  if (!slot) return false;
+  settle_entry(image, file, target, *slot);
   file.depth = depth_in(destination.folder);
   return true;
 }
