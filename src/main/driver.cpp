@@ -12,6 +12,7 @@
 #include "modify/rename.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "prodos/volume_signature.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
 #include "support/object_registry.h"
@@ -91,6 +92,8 @@ void print_load_first_progress(const Param& param, const prodos_image& image) {
 int run_load_then_print(const Param& param) {
   std::unique_ptr<prodos_image> image = load_image(param.image_path);
   if (!image) return exit_image_failure;
+  // Every command here but EXTRACTVOLUME writes ProDOS structures into the image.
+  if (param.action != action_extract_volume && require_prodos_volume(*image) != 0) return exit_image_failure;
   print_load_first_progress(param, *image);
   switch (param.action) {
     case action_extract_volume:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "prodos/allocation_state.h"
 #include "prodos/entry.h"
 
 inline constexpr int block_size = 512;
@@ -43,6 +44,7 @@ struct prodos_image {
   int add_file_count = 0;
   int add_folder_count = 0;
   int add_error_count = 0;
+  allocation_state allocation;  // what block allocation and slot search remember
 };
 
 // Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,

@@ -1,0 +1,175 @@
+#include "prodos/block_allocation.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "prodos/image.h"
+#include "support/bytes.h"
+#include "support/object_registry.h"
+
+namespace {
+
+constexpr int volume_directory_key_block = 2;
+constexpr int boot_block_count = 2;
+
+void mark(std::vector<uint8_t>& in_use, int block) {
+  if (block >= 0 && static_cast<size_t>(block) < in_use.size()) in_use[static_cast<size_t>(block)] = 1;
+}
+
+// A directory chain from its key block; a chain that leaves the image or comes
+// back to a block already marked as a directory block ends there.
+void mark_directory_chain(const prodos_image& image, int key_block, std::vector<uint8_t>& in_use,
+                          std::vector<uint8_t>& directory_blocks) {
+  for (int block = key_block; block_in_image(image, block);
+       block = read_u16(block_view(image, block).data(), 2)) {
+    uint8_t& seen = directory_blocks[static_cast<size_t>(block)];
+    if (seen) break;
+    seen = 1;
+    in_use[static_cast<size_t>(block)] = 1;
+  }
+}
+
+void mark_entry_blocks(const file_descriptive_entry& entry, std::vector<uint8_t>& in_use) {
+  mark(in_use, entry.key_pointer_block);
+  for (int block : entry.tab_used_block) mark(in_use, block);
+}
+
+// Everything the load found in use, whatever the bitmap says.
+void build_ownership(prodos_image& image) {
+  std::vector<uint8_t>& in_use = image.allocation.ownership.in_use;
+  in_use.assign(static_cast<size_t>(image.block_count), 0);
+  std::vector<uint8_t> directory_blocks(static_cast<size_t>(image.block_count), 0);
+  for (int block = 0; block < boot_block_count; ++block) mark(in_use, block);
+  mark_directory_chain(image, volume_directory_key_block, in_use, directory_blocks);
+  int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
+  for (int k = 0; k < bitmap_blocks; ++k) mark(in_use, image.volume_header.bitmap_block + k);
+  for (int position = 1; position <= file_list_count(); ++position)
+    mark_entry_blocks(*file_list_get(position), in_use);
+  for (int position = 1; position <= folder_list_count(); ++position) {
+    const file_descriptive_entry& folder = *folder_list_get(position);
+    mark_entry_blocks(folder, in_use);
+    mark_directory_chain(image, folder.key_pointer_block, in_use, directory_blocks);
+  }
+}
+
+std::vector<uint8_t>& ownership(prodos_image& image) {
+  block_ownership& owned = image.allocation.ownership;
+  if (owned.in_use.size() != static_cast<size_t>(image.block_count)) build_ownership(image);
+  return owned.in_use;
+}
+
+// The lowest block where a run of `count` available blocks can start.
+int run_search_start(const block_ownership& owned, int count) {
+  int start = 0;
+  int known = std::min<int>(count, static_cast<int>(owned.run_floor.size()) - 1);
+  for (int n = 1; n <= known; ++n) start = std::max(start, owned.run_floor[static_cast<size_t>(n)]);
+  return start;
+}
+
+void raise_run_floor(block_ownership& owned, int count, int floor) {
+  if (owned.run_floor.size() <= static_cast<size_t>(count)) owned.run_floor.resize(static_cast<size_t>(count) + 1, 0);
+  int& bound = owned.run_floor[static_cast<size_t>(count)];
+  bound = std::max(bound, floor);
+}
+
+// First block of the first run of `count` available blocks, or -1.
+int find_free_run(prodos_image& image, int count, int end) {
+  int run = 0;
+  for (int block = run_search_start(image.allocation.ownership, count); block < end; ++block) {
+    run = block_available(image, block) ? run + 1 : 0;
+    if (run == count) return block - count + 1;
+  }
+  return -1;
+}
+
+// The lowest `count` available blocks, or fewer when there are not enough.
+std::vector<int> find_scattered_blocks(prodos_image& image, int count, int end) {
+  std::vector<int> blocks;
+  for (int block = run_search_start(image.allocation.ownership, 1);
+       block < end && static_cast<int>(blocks.size()) < count; ++block)
+    if (block_available(image, block)) blocks.push_back(block);
+  return blocks;
+}
+
+// Sets or clears the bitmap bits of blocks given in ascending order, reading
+// and writing each bitmap block once.
+void update_bitmap(prodos_image& image, const std::vector<int>& ascending_blocks, bool free) {
+  size_t i = 0;
+  while (i < ascending_blocks.size()) {
+    int bitmap_index = ascending_blocks[i] / blocks_per_bitmap_block;
+    int bitmap_block = image.volume_header.bitmap_block + bitmap_index;
+    block_bytes bitmap = read_block(image, bitmap_block);
+    for (; i < ascending_blocks.size() && ascending_blocks[i] / blocks_per_bitmap_block == bitmap_index; ++i) {
+      int bit_number = ascending_blocks[i] % blocks_per_bitmap_block;
+      uint8_t mask = static_cast<uint8_t>(0x80 >> (bit_number % 8));
+      uint8_t& byte = bitmap[static_cast<size_t>(bit_number / 8)];
+      byte = free ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+    }
+    write_block(image, bitmap_block, bitmap.data());
+  }
+}
+
+}  // namespace
+
+int usable_block_end(const prodos_image& image) {
+  int total = image.volume_header.total_blocks;
+  return total > 0 ? std::min(image.block_count, total) : image.block_count;
+}
+
+bool block_available(prodos_image& image, int block) {
+  if (!block_in_image(image, block)) return false;
+  size_t slot = static_cast<size_t>(block);
+  return image.free_map[slot] == 1 && ownership(image)[slot] == 0;
+}
+
+std::vector<int> allocate_blocks(prodos_image& image, int count) {
+  if (count <= 0) return {};
+  auto no_space = [count]() {
+    std::printf("  Error : Impossible to allocate %d blocks. No space left on image.\n", count);
+    return std::vector<int>{};
+  };
+  if (image.free_block_count < count) return no_space();
+
+  int end = usable_block_end(image);
+  block_ownership& owned = image.allocation.ownership;
+  std::vector<int> blocks;
+  int first = find_free_run(image, count, end);
+  if (first >= 0) {
+    for (int block = first; block < first + count; ++block) blocks.push_back(block);
+    raise_run_floor(owned, count, first + count);
+  } else {
+    raise_run_floor(owned, count, end);
+    blocks = find_scattered_blocks(image, count, end);
+    if (static_cast<int>(blocks.size()) < count) return no_space();
+    // The lowest available blocks were taken: none is left below the last.
+    raise_run_floor(owned, 1, blocks.back() + 1);
+  }
+
+  std::vector<uint8_t>& in_use = ownership(image);
+  for (int block : blocks) {
+    image.free_map[static_cast<size_t>(block)] = 0;
+    in_use[static_cast<size_t>(block)] = 1;
+  }
+  image.free_block_count -= count;
+  update_bitmap(image, blocks, false);
+  return blocks;
+}
+
+void release_blocks(prodos_image& image, const std::vector<int>& blocks) {
+  std::vector<uint8_t>& in_use = ownership(image);
+  std::vector<int> ascending;
+  for (int block : blocks) {
+    if (!block_in_image(image, block)) continue;
+    ascending.push_back(block);
+  }
+  std::sort(ascending.begin(), ascending.end());
+  ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
+  for (int block : ascending) {
+    size_t slot = static_cast<size_t>(block);
+    if (image.free_map[slot] == 0) ++image.free_block_count;
+    image.free_map[slot] = 1;
+    in_use[slot] = 0;
+  }
+  update_bitmap(image, ascending, true);
+  image.allocation.ownership.run_floor.clear();
+}

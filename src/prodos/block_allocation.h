@@ -1,0 +1,32 @@
+// Claiming and releasing blocks of a loaded volume. The in-memory free map, the
+// free block count and the volume bitmap on the volume always change together.
+//
+// A block is handed out only when the bitmap marks it free AND nothing known
+// uses it: the blocks listed by every loaded file and folder, the boot blocks,
+// the volume directory chain and the bitmap blocks (see allocation_state.h).
+// Candidates are the blocks below usable_block_end.
+#pragma once
+
+#include <vector>
+
+struct prodos_image;
+
+// The end of the blocks that may be claimed: the image's block_count, or the
+// header's total_blocks when that is above 0 and smaller (a 32 MB image holds
+// 65,536 blocks but its volume only 65,535).
+int usable_block_end(const prodos_image& image);
+
+// Claims `count` blocks: the first run of `count` consecutive available blocks,
+// or else the lowest `count` available blocks. Returns them in ascending order,
+// their bitmap bits cleared and their blocks marked in use. On failure prints
+// "  Error : Impossible to allocate %d blocks. No space left on image.\n",
+// changes nothing and returns an empty list. A count of 0 returns nothing.
+std::vector<int> allocate_blocks(prodos_image& image, int count);
+
+// Returns the listed blocks to the free space: bitmap bits set, free map and
+// free count raised for each block that was not free yet, the in-use marks
+// cleared. Block numbers outside the image are skipped.
+void release_blocks(prodos_image& image, const std::vector<int>& blocks);
+
+// 1 when allocation would hand this block out now.
+bool block_available(prodos_image& image, int block);

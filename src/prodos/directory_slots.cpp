@@ -1,0 +1,107 @@
+#include "prodos/directory_slots.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "prodos/block_allocation.h"
+#include "prodos/entry_path.h"
+#include "prodos/image.h"
+#include "support/bytes.h"
+
+namespace {
+
+constexpr size_t header_entry_length = 35;
+constexpr size_t header_entries_per_block = 36;
+constexpr size_t next_block_link = 2;
+constexpr size_t previous_block_link = 0;
+constexpr size_t entry_blocks_used = 19;
+constexpr size_t entry_eof = 21;
+constexpr int largest_entries_per_block = (block_size - 4) / entry_size;
+
+int report_damaged(const prodos_image& image, const file_descriptive_entry* folder) {
+  std::string path = folder != nullptr ? entry_path(image, *folder) : "/" + image.volume_header.volume_name_case;
+  std::printf("  Error : Damaged directory '%s'.\n", path.c_str());
+  return 1;
+}
+
+// Appends a new block to a full subdirectory and counts it in the folder's entry.
+int grow_directory(prodos_image& image, file_descriptive_entry& folder, free_slot_hint& hint) {
+  std::vector<int> claimed = allocate_blocks(image, 1);
+  if (claimed.empty()) return 1;
+  int added = claimed.front();
+  int last = hint.chain.back();
+
+  block_bytes last_bytes = read_block(image, last);
+  write_u16(last_bytes.data(), next_block_link, static_cast<uint32_t>(added));
+  write_block(image, last, last_bytes.data());
+
+  block_bytes fresh{};
+  write_u16(fresh.data(), previous_block_link, static_cast<uint32_t>(last));
+  write_block(image, added, fresh.data());
+
+  if (block_in_image(image, folder.block_location) && folder.entry_offset >= 0 &&
+      folder.entry_offset + entry_size <= block_size) {
+    block_bytes parent = read_block(image, folder.block_location);
+    uint8_t* entry = parent.data() + folder.entry_offset;
+    write_u16(entry, entry_blocks_used, static_cast<uint32_t>(read_u16(entry, entry_blocks_used) + 1));
+    write_u24(entry, entry_eof, static_cast<uint32_t>(read_u24(entry, entry_eof) + block_size));
+    write_block(image, folder.block_location, parent.data());
+  }
+  folder.blocks_used += 1;
+  folder.eof_location += block_size;
+  folder.tab_used_block.push_back(added);
+
+  hint.chain.push_back(added);
+  hint.walked.insert(added);
+  hint.slot_number = 1;
+  return 0;
+}
+
+}  // namespace
+
+int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_slot& slot) {
+  int key_block = directory_key_block_of(folder);
+  slot.directory_key_block = key_block;
+  auto key_bytes = block_view(image, key_block);
+  int entries_per_block = key_bytes[header_entries_per_block];
+  if (!block_in_image(image, key_block) || key_bytes[header_entry_length] != entry_size ||
+      entries_per_block < 1 || entries_per_block > largest_entries_per_block)
+    return report_damaged(image, folder);
+
+  free_slot_hint& hint = image.allocation.free_slots[key_block];
+  if (hint.chain.empty()) {
+    hint.chain.push_back(key_block);
+    hint.walked.insert(key_block);
+    hint.slot_number = 2;  // slot 1 of the key block is the header
+  }
+  for (;;) {
+    int block = hint.chain.back();
+    auto bytes = block_view(image, block);
+    for (; hint.slot_number <= entries_per_block; ++hint.slot_number) {
+      if (bytes[static_cast<size_t>(entry_offset_of(hint.slot_number))] == 0) {
+        slot.slot_block = block;
+        slot.slot_number = hint.slot_number;
+        return 0;
+      }
+    }
+    int next = read_u16(bytes.data(), next_block_link);
+    if (next == 0) break;
+    if (!block_in_image(image, next) || !hint.walked.insert(next).second) return report_damaged(image, folder);
+    hint.chain.push_back(next);
+    hint.slot_number = 1;
+  }
+
+  if (folder == nullptr) {
+    std::printf("  Error : Volume Directory is full.\n");
+    return 1;
+  }
+  if (grow_directory(image, *folder, hint) != 0) return 1;
+  slot.slot_block = hint.chain.back();
+  slot.slot_number = 1;
+  return 0;
+}
+
+void forget_free_slot(prodos_image& image, int directory_key_block) {
+  image.allocation.free_slots.erase(directory_key_block);
+}
