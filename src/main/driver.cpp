@@ -9,6 +9,7 @@
 #include "inspect/volume_check.h"
 #include "main/command_line.h"
 #include "modify/create_volume.h"
+#include "modify/delete.h"
 #include "modify/rename.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
@@ -103,6 +104,9 @@ int run_load_then_print(const Param& param) {
     case action_rename_file: rename_file(*image, param.prodos_file_path, param.new_file_name); break;
     case action_rename_folder: rename_folder(*image, param.prodos_folder_path, param.new_folder_name); break;
     case action_rename_volume: rename_volume(*image, param.new_volume_name); break;
+    case action_delete_file: delete_file(*image, param.prodos_file_path); break;
+    case action_delete_folder: delete_folder(*image, param.prodos_folder_path); break;
+    case action_delete_volume: delete_volume(*image); break;
     default: print_not_built(); break;
   }
   return exit_ok;

@@ -6,6 +6,7 @@
 
 #include "modify/delete.h"
 #include "prodos/directory_layout.h"
+#include "prodos/directory_slots.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
@@ -58,17 +59,13 @@ bool stays_used(int block, const volume_layout& layout) {
 
 void rewrite_bitmap(prodos_image& image, const volume_layout& layout) {
   for (int k = 0; k < layout.bitmap_count; ++k) {
-    int bitmap_block = layout.bitmap_first + k;
-    // A header whose bitmap overlaps the boot blocks or the header block is not
-    // written over them.
-    if (bitmap_block <= volume_directory_key_block) continue;
     block_bytes bits{};
     for (int i = 0; i < blocks_per_bitmap_block; ++i) {
       int block = k * blocks_per_bitmap_block + i;
       if (block < image.block_count && image.free_map[static_cast<size_t>(block)])
         bits[static_cast<size_t>(i / 8)] |= static_cast<uint8_t>(0x80 >> (i % 8));
     }
-    write_block(image, bitmap_block, bits.data());
+    write_block(image, layout.bitmap_first + k, bits.data());
   }
 }
 

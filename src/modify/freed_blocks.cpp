@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "prodos/directory_layout.h"
+#include "prodos/directory_slots.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/object_registry.h"

@@ -1,7 +1,10 @@
 #include "modify/holding_directory.h"
 
+#include <algorithm>
+
 #include "prodos/directory_layout.h"
 #include "prodos/directory_slots.h"
+#include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/text_compare.h"
@@ -20,16 +23,23 @@ void adjust_file_count(prodos_image& image, int key_block, int change) {
 }  // namespace
 
 holding_directory directory_of(prodos_image& image, file_descriptive_entry* folder) {
-  if (folder == nullptr)
-    return {nullptr, volume_directory_key_block, image.root_files, image.root_folders};
-  return {folder, folder->key_pointer_block, folder->child_files, folder->child_folders};
+  if (folder == nullptr) return {nullptr, directory_key_block_of(nullptr), image.root_files, image.root_folders};
+  return {folder, directory_key_block_of(folder), folder->child_files, folder->child_folders};
 }
 
 file_descriptive_entry* entry_named(const holding_directory& directory, const std::string& name,
                                     const file_descriptive_entry* except) {
-  for (const auto* list : {&directory.files, &directory.folders})
-    for (file_descriptive_entry* entry : *list)
-      if (entry != except && equals_nocase(entry->file_name, name)) return entry;
+  for (const entry_array* list : {&directory.files, &directory.folders}) {
+    file_descriptive_entry* found = entry_list_find(*list, name);
+    // A damaged directory can hold the name twice: look past `except`.
+    if (found == except && found != nullptr) {
+      auto same = std::find_if(list->begin(), list->end(), [&](const file_descriptive_entry* entry) {
+        return entry != except && equals_nocase(entry->file_name, name);
+      });
+      found = same == list->end() ? nullptr : *same;
+    }
+    if (found != nullptr) return found;
+  }
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "modify/holding_directory.h"
 #include "prodos/directory_layout.h"
+#include "prodos/directory_slots.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"

@@ -25,5 +25,3 @@ inline constexpr size_t folder_lowercase_word = 32;
 inline constexpr size_t header_file_count = 37;
 inline constexpr size_t folder_parent_block = 39;        // the block holding the folder's entry
 inline constexpr size_t folder_parent_entry_number = 41;  // its slot number there, from 1
-
-inline constexpr int volume_directory_key_block = 2;

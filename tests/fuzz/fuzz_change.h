@@ -16,7 +16,7 @@
 
 #include "fuzz/fuzz_session.h"
 #include "fuzz/write_guard.h"
-#include "modify/volume_guard.h"
+#include "prodos/volume_signature.h"
 #include "prodos/entry_path.h"
 #include "support/object_registry.h"
 
@@ -51,7 +51,7 @@ inline void fail(const char* what) {
 template <typename command_type>
 void run(const uint8_t* data, size_t size, command_type command) {
   auto image = fuzz_session::load_input(data, size);
-  if (image && is_changeable_volume(*image)) {
+  if (image && holds_prodos_volume(*image)) {
     write_guard::raise(fuzz_session::the_scratch().image_path);
     command(*image, choices{data, size});
     write_guard::lower();
