@@ -56,20 +56,29 @@ std::string get_sidecar_value(std::string_view line, std::string_view key) {
   return {};
 }
 
+std::optional<std::string_view> sidecar_line_key(std::string_view line) {
+  size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return line.substr(0, equals);
+}
+
+void apply_sidecar_line(std::string_view line, file_contents& contents) {
+  apply_hex(line, "Type", 2, contents.file_type);
+  apply_hex(line, "AuxType", 4, contents.file_aux_type);
+  apply_hex(line, "VersionCreate", 2, contents.version_created);
+  apply_hex(line, "MinVersion", 2, contents.min_version);
+  apply_hex(line, "Access", 2, contents.access);
+  apply_finder_info(line, "FolderInfo1", contents.folder_info1);
+  apply_finder_info(line, "FolderInfo2", contents.folder_info2);
+}
+
 int read_sidecar_entry(const std::string& sidecar, const std::string& name, file_contents& contents) {
   std::optional<std::vector<std::string>> lines = read_unique_lines(sidecar);
   if (!lines) return 0;
   for (const std::string& line : *lines) {
-    size_t equals = line.find('=');
-    if (equals == std::string::npos || !equals_nocase(std::string_view(line).substr(0, equals), name))
-      continue;
-    apply_hex(line, "Type", 2, contents.file_type);
-    apply_hex(line, "AuxType", 4, contents.file_aux_type);
-    apply_hex(line, "VersionCreate", 2, contents.version_created);
-    apply_hex(line, "MinVersion", 2, contents.min_version);
-    apply_hex(line, "Access", 2, contents.access);
-    apply_finder_info(line, "FolderInfo1", contents.folder_info1);
-    apply_finder_info(line, "FolderInfo2", contents.folder_info2);
+    std::optional<std::string_view> key = sidecar_line_key(line);
+    if (!key || !equals_nocase(*key, name)) continue;
+    apply_sidecar_line(line, contents);
     return 1;
   }
   return 0;

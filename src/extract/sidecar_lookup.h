@@ -2,6 +2,7 @@
 // applied to a file_contents record on its way into a volume.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ inline constexpr size_t longest_sidecar_value = 1023;
 // (letter case ignored; the first such place wins). Empty when the key is not
 // there or its value has no closing ")".
 std::string get_sidecar_value(std::string_view line, std::string_view key);
+
+// The text before the first '=' of a line, or nothing for a line without one.
+std::optional<std::string_view> sidecar_line_key(std::string_view line);
+
+// Applies the fields of one line to the record (see read_sidecar_entry).
+void apply_sidecar_line(std::string_view line, file_contents& contents);
 
 // Applies the first line of the sidecar whose key equals `name` (letter case
 // ignored) to the record: type, auxiliary type, versions, access and both

@@ -105,3 +105,10 @@ int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_s
 void forget_free_slot(prodos_image& image, int directory_key_block) {
   image.allocation.free_slots.erase(directory_key_block);
 }
+
+void add_to_file_count(prodos_image& image, int directory_key_block, int delta) {
+  constexpr size_t header_file_count = 37;
+  block_bytes key = read_block(image, directory_key_block);
+  write_u16(key.data(), header_file_count, static_cast<uint32_t>(read_u16(key.data(), header_file_count) + delta));
+  write_block(image, directory_key_block, key.data());
+}

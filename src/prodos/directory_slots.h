@@ -39,3 +39,6 @@ int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_s
 // A command that clears a slot of a directory calls this so that the slot is
 // found again by the next search.
 void forget_free_slot(prodos_image& image, int directory_key_block);
+
+// Adds `delta` to the 16-bit file count of the directory header in its key block.
+void add_to_file_count(prodos_image& image, int directory_key_block, int delta);

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string folder = fuzz_change::path_of(image, fuzz_change::pick_folder(input, 0));
     if (input.byte(1) % 4 == 3) folder += "/NEW.DIR";
     const std::string& host = host_files[static_cast<size_t>(input.byte(2)) % host_files.size()];
-    (void)add_file(image, host, folder, 1);
+    (void)add_file(image, host, folder, write_back_image);
   });
   return 0;
 }

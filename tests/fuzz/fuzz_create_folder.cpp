@@ -1,7 +1,7 @@
 // Any bytes as a ".po" image: CREATEFOLDER of a path of two new folders inside
 // one of its folders (or the volume directory).
 #include "fuzz/fuzz_change.h"
-#include "modify/folder_path.h"
+#include "modify/folder_creation.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_session::start();

@@ -1,0 +1,104 @@
+#include "modify/add_file.h"
+
+#include <cstdio>
+
+#include "modify/file_block_plan.h"
+#include "modify/folder_creation.h"
+#include "modify/fork_writers.h"
+#include "modify/host_file_loading.h"
+#include "modify/new_entry.h"
+#include "modify/sidecar_cache.h"
+#include "prodos/directory_slots.h"
+#include "prodos/entry_lists.h"
+#include "prodos/image.h"
+#include "support/bytes.h"
+
+namespace {
+
+int report_space(const prodos_image& image, const file_block_plan& plan) {
+  std::printf("  Error : No enough space in the image : '%d' bytes required ('%d' bytes available).\n",
+              plan.blocks_needed * block_size, image.free_block_count * block_size);
+  return 1;
+}
+
+// The name must be new in the target folder, among its files and its folders.
+int check_name_is_free(const prodos_image& image, const file_descriptive_entry* folder, const std::string& name) {
+  const entry_array& files = folder != nullptr ? folder->child_files : image.root_files;
+  const entry_array& folders = folder != nullptr ? folder->child_folders : image.root_folders;
+  if (const file_descriptive_entry* file = entry_list_find(files, name)) {
+    std::printf("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
+                file->file_name.c_str());
+    return 1;
+  }
+  if (const file_descriptive_entry* other = entry_list_find(folders, name)) {
+    std::printf("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
+                other->file_name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// The 39-byte entry of the new file. The name field past the name keeps what
+// the slot held; the version bytes carry the lower-case flags.
+void create_file_entry(prodos_image& image, const file_contents& contents, const file_block_plan& plan,
+                       int key_block, const entry_slot& slot) {
+  block_bytes bytes = read_block(image, slot.slot_block);
+  uint8_t* entry = bytes.data() + entry_offset_of(slot.slot_number);
+  entry[0] = static_cast<uint8_t>((plan.entry_storage_type << 4) | contents.file_name.size());
+  std::copy(contents.file_name.begin(), contents.file_name.end(), entry + 1);
+  entry[16] = contents.file_type;
+  write_u16(entry, 17, static_cast<uint32_t>(key_block));
+  write_u16(entry, 19, static_cast<uint32_t>(plan.blocks_needed));
+  write_u24(entry, 21, static_cast<uint32_t>(plan.entry_storage_type == storage_extended ? block_size
+                                                                                          : contents.data_length));
+  write_u16(entry, 24, contents.creation_date_word);
+  write_u16(entry, 26, contents.creation_time_word);
+  write_u16(entry, 28, contents.lowercase);
+  entry[30] = contents.access;
+  write_u16(entry, 31, contents.file_aux_type);
+  write_u16(entry, 33, contents.modification_date_word);
+  write_u16(entry, 35, contents.modification_time_word);
+  write_u16(entry, 37, static_cast<uint32_t>(slot.directory_key_block));
+  write_block(image, slot.slot_block, bytes.data());
+  add_to_file_count(image, slot.directory_key_block, 1);
+}
+
+// Everything after the host file is read; 0 when the file is in the volume.
+int add_loaded_file(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path) {
+  file_block_plan plan = plan_file_blocks(contents);
+  if (plan.blocks_needed > image.free_block_count) return report_space(image, plan);
+
+  folder_path_result target = make_folder_path(image, prodos_folder_path, announce_folders);
+  if (target.failed()) return 1;
+  if (check_name_is_free(image, target.folder, contents.file_name) != 0) return 1;
+
+  entry_slot slot;
+  if (find_entry_slot(image, target.folder, slot) != 0) return 1;
+  // The slot search may have grown the folder by a block.
+  if (plan.blocks_needed > image.free_block_count) return report_space(image, plan);
+
+  int key_block = write_file_blocks(image, contents, plan);
+  if (key_block == 0) return 1;
+  create_file_entry(image, contents, plan, key_block, slot);
+  if (register_new_entry(image, target.folder, slot) == nullptr) {
+    std::printf("  Error : Impossible to allocate memory.\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
+             int write_back_flag, sidecar_cache* sidecars) {
+  sidecar_cache own_sidecars;
+  file_contents contents;
+  if (load_host_file(host_path, contents, sidecars != nullptr ? *sidecars : own_sidecars) != 0 ||
+      add_loaded_file(image, contents, prodos_folder_path) != 0 ||
+      (write_back_flag == write_back_image && write_image(image) != 0)) {
+    ++image.add_error_count;
+    return 1;
+  }
+  ++image.add_file_count;
+  return 0;
+}

@@ -1,0 +1,22 @@
+// ADDFILE: one host file into a folder of the loaded volume, with its type
+// suffix, resource fork companion, sidecar line and dates (see
+// host_file_loading.h), stored as a seedling, sapling, tree or extended file.
+#pragma once
+
+#include <string>
+
+#include "prodos/entry.h"
+
+struct prodos_image;
+class sidecar_cache;
+
+inline constexpr int write_back_image = 1;
+inline constexpr int keep_image_in_memory = 0;
+
+// Adds the host file to the ProDOS folder (a path as typed, naming the volume
+// and the folders below it; missing folders are made and announced). 0 on
+// success, counted in add_file_count; 1 after one message, counted in
+// add_error_count. With write_back_image the image is written when the file
+// is in. ADDFOLDER passes one sidecar cache for all its files.
+int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
+             int write_back_flag, sidecar_cache* sidecars = nullptr);

@@ -1,0 +1,64 @@
+#include "modify/add_folder.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "extract/resource_fork_companion.h"
+#include "extract/sidecar_update.h"
+#include "modify/add_file.h"
+#include "modify/folder_creation.h"
+#include "modify/sidecar_cache.h"
+#include "prodos/image.h"
+#include "support/file_lists.h"
+#include "support/host_path.h"
+#include "support/text_compare.h"
+
+namespace {
+
+bool ends_with_nocase(std::string_view text, std::string_view ending) {
+  return text.size() > ending.size() && equals_nocase(text.substr(text.size() - ending.size()), ending);
+}
+
+// Companions and sidecars travel with their file.
+bool is_travelling_metadata(const std::string& host_path) {
+  return ends_with_nocase(host_path, resource_fork_ending) || ends_with_nocase(host_path, sidecar_file_name);
+}
+
+// The ProDOS path of a host file below the host folder: the ProDOS folder, then
+// the host path below the folder with its separators turned into '/'.
+std::string prodos_path_of(const std::string& prodos_folder, std::string_view below_host_folder) {
+  std::string path = prodos_folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  for (char c : below_host_folder) path += is_host_separator(c) ? '/' : c;
+  return path;
+}
+
+}  // namespace
+
+void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path) {
+  if (make_folder_path(image, prodos_folder_path, announce_folders).failed()) {
+    ++image.add_error_count;
+    return;
+  }
+  std::string pattern = host_folder;
+  if (!pattern.empty() && !is_host_separator(pattern.back()) && pattern.back() != '/') pattern += host_separator;
+  pattern += '*';
+  std::vector<std::string> host_files = build_file_list(pattern);
+  if (host_files.empty()) {
+    std::printf("  Error : Impossible to get files list from location '%s'.\n", host_folder.c_str());
+    ++image.add_error_count;
+    return;
+  }
+
+  sidecar_cache sidecars;
+  size_t prefix_length = pattern.size() - 1;
+  for (const std::string& host_path : host_files) {
+    if (is_travelling_metadata(host_path)) continue;
+    std::string prodos_path = prodos_path_of(prodos_folder_path, std::string_view(host_path).substr(prefix_length));
+    std::printf("      o Add File   : %s\n", prodos_path.c_str());
+    std::string prodos_folder = prodos_path.substr(0, prodos_path.rfind('/') + 1);
+    add_file(image, host_path, prodos_folder, keep_image_in_memory, &sidecars);
+  }
+  (void)write_image(image);
+}

@@ -1,0 +1,96 @@
+#include "modify/host_file_loading.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "extract/host_file_dates.h"
+#include "extract/resource_fork_companion.h"
+#include "extract/sidecar_update.h"
+#include "extract/type_suffix.h"
+#include "modify/sidecar_cache.h"
+#include "prodos/name_rules.h"
+#include "support/host_files.h"
+#include "support/host_path.h"
+
+namespace {
+
+constexpr uint8_t default_access = 0xE3;  // destroy, rename, backup, write, read
+
+int report_unopenable(const std::string& path) {
+  std::printf("  Error : Impossible to open file '%s'.\n", path.c_str());
+  return 1;
+}
+
+// The size of a regular file; nothing when it is missing or something else
+// (a folder, a device or a pipe could not be read whole).
+std::optional<long long> regular_file_size(const std::string& path) {
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  return static_cast<long long>(size);
+}
+
+bool sizes_fit(long long data_length, long long resource_length) {
+  return data_length <= largest_fork_length && resource_length <= largest_fork_length &&
+         data_length + resource_length <= largest_file_length;
+}
+
+int report_size(long long total) {
+  std::printf("  Error : Invalid Prodos File size '%lld' bytes (limit is 16 MB).\n", total);
+  return 1;
+}
+
+}  // namespace
+
+int load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars) {
+  size_t name_start = host_name_start(host_path);
+  std::string folder_part = host_path.substr(0, name_start);
+  type_suffix_split split = split_type_suffix(std::string_view(host_path).substr(name_start));
+
+  std::optional<long long> data_size = regular_file_size(host_path);
+  if (!data_size) return report_unopenable(host_path);
+
+  contents.file_name_case = split.name;
+  contents.file_name = stored_prodos_name(split.name);
+  contents.lowercase = encode_name_case(split.name);
+  if (!is_valid_prodos_name(split.name)) {
+    std::printf("  Error : Invalid Prodos File name '%s'.\n", contents.file_name.c_str());
+    return 1;
+  }
+
+  std::string companion = resource_fork_path(host_path);
+  std::optional<long long> resource_size = regular_file_size(companion);
+  if (!sizes_fit(*data_size, resource_size.value_or(0))) return report_size(*data_size + resource_size.value_or(0));
+
+  std::optional<byte_buffer> data = read_host_file(host_path);
+  if (!data) return report_unopenable(host_path);
+  contents.data_fork = std::move(*data);
+  if (resource_size) {
+    std::optional<byte_buffer> resource = read_host_file(companion);
+    if (!resource) return report_unopenable(companion);
+    contents.resource_fork = std::move(*resource);
+    contents.has_resource_fork = 1;
+  }
+  // The files may have grown since their sizes were taken.
+  long long data_length = static_cast<long long>(contents.data_fork.size());
+  long long resource_length = static_cast<long long>(contents.resource_fork.size());
+  if (!sizes_fit(data_length, resource_length)) return report_size(data_length + resource_length);
+  contents.data_length = static_cast<int>(data_length);
+  contents.resource_length = static_cast<int>(resource_length);
+
+  // A line found applies to a zero-filled record: a field it lacks stays 0.
+  if (sidecars.apply_entry(sidecar_path(folder_part), split.name, contents) == 0) {
+    contents.file_type = 0;
+    contents.file_aux_type = 0;
+    contents.version_created = 0;
+    contents.min_version = 0;
+    contents.access = default_access;
+  }
+  get_host_file_dates(host_path, contents);
+  if (split.has_suffix) parse_type_suffix(split.suffix, contents.file_type, contents.file_aux_type);
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Reads a host file and everything that travels with it into a file_contents
+// record on its way into a volume: the "#TTAAAA" type suffix of its name, its
+// "_ResourceFork.bin" companion, its line in the folder's "_FileInformation.txt"
+// sidecar and its dates.
+#pragma once
+
+#include <string>
+
+#include "prodos/file_contents.h"
+
+class sidecar_cache;
+
+// Largest fork a ProDOS entry can describe (its end of file is 24 bits), and
+// the most that both forks of one file may hold together.
+inline constexpr long long largest_fork_length = 16777215;
+inline constexpr long long largest_file_length = 16777216;
+
+// Fills the record from the host file. 0 on success; 1 after one message:
+//   "  Error : Impossible to open file '%s'.\n" (the file or its companion is
+//     missing, is no regular file or cannot be read; nothing is added),
+//   "  Error : Invalid Prodos File name '%s'.\n" (the name, suffix cut off, in
+//     upper case: nothing is renamed),
+//   "  Error : Invalid Prodos File size '%d' bytes (limit is 16 MB).\n" (found
+//     from the file sizes before anything is read).
+// Without a sidecar line the type is $00, the auxiliary type $0000 and the
+// access $E3; a suffix that converts sets the type and auxiliary type.
+int load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars);
