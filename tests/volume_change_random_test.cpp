@@ -4,10 +4,12 @@
 // reader with no problem and CHECKVOLUME with no error, and hold exactly the
 // files and folders that a model of the sequence expects, byte for byte.
 //
-// PRODISK_RANDOM_STEPS sets the number of steps (default 2000) and
+// PRODISK_RANDOM_STEPS sets the number of steps (default 3000) and
 // PRODISK_RANDOM_SEED the seed (default 1), for longer runs by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -27,6 +29,7 @@
 #include "prodos/image.h"
 #include "support/object_registry.h"
 #include "support/test_support.h"
+#include "support/volume_builder.h"
 #include "support/volume_reader.h"
 
 using namespace test_support;
@@ -126,6 +129,7 @@ class random_session {
   }
 
   int adds = 0, refused_adds = 0, folder_moves = 0, folder_deletes = 0;
+  size_t most_files = 0, most_folders = 0;
 
  private:
   int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
@@ -295,6 +299,8 @@ class random_session {
     volume_snapshot volume = read_volume(image_path_);
     ASSERT_TRUE(volume.problems.empty()) << "step " << step_ << ": " << ::testing::PrintToString(volume.problems);
     free_blocks_ = volume.free_blocks;
+    most_files = std::max(most_files, model_.files.size());
+    most_folders = std::max(most_folders, model_.folders.size());
     ASSERT_EQ(volume.folders, model_.folders) << "step " << step_;
     ASSERT_EQ(volume.files.size(), model_.files.size()) << "step " << step_;
     for (const auto& [path, file] : model_.files) {
@@ -325,7 +331,7 @@ class random_session {
 }  // namespace
 
 TEST(VolumeChangeRandom, EveryStepLeavesAConsistentVolumeAndLosesNoFile) {
-  long steps = environment_number("PRODISK_RANDOM_STEPS", 2000);
+  long steps = environment_number("PRODISK_RANDOM_STEPS", 3000);
   unsigned seed = static_cast<unsigned>(environment_number("PRODISK_RANDOM_SEED", 1));
   random_session session(seed);
   for (int step = 1; step <= steps && !::testing::Test::HasFatalFailure(); ++step) session.step(step);
@@ -333,4 +339,8 @@ TEST(VolumeChangeRandom, EveryStepLeavesAConsistentVolumeAndLosesNoFile) {
   EXPECT_GT(session.adds - session.refused_adds, session.adds / 2);
   EXPECT_GT(session.folder_moves, 0);
   EXPECT_GT(session.folder_deletes, 0);
+  EXPECT_GT(session.most_files, 30u);
+  std::fprintf(stderr, "%ld steps, seed %u: %d adds (%d refused), %d folder moves, %d folder deletes, "
+               "at most %zu files and %zu folders\n", steps, seed, session.adds, session.refused_adds,
+               session.folder_moves, session.folder_deletes, session.most_files, session.most_folders);
 }

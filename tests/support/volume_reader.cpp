@@ -28,7 +28,7 @@ class reader {
  public:
   explicit reader(const std::vector<uint8_t>& blocks)
       : bytes_(blocks), block_count_(static_cast<int>(blocks.size() / 512)),
-        owner_(static_cast<size_t>(block_count_)) {}
+        owner_(static_cast<size_t>(block_count_), -1) {}
 
   volume_snapshot read() {
     if (block_count_ < 7) {
@@ -64,12 +64,13 @@ class reader {
       problem(who + " names block " + std::to_string(number) + " beyond the image");
       return false;
     }
-    std::string& owner = owner_[static_cast<size_t>(number)];
-    if (!owner.empty()) {
-      problem("block " + std::to_string(number) + " owned by " + owner + " and " + who);
+    int& owner = owner_[static_cast<size_t>(number)];
+    if (owner >= 0) {
+      problem("block " + std::to_string(number) + " owned by " + owners_[static_cast<size_t>(owner)] + " and " + who);
       return false;
     }
-    owner = who;
+    if (owners_.empty() || owners_.back() != who) owners_.push_back(who);
+    owner = static_cast<int>(owners_.size()) - 1;
     return true;
   }
 
@@ -80,10 +81,11 @@ class reader {
 
   void check_bitmap() {
     for (int b = 0; b < block_count_; ++b) {
-      bool used = !owner_[static_cast<size_t>(b)].empty();
+      int owner = owner_[static_cast<size_t>(b)];
+      bool used = owner >= 0;
       bool free = bitmap_free(b);
       if (free) ++snapshot_.free_blocks;
-      if (used && free) problem("block " + std::to_string(b) + " of " + owner_[static_cast<size_t>(b)] + " is free in the bitmap");
+      if (used && free) problem("block " + std::to_string(b) + " of " + owners_[static_cast<size_t>(owner)] + " is free in the bitmap");
       if (!used && !free) problem("block " + std::to_string(b) + " is used in the bitmap but owned by nothing");
     }
   }
@@ -209,7 +211,8 @@ class reader {
   const std::vector<uint8_t>& bytes_;
   int block_count_;
   int bitmap_block_ = 6;
-  std::vector<std::string> owner_;
+  std::vector<int> owner_;  // per block: its owner in owners_, -1 for none
+  std::vector<std::string> owners_;
   volume_snapshot snapshot_;
 };
 
@@ -218,8 +221,10 @@ class reader {
 volume_snapshot read_volume_bytes(const std::vector<uint8_t>& blocks) { return reader(blocks).read(); }
 
 volume_snapshot read_volume(const std::filesystem::path& image) {
-  std::ifstream in(image, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(image, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   std::string extension = upper(image.extension().string());
   if (extension == ".2MG") bytes.erase(bytes.begin(), bytes.begin() + std::min<long>(64, static_cast<long>(bytes.size())));
   return read_volume_bytes(bytes);
