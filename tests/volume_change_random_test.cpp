@@ -111,16 +111,19 @@ class random_session {
     registry_init();
     std::unique_ptr<prodos_image> image = load_image(image_path_);
     ASSERT_TRUE(image);
-    // A volume short of space only loses files, so that no change fails for
-    // want of blocks and every outcome is known in advance.
-    int choice = free_blocks_ < 400 ? 40 + pick(15) : pick(100);
+    // A volume short of space only loses files and folders, so that no change
+    // fails for want of blocks and every outcome is known in advance; a tree
+    // of many folders loses some too.
+    int choice = pick(100);
+    bool short_of_space = free_blocks_ < 400 || model_.folders.size() > 120;
+    if (short_of_space) choice = pick(4) == 0 ? 80 : 40;
     if (choice < 30) add(*image);
     else if (choice < 40) replace(*image);
     else if (choice < 55) remove_file(*image);
     else if (choice < 62) rename(*image);
     else if (choice < 72) move(*image);
     else if (choice < 80) make_folder(*image);
-    else if (choice < 85) remove_folder(*image);
+    else if (choice < 85) remove_folder(*image, short_of_space);
     else if (choice < 90) rename_folder_step(*image);
     else move_folder_step(*image);
     image.reset();
@@ -261,8 +264,8 @@ class random_session {
     if (!model_.files.count(path) && (model_.folders.count(path) || has_room(directory))) model_.folders.insert(path);
   }
 
-  void remove_folder(prodos_image& image) {
-    if (model_.folders.empty() || pick(3)) return;  // keep the tree growing
+  void remove_folder(prodos_image& image, bool needed) {
+    if (model_.folders.empty() || (!needed && pick(3))) return;  // keep the tree growing
     std::string path = pick_from(std::vector<std::string>(model_.folders.begin(), model_.folders.end()));
     delete_folder(image, path);
     model_.rebase(path, [](const std::string&) { return std::string(); });

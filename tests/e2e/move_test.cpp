@@ -189,3 +189,30 @@ TEST(MoveFile, FullTargets) {
   run = run_change(full, crowded.volume, {"MOVEFILE", "disk.po", "/VOL/A/F", "/VOL"});
   expect_refused(run, "  - Move file '/VOL/A/F' to folder '/VOL' :\n", "  Error : Volume Directory is full.\n");
 }
+
+// The old directory is the one the tree says holds the entry: a stored header
+// pointer that names the entry's own block (as on some real disks) is not
+// followed, and the bytes there, which belong to another entry, stay.
+TEST(MoveFile, OldDirectoryIsTheParentWhateverTheHeaderPointerSays) {
+  temp_folder folder;
+  sample_volume sample;
+  for (int i = 0; i < 12; ++i) sample.volume.add_file(sample.a, "P" + std::to_string(i), pattern_bytes(4));
+  entry_place moved = sample.volume.add_file(sample.a, "SECOND.BLOCK", pattern_bytes(9, 9));
+  ASSERT_NE(moved.block, sample.a.blocks[0]);
+  uint8_t* entry = sample.volume.block(moved.block) + moved.offset;
+  entry[37] = static_cast<uint8_t>(moved.block);
+  entry[38] = static_cast<uint8_t>(moved.block >> 8);
+  change_run run = run_change(folder, sample.volume, {"MOVEFILE", "disk.po", "/VOL/A/SECOND.BLOCK", "/VOL/B"});
+  EXPECT_EQ(run.result.output, output_of("  - Move file '/VOL/A/SECOND.BLOCK' to folder '/VOL/B' :\n"));
+  std::vector<uint8_t> expected = run.before;
+  int b_key = sample.b.blocks[0];
+  size_t slot = at(b_key, 4 + 2 * 39);
+  std::copy_n(run.before.begin() + static_cast<long>(at(moved.block, moved.offset)), 39,
+              expected.begin() + static_cast<long>(slot));
+  put_u16(expected, slot + 37, b_key);
+  std::fill_n(expected.begin() + static_cast<long>(at(moved.block, moved.offset)), 39, 0);
+  put_u16(expected, count_at(sample.a.blocks[0]), 3 + 12);
+  put_u16(expected, count_at(b_key), 2);
+  EXPECT_EQ(run.after, expected);
+  expect_consistent(run.volume);
+}
