@@ -13,7 +13,6 @@
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/bytes.h"
-#include "support/text_compare.h"
 
 namespace {
 
@@ -36,19 +35,15 @@ const std::string& directory_name(const prodos_image& image, const file_descript
 
 // An entry of the target with the moved entry's name stops the move.
 bool clashes(const holding_directory& target, const file_descriptive_entry& moved) {
-  for (const file_descriptive_entry* file : target.files) {
-    if (equals_nocase(moved.file_name_case, file->file_name)) {
-      std::printf("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
-                  file->file_name.c_str());
-      return true;
-    }
+  if (const file_descriptive_entry* file = entry_list_find(target.files, moved.file_name)) {
+    std::printf("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
+                file->file_name.c_str());
+    return true;
   }
-  for (const file_descriptive_entry* folder : target.folders) {
-    if (equals_nocase(moved.file_name_case, folder->file_name)) {
-      std::printf("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
-                  folder->file_name.c_str());
-      return true;
-    }
+  if (const file_descriptive_entry* folder = entry_list_find(target.folders, moved.file_name)) {
+    std::printf("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
+                folder->file_name.c_str());
+    return true;
   }
   return false;
 }
