@@ -4,11 +4,13 @@
 // reader with no problem and CHECKVOLUME with no error, and hold exactly the
 // files and folders that a model of the sequence expects, byte for byte.
 //
-// PRODISK_RANDOM_STEPS sets the number of steps (default 3000) and
-// PRODISK_RANDOM_SEED the seed (default 1), for longer runs by hand.
+// PRODISK_RANDOM_STEPS sets the number of steps (default 3000),
+// PRODISK_RANDOM_SECONDS a time after which the run stops early (default none)
+// and PRODISK_RANDOM_SEED the seed (default 1), for longer runs by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -336,8 +338,15 @@ class random_session {
 TEST(VolumeChangeRandom, EveryStepLeavesAConsistentVolumeAndLosesNoFile) {
   long steps = environment_number("PRODISK_RANDOM_STEPS", 3000);
   unsigned seed = static_cast<unsigned>(environment_number("PRODISK_RANDOM_SEED", 1));
+  long seconds = environment_number("PRODISK_RANDOM_SECONDS", 0);
+  auto start = std::chrono::steady_clock::now();
   random_session session(seed);
-  for (int step = 1; step <= steps && !::testing::Test::HasFatalFailure(); ++step) session.step(step);
+  long step = 1;
+  for (; step <= steps && !::testing::Test::HasFatalFailure(); ++step) {
+    session.step(static_cast<int>(step));
+    if (seconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
+  }
+  steps = std::min(step, steps);
   // The sequence must have done real work, not refused everything.
   EXPECT_GT(session.adds - session.refused_adds, session.adds / 2);
   EXPECT_GT(session.folder_moves, 0);
