@@ -7,6 +7,7 @@
 #include "prodos/directory_layout.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_decoding.h"
+#include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
 #include "prodos/path_lookup.h"
@@ -52,20 +53,20 @@ bool takes_new_name(prodos_image& image, const file_descriptive_entry& entry,
 
 // The entry in memory and on the volume, and its place in the sorted array.
 void rename_entry(prodos_image& image, file_descriptive_entry& entry, const new_name_form& name) {
+  holding_directory directory = directory_holding(image, entry);
+  entry_array& list = entry.storage_type == storage_subdirectory ? directory.folders : directory.files;
+  entry_list_remove(list, &entry);
   entry.name_length = static_cast<int>(name.stored.size());
   entry.file_name = name.stored;
   entry.file_name_case = name.typed;
   entry.lowercase = name.lowercase;
+  entry_list_insert(list, &entry);
 
   block_bytes block = read_block(image, entry.block_location);
   uint8_t* bytes = block.data() + entry.entry_offset;
   write_name(bytes, entry.storage_type, name.stored);
   write_u16(bytes, entry_lowercase_word, name.lowercase);
   write_block(image, entry.block_location, block.data());
-
-  holding_directory directory = directory_holding(image, entry);
-  auto& list = entry.storage_type == storage_subdirectory ? directory.folders : directory.files;
-  std::stable_sort(list.begin(), list.end(), entry_name_less);
 }
 
 void write_back(prodos_image& image) { (void)write_image(image); }
