@@ -28,7 +28,8 @@ test-sanitize:
 demo: build
 	./demo/tour.sh $(BUILD_DIR)/prodisk $(BUILD_DIR)/make_demo_volume
 
-# Timings of loading and listing a full 32 MB volume (not part of the tests).
+# Whole-process timings of the commands on two full 32 MB volumes, next to cat
+# and cp -r (not part of the tests).
 bench:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRODISK_TESTS=OFF -DPRODISK_BENCH=ON
 	cmake --build build-bench -j $(JOBS)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A short tour of prodisk on a volume built from the files in samples/.
+# A short tour of prodisk on a volume that it makes from the files in samples/.
+# (A second argument, once the path of a volume builder, is no longer used.)
 set -euo pipefail
 prodisk="$(realpath "${1:-build/prodisk}")"
-builder="$(realpath "${2:-build/make_demo_volume}")"
 top="$(cd "$(dirname "$0")/.." && pwd)"
 work="$top/demo-output"
 rm -rf "$work"
@@ -22,8 +22,13 @@ step CREATEVOLUME blank.2mg Blank 800KB
 step CATALOG blank.2mg
 step CHECKVOLUME blank.2mg -V
 
-printf '\n# A volume holding the files of samples/ (built by the test volume builder).\n'
-"$builder" "$top/samples" demo.po DEMO
+printf '\n# A volume holding the files of samples/: the "#TTAAAA" suffix gives each\n# file its ProDOS type; folders are made as their files arrive.\n'
+step CREATEVOLUME demo.po DEMO 800KB
+step ADDFOLDER demo.po /DEMO "$top/samples"
+step CREATEFOLDER demo.po /DEMO/Empty/Folder
+step ADDFILE demo.po /DEMO/Docs "$top/samples/Read.Me#040000"
+printf '\n# A name already used in the folder is refused.\n'
+step ADDFILE demo.po /DEMO/Docs "$top/samples/Read.Me#040000"
 step CATALOG demo.po
 step CHECKVOLUME demo.po
 

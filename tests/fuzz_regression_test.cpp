@@ -52,6 +52,16 @@ class FuzzRegressionTest : public ::testing::Test {
     index[256 + i] = static_cast<uint8_t>(block >> 8);
   }
 
+  // A tree (blocks 120-127) whose master index names one full index block four
+  // times: listing it takes the load past 4 x 128 listed blocks, after which
+  // the load lists shared blocks once. Placed first in the directory.
+  void place_sharing_starter(volume_builder& volume) {
+    for (int j = 0; j < 4; ++j) set_pointer(volume.block(120), j, 121);
+    for (int i = 0; i < 256; ++i) set_pointer(volume.block(121), i, 122 + i % 6);
+    volume.place_entry(volume.root(), {.storage_type = 3, .name = "STARTER", .key_block = 120,
+                                       .blocks_used = 8, .eof = 4 * 256 * 512});
+  }
+
   temp_folder folder;
   std::unique_ptr<prodos_image> image;
 };
@@ -92,8 +102,9 @@ TEST_F(FuzzRegressionTest, SaplingWithHugeEofCountsItsUnaddressedPositionsAsSpar
 
 // Many entries that share one tree: each used to list all 32,768 data blocks
 // below it, 213 MB and seconds for a 64 KB image (and a message per block in the
-// volume check). The first entry lists them; the others list the shared master
-// index only, with the same statistics.
+// volume check). The first entry lists them until the load has listed 4 times
+// the volume's blocks; the others list the shared master index only, with the
+// same statistics.
 TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
   volume_builder volume(128);
   directory_handle folder_handle = volume.add_folder(volume.root(), "MANY");
@@ -110,7 +121,10 @@ TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
 
   ASSERT_EQ(file_list_count(), 60);
   const file_descriptive_entry& first = *file_list_get(1);
-  EXPECT_EQ(first.tab_used_block.size(), 128u + 129u);  // the odd slots of the index block, then the index blocks
+  // The odd slots of the index block, listed again until the load passes 4 x 128
+  // blocks (the folder listed a few before), then the index blocks.
+  EXPECT_GE(first.tab_used_block.size(), 4u * 128u - 8u + 129u);
+  EXPECT_LE(first.tab_used_block.size(), 5u * 128u + 129u);
   for (int i = 2; i <= file_list_count(); ++i) {
     const file_descriptive_entry& other = *file_list_get(i);
     EXPECT_EQ(other.tab_used_block, std::vector<int>{master}) << i;
@@ -126,23 +140,33 @@ TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
   EXPECT_EQ(again.tab_used_block.size(), 128u * 128u + 129u);
 }
 
-// Two files whose index blocks overlap only in part: each pointer slot is
-// listed once, by whichever file reaches it first.
-TEST_F(FuzzRegressionTest, PartlySharedIndexBlockListsEachSlotOnce) {
-  volume_builder volume(128);
-  for (int i = 0; i < 4; ++i) set_pointer(volume.block(40), i, 50 + i);
-  volume.place_entry(volume.root(), {.storage_type = 2, .name = "A.SHORT", .key_block = 40, .blocks_used = 3, .eof = 1024});
-  volume.place_entry(volume.root(), {.storage_type = 2, .name = "B.LONG", .key_block = 40, .blocks_used = 5, .eof = 2048});
-  load(volume.bytes());
-  ASSERT_EQ(file_list_count(), 2);
-  EXPECT_EQ(file_list_get(1)->tab_used_block, (std::vector<int>{50, 51, 40}));
-  EXPECT_EQ(file_list_get(2)->tab_used_block, (std::vector<int>{52, 53, 40}));
+// Two files whose index blocks overlap only in part. On an ordinary volume
+// both list every block, so the volume check reports each one claimed twice;
+// once the load shares, each pointer slot is listed once, by whichever file
+// reaches it first.
+TEST_F(FuzzRegressionTest, PartlySharedIndexBlockListsEachSlotOnceOnlyWhenSharing) {
+  for (bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing);
+    registry_release_all();
+    volume_builder volume(128);
+    if (sharing) place_sharing_starter(volume);
+    for (int i = 0; i < 4; ++i) set_pointer(volume.block(40), i, 50 + i);
+    volume.place_entry(volume.root(), {.storage_type = 2, .name = "A.SHORT", .key_block = 40, .blocks_used = 3, .eof = 1024});
+    volume.place_entry(volume.root(), {.storage_type = 2, .name = "B.LONG", .key_block = 40, .blocks_used = 5, .eof = 2048});
+    load(volume.bytes());
+    int first = sharing ? 2 : 1;
+    ASSERT_EQ(file_list_count(), first + 1);
+    EXPECT_EQ(file_list_get(first)->tab_used_block, (std::vector<int>{50, 51, 40}));
+    EXPECT_EQ(file_list_get(first + 1)->tab_used_block,
+              sharing ? (std::vector<int>{52, 53, 40}) : (std::vector<int>{50, 51, 52, 53, 40}));
+  }
 }
 
-// Folder entries that share one long directory chain: the first lists the
-// chain, each later one its key block.
+// Folder entries that share one long directory chain: once the load shares,
+// the first lists the chain, each later one its key block.
 TEST_F(FuzzRegressionTest, FoldersSharingADirectoryChainListItOnce) {
   volume_builder volume(128);
+  place_sharing_starter(volume);
   directory_handle shared = volume.add_folder(volume.root(), "SHARED");
   for (int i = 0; i < 40; ++i) volume.add_file(shared, "F" + std::to_string(i), {});
   ASSERT_EQ(shared.blocks.size(), 4u);

@@ -28,14 +28,14 @@ TEST(EntryDecoding, DatesAndTimes) {
       {static_cast<uint16_t>((100 << 9) | (1 << 5) | 1), "01-Jan-2000"},
       {static_cast<uint16_t>((5 << 9) | (13 << 5) | 1), "01-\?\?\?-2005"},
   };
-  for (const auto& d : dates) EXPECT_EQ(decode_prodos_date(d.word).text, d.text) << std::hex << d.word;
+  for (const auto& d : dates) EXPECT_EQ(prodos_date_text(decode_prodos_date(d.word)), d.text) << std::hex << d.word;
   prodos_date date = decode_prodos_date(0x306E);
   EXPECT_EQ(date.year, 24);
   EXPECT_EQ(date.month, 3);
   EXPECT_EQ(date.day, 14);
-  EXPECT_EQ(decode_prodos_time((12 << 8) | 45).text, "12:45");
-  EXPECT_EQ(decode_prodos_time(0).text, "00:00");
-  EXPECT_EQ(decode_prodos_time(0xFFFF).text, "31:63");  // other bits ignored
+  EXPECT_EQ(prodos_time_text(decode_prodos_time((12 << 8) | 45)), "12:45");
+  EXPECT_EQ(prodos_time_text(decode_prodos_time(0)), "00:00");
+  EXPECT_EQ(prodos_time_text(decode_prodos_time(0xFFFF)), "31:63");  // other bits ignored
 }
 
 TEST(EntryDecoding, AccessLetters) {

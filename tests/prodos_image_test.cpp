@@ -141,3 +141,53 @@ TEST_F(ImageTest, WriteImageReportsAFileThatCannotBeOpenedAndKeepsTheMarks) {
             "  Error : Impossible to open Prodos image '" + folder.file("disk.po") + "' for writing.\n");
   EXPECT_EQ(image->block_modified[9], 1);
 }
+
+TEST_F(ImageTest, AFileThatShrinksAfterLoadingReadsAsZerosPastItsNewEnd) {
+  volume_builder volume(280);
+  volume.block(200)[0] = 0x42;
+  volume.block(100)[0] = 0x24;
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(block_view(*image, 100)[0], 0x24);  // read while the file is whole
+  std::filesystem::resize_file(folder.file("disk.po"), 150 * 512 + 100);
+  EXPECT_EQ(image->block_count, 280);
+  EXPECT_EQ(read_block(*image, 200), block_bytes{});
+  EXPECT_EQ(block_view(*image, 100)[0], 0x24);  // what was read stays
+  std::vector<uint8_t> run(4 * 512, 0xEE);
+  read_block_run(*image, 149, 4, run.data());
+  EXPECT_EQ(std::count(run.begin() + 512, run.end(), 0), 3 * 512);
+}
+
+TEST_F(ImageTest, BlockViewsStayValidWhileMoreBlocksAreRead) {
+  volume_builder volume(1000);
+  for (int block = 10; block < 1000; ++block) volume.block(block)[7] = static_cast<uint8_t>(block);
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  auto first = block_view(*image, 10);
+  for (int block = 11; block < 1000; ++block) ASSERT_EQ(block_view(*image, block)[7], static_cast<uint8_t>(block));
+  EXPECT_EQ(first[7], 10);
+  block_bytes changed{};
+  changed[7] = 0x99;
+  write_block(*image, 10, changed.data());
+  EXPECT_EQ(first[7], 0x99);  // the same bytes, now changed
+}
+
+TEST_F(ImageTest, BlockRunsReadChangedBlocksAndZerosBeyondTheEnd) {
+  volume_builder volume(280);
+  for (int block = 270; block < 280; ++block) volume.block(block)[1] = static_cast<uint8_t>(block);
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  block_bytes changed{};
+  changed[1] = 0x55;
+  write_block(*image, 276, changed.data());
+  std::vector<uint8_t> run(12 * 512, 0xEE);
+  read_block_run(*image, 274, 12, run.data());
+  EXPECT_EQ(run[0 * 512 + 1], 274 & 0xFF);
+  EXPECT_EQ(run[1 * 512 + 1], 275 & 0xFF);
+  EXPECT_EQ(run[2 * 512 + 1], 0x55);
+  EXPECT_EQ(run[5 * 512 + 1], 279 & 0xFF);
+  EXPECT_EQ(std::count(run.begin() + 6 * 512, run.end(), 0), 6 * 512);
+  std::vector<uint8_t> outside(2 * 512, 0xEE);
+  read_block_run(*image, 300, 2, outside.data());
+  EXPECT_EQ(std::count(outside.begin(), outside.end(), 0), 2 * 512);
+}

@@ -83,7 +83,7 @@ TEST(ProdosNameRules, DateWords) {
   for (const date_case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(pack_prodos_date(c.day, c.month, c.year), c.word);
-    EXPECT_EQ(decode_prodos_date(c.word).text, c.text);
+    EXPECT_EQ(prodos_date_text(decode_prodos_date(c.word)), c.text);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(ProdosNameRules, TimeWords) {
   for (const time_case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(pack_prodos_time(c.minute, c.hour), c.word);
-    EXPECT_EQ(decode_prodos_time(c.word).text, c.text);
+    EXPECT_EQ(prodos_time_text(decode_prodos_time(c.word)), c.text);
   }
 }
 

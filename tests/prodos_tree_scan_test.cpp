@@ -1,6 +1,7 @@
 // The tree scan and path lookup on volumes built by the tests.
 #include <gtest/gtest.h>
 
+#include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/object_registry.h"
@@ -71,7 +72,7 @@ TEST_F(TreeScanTest, RecordsPlaceDepthParentAndPath) {
 
   file_descriptive_entry* leaf = find_file_by_path(*image, "/vol/one/two/three/leaf");
   ASSERT_TRUE(leaf);
-  EXPECT_EQ(leaf->file_path, "/VOL/oNE/TWO/THREE/LEAF");
+  EXPECT_EQ(entry_path(*image, *leaf), "/VOL/oNE/TWO/THREE/LEAF");
   EXPECT_EQ(leaf->depth, 4);
   EXPECT_EQ(leaf->parent_directory->file_name, "THREE");
   EXPECT_EQ(leaf->parent_directory->depth, 3);

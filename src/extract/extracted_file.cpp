@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "extract/fork_copy.h"
 #include "extract/host_file_dates.h"
 #include "extract/resource_fork_companion.h"
 #include "extract/safe_host_name.h"
@@ -26,14 +27,11 @@ std::string extracted_file_name(const file_descriptive_entry& entry) {
   return safe_host_name(entry.file_name_case) + type_suffix_text(entry.file_type, entry.file_aux_type);
 }
 
-int write_extracted_file(const file_contents& contents, const std::string& host_folder, sidecar_batch& sidecar) {
+int write_extracted_file(const prodos_image& image, const file_contents& contents, const std::string& host_folder,
+                         sidecar_batch& sidecar) {
   const file_descriptive_entry& entry = *contents.source_entry;
-  if (make_host_folder_path(host_folder) != 0) {
-    std::printf("  Error : Can't create output folder '%s'.\n", host_folder.c_str());
-    return 1;
-  }
   std::string data_path = join_host_path(host_folder, extracted_file_name(entry));
-  if (write_host_file(data_path, contents.data_fork) != host_write_ok) {
+  if (copy_fork_to_host(image, contents.data_map, contents.data_length, data_path) != host_write_ok) {
     std::printf("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case.c_str(),
                 data_path.c_str());
     return 1;
@@ -43,7 +41,7 @@ int write_extracted_file(const file_contents& contents, const std::string& host_
 
   if (contents.resource_length > 0) {
     std::string resource_path = resource_fork_path(data_path);
-    if (write_host_file(resource_path, contents.resource_fork) != host_write_ok) {
+    if (copy_fork_to_host(image, contents.resource_map, contents.resource_length, resource_path) != host_write_ok) {
       std::printf("  Error : Can't create resource file '%s' on disk at location '%s'.\n",
                   entry.file_name_case.c_str(), resource_path.c_str());
       return 1;

@@ -8,12 +8,16 @@
 #include "extract/sidecar_update.h"
 #include "prodos/file_contents.h"
 
+struct prodos_image;
+
 // The host name of an extracted file: the entry's name in its safe host form
 // and the type suffix, e.g. Read.Me#040000.
 std::string extracted_file_name(const file_descriptive_entry& entry);
 
-// The record's forks filled and source_entry set. Makes the folder with every
-// missing parent and adds the file's line to the folder's sidecar batch, which
-// the caller writes. 0 when done; 1 after one error message. A resource fork
-// that cannot be written leaves the data file and its sidecar line in place.
-int write_extracted_file(const file_contents& contents, const std::string& host_folder, sidecar_batch& sidecar);
+// The record's forks mapped (map_file_contents) and source_entry set; the host
+// folder exists. Copies the forks out of the image and adds the file's line to
+// the folder's sidecar batch, which the caller writes. 0 when done; 1 after one
+// error message. A resource fork that cannot be written leaves the data file
+// and its sidecar line in place.
+int write_extracted_file(const prodos_image& image, const file_contents& contents, const std::string& host_folder,
+                         sidecar_batch& sidecar);

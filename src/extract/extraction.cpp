@@ -6,6 +6,7 @@
 #include "extract/safe_host_name.h"
 #include "extract/sidecar_update.h"
 #include "prodos/block_maps.h"
+#include "prodos/entry_path.h"
 #include "prodos/file_contents.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
@@ -24,15 +25,15 @@ std::string child_host_folder(const std::string& parent, const std::string& prod
 // file or as an error.
 void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry,
                          const std::string& host_folder, sidecar_batch& sidecar) {
-  std::printf("      o Extract File   : %s\n", entry.file_path.c_str());
+  std::printf("      o Extract File   : %s\n", entry_path(image, entry).c_str());
   file_contents contents;
   contents.source_entry = &entry;
-  if (get_file_contents(image, entry, contents) != 0) {
+  if (map_file_contents(image, entry, contents) != 0) {
     std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
     ++image.extract_error_count;
     return;
   }
-  if (write_extracted_file(contents, host_folder, sidecar) != 0)
+  if (write_extracted_file(image, contents, host_folder, sidecar) != 0)
     ++image.extract_error_count;
   else
     ++image.extract_file_count;
@@ -46,7 +47,7 @@ void extract_folder_contents(prodos_image& image, const std::vector<file_descrip
   for (const file_descriptive_entry* file : files) extract_listed_file(image, *file, host_folder, sidecar);
   write_sidecar(sidecar);
   for (const file_descriptive_entry* folder : folders) {
-    std::printf("      + Extract Folder : %s\n", folder->file_path.c_str());
+    std::printf("      + Extract Folder : %s\n", entry_path(image, *folder).c_str());
     extract_folder(image, *folder, host_folder);
   }
 }
@@ -58,12 +59,16 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
   if (entry == nullptr) return;
   file_contents contents;
   contents.source_entry = entry;
-  if (get_file_contents(image, *entry, contents) != 0) {
+  if (map_file_contents(image, *entry, contents) != 0) {
     std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
     return;
   }
+  if (make_host_folder_path(output_folder) != 0) {
+    std::printf("  Error : Can't create output folder '%s'.\n", output_folder.c_str());
+    return;
+  }
   sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
-  (void)write_extracted_file(contents, output_folder, sidecar);
+  (void)write_extracted_file(image, contents, output_folder, sidecar);
   write_sidecar(sidecar);
 }
 

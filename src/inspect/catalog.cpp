@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "prodos/entry_decoding.h"
+#include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/object_registry.h"
 #include "support/text_compare.h"
@@ -35,8 +37,10 @@ void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth)
   std::string line = indent(entry.depth) + entry.file_name_case.c_str();
   size_t width = static_cast<size_t>(name_column_width(max_depth));
   if (line.size() < width) line.append(width - line.size(), ' ');
-  bool forked = equals_nocase(entry.storage_type_ascii_short, "Fork");
-  line += format("%s%s  ", entry.file_type_ascii.c_str(), forked ? "+" : " ");
+  std::string storage_long, storage_short;
+  storage_type_text(entry.storage_type, storage_long, storage_short);
+  bool forked = equals_nocase(storage_short, "Fork");
+  line += format("%s%s  ", file_type_text(entry.file_type).c_str(), forked ? "+" : " ");
   line += format("$%04X  ", entry.file_aux_type);
   line += format("%7d  ", entry.data_size + entry.resource_size);
   line += format("%7d  ", entry.data_size);
@@ -45,11 +49,12 @@ void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth)
   line += format("%4d   ", entry.resource_block);
   line += format("%4d  ", entry.sparse_block);
   line += format("%4d     ", entry.index_block);
-  line += format("%s   ", entry.storage_type_ascii_short.c_str());
-  line += format("%4s   ", entry.access_ascii.c_str());
-  line += format("%s %s   ", entry.file_creation_date.text.c_str(), entry.file_creation_time.text.c_str());
-  line += format("%s %s  ", entry.file_modification_date.text.c_str(),
-                 entry.file_modification_time.text.c_str());
+  line += format("%s   ", storage_short.c_str());
+  line += format("%4s   ", access_text(entry.access).c_str());
+  line += format("%s %s   ", prodos_date_text(entry.file_creation_date).c_str(),
+                 prodos_time_text(entry.file_creation_time).c_str());
+  line += format("%s %s  ", prodos_date_text(entry.file_modification_date).c_str(),
+                 prodos_time_text(entry.file_modification_time).c_str());
   std::printf("%s\n", line.c_str());
 }
 
@@ -72,29 +77,31 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
   const char* prefix_text = nullptr;
   std::string prefix = indent(entry.depth);
   prefix_text = prefix.c_str();
-  std::printf("%sFile Path                  : %s\n", prefix_text, entry.file_path.c_str());
+  std::string storage_long, storage_short;
+  storage_type_text(entry.storage_type, storage_long, storage_short);
+  std::printf("%sFile Path                  : %s\n", prefix_text, entry_path(image, entry).c_str());
   std::printf("%sName Length                : %d\n", prefix_text, entry.name_length);
   std::printf("%sFile Name                  : %s\n", prefix_text, entry.file_name.c_str());
   std::printf("%sFile Name Case             : %s\n", prefix_text, entry.file_name_case.c_str());
   std::printf("%sLower Case                 : %04X\n", prefix_text, entry.lowercase);
   std::printf("-----\n");
   std::printf("%sStorage Type               : %02X\n", prefix_text, entry.storage_type);
-  std::printf("%sStorage Type Ascii         : %s\n", prefix_text, entry.storage_type_ascii.c_str());
-  std::printf("%sStorage Type Ascii Short   : %s\n", prefix_text, entry.storage_type_ascii_short.c_str());
+  std::printf("%sStorage Type Ascii         : %s\n", prefix_text, storage_long.c_str());
+  std::printf("%sStorage Type Ascii Short   : %s\n", prefix_text, storage_short.c_str());
   std::printf("-----\n");
   std::printf("%sFile Type                  : %02X\n", prefix_text, entry.file_type);
   std::printf("%sFile Aux Type              : %04X\n", prefix_text, entry.file_aux_type);
-  std::printf("%sFile Type Ascii            : %s\n", prefix_text, entry.file_type_ascii.c_str());
+  std::printf("%sFile Type Ascii            : %s\n", prefix_text, file_type_text(entry.file_type).c_str());
   std::printf("-----\n");
-  std::printf("%sFile Creation Date         : %s\n", prefix_text, entry.file_creation_date.text.c_str());
-  std::printf("%sFile Creation Time         : %s\n", prefix_text, entry.file_creation_time.text.c_str());
-  std::printf("%sFile Modification Date     : %s\n", prefix_text, entry.file_modification_date.text.c_str());
-  std::printf("%sFile Modification Time     : %s\n", prefix_text, entry.file_modification_time.text.c_str());
+  std::printf("%sFile Creation Date         : %s\n", prefix_text, prodos_date_text(entry.file_creation_date).c_str());
+  std::printf("%sFile Creation Time         : %s\n", prefix_text, prodos_time_text(entry.file_creation_time).c_str());
+  std::printf("%sFile Modification Date     : %s\n", prefix_text, prodos_date_text(entry.file_modification_date).c_str());
+  std::printf("%sFile Modification Time     : %s\n", prefix_text, prodos_time_text(entry.file_modification_time).c_str());
   std::printf("%sVersion Created            : %d\n", prefix_text, entry.version_created);
   std::printf("%sMin Version                : %d\n", prefix_text, entry.min_version);
   std::printf("-----\n");
   std::printf("%sAccess                     : %02X\n", prefix_text, entry.access);
-  std::printf("%sAccess Ascii               : %s\n", prefix_text, entry.access_ascii.c_str());
+  std::printf("%sAccess Ascii               : %s\n", prefix_text, access_text(entry.access).c_str());
   std::printf("-----\n");
   std::printf("%sBlocks Used                : %d\n", prefix_text, entry.blocks_used);
   std::printf("%sEOF Location               : %d\n", prefix_text, entry.eof_location);
@@ -119,7 +126,7 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
                 image.volume_header.volume_name_case.c_str());
   else
     std::printf("%sParent Directory           : %s\n", prefix_text,
-                entry.parent_directory->file_path.c_str());
+                entry_path(image, *entry.parent_directory).c_str());
   std::printf("%s", separator_line);
 }
 

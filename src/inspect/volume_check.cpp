@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/object_registry.h"
@@ -38,9 +39,19 @@ std::string format_text(const char* pattern, Values... values) {
   return text;
 }
 
+// A claim that the error list reports: a block that an entry lists although it
+// already has an owner or lies beyond the end of the volume. Kept as numbers and
+// worded when the list is printed (an owner never changes once a block has one),
+// so a hostile volume's hundreds of thousands of claims cost little memory.
+struct claim_finding {
+  int block;
+  const file_descriptive_entry* claimant;
+};
+
 struct check_run {
   prodos_image& image;
   bool verbose;
+  std::vector<claim_finding> findings;
 
   template <typename... Values>
   void print(const char* pattern, Values... values) const {
@@ -53,6 +64,10 @@ struct check_run {
     if (block_in_image(image, block)) image.block_owner_kind[static_cast<size_t>(block)] = kind;
   }
 };
+
+const char* claimant_noun(const file_descriptive_entry& entry) {
+  return entry.storage_type == storage_subdirectory ? "Folder" : "File";
+}
 
 void mark_boot_blocks(check_run& run) {
   run.print("%s", boot_heading);
@@ -81,25 +96,17 @@ void mark_bitmap(check_run& run) {
 
 // One "Folder;" or "File;" line: every block the entry lists is shown; a block
 // already owned keeps its first owner and a block past the end is not marked,
-// each with a message.
-void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind, const char* noun) {
-  run.print("%s;%s", noun, entry.file_path.c_str());
+// each noted for the error list.
+void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind) {
+  if (run.verbose) std::printf("%s;%s", claimant_noun(entry), entry_path(run.image, entry).c_str());
   for (int block : entry.tab_used_block) {
     if (block == 0) continue;
-    if (!block_in_image(run.image, block)) {
-      error_list_add(format_text("Block %04X is claimed by %s %s but it lies beyond the end of the volume",
-                                 block, noun, entry.file_path.c_str()));
+    if (!block_in_image(run.image, block) ||
+        run.image.block_owner_kind[static_cast<size_t>(block)] != owner_free) {
+      run.findings.push_back({block, &entry});
     } else {
-      size_t slot = static_cast<size_t>(block);
-      int present = run.image.block_owner_kind[slot];
-      if (present != owner_free) {
-        error_list_add(format_text("Block %04X is claimed by %s %s but it is already used by %s", block,
-                                   noun, entry.file_path.c_str(),
-                                   describe_block_owner(present, run.image.block_owner_entry[slot]).c_str()));
-      } else {
-        run.image.block_owner_kind[slot] = kind;
-        run.image.block_owner_entry[slot] = &entry;
-      }
+      run.image.block_owner_kind[static_cast<size_t>(block)] = kind;
+      run.image.block_owner_entry[static_cast<size_t>(block)] = &entry;
     }
     run.print(";%04X", block);
   }
@@ -109,13 +116,13 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind,
 void claim_folder_blocks(check_run& run) {
   run.print("%s", folder_heading);
   for (int position = 1; position <= folder_list_count(); ++position)
-    claim_entry_blocks(run, *folder_list_get(position), owner_folder, "Folder");
+    claim_entry_blocks(run, *folder_list_get(position), owner_folder);
 }
 
 void claim_file_blocks(check_run& run) {
   run.print("%s", file_heading);
   for (int position = 1; position <= file_list_count(); ++position)
-    claim_entry_blocks(run, *file_list_get(position), owner_file, "File");
+    claim_entry_blocks(run, *file_list_get(position), owner_file);
 }
 
 void print_run(const check_run& run, int first, int last, const std::string& description) {
@@ -125,35 +132,38 @@ void print_run(const check_run& run, int first, int last, const std::string& des
     run.print("%04X-%04X;%s\n", first, last, description.c_str());
 }
 
-// Compares every block's owner with the bitmap and prints the blocks as runs of
-// equal descriptions (compared without regard to case).
-void list_blocks(check_run& run) {
-  run.print("%s", block_heading);
-  const prodos_image& image = run.image;
-  int run_start = 0;
-  std::string run_description;
-  std::string description;
+// The description of each block's owner in block order, made again only where
+// the owner changes (neighbouring blocks mostly share theirs).
+struct owner_descriptions {
+  explicit owner_descriptions(const prodos_image& volume) : image(volume) {}
+
+  const prodos_image& image;
   int previous_kind = -1;
   const file_descriptive_entry* previous_entry = nullptr;
-  for (int block = 0; block < image.block_count; ++block) {
-    size_t slot = static_cast<size_t>(block);
-    int kind = image.block_owner_kind[slot];
-    const file_descriptive_entry* entry = image.block_owner_entry[slot];
-    // Neighbouring blocks mostly share their owner: describe only on a change.
+  std::string description;
+
+  const std::string& of(int block) {
+    int kind = image.block_owner_kind[static_cast<size_t>(block)];
+    const file_descriptive_entry* entry = image.block_owner_entry[static_cast<size_t>(block)];
     if (kind != previous_kind || entry != previous_entry) {
-      description = describe_block_owner(kind, entry);
+      description = describe_block_owner(image, kind, entry);
       previous_kind = kind;
       previous_entry = entry;
     }
+    return description;
+  }
+};
 
-    bool bitmap_free = image.free_map[slot] == 1;
-    if (bitmap_free && kind != owner_free)
-      error_list_add(format_text("Block %04X is declared FREE in the Bitmap, but used by %s", block,
-                                 description.c_str()));
-    else if (!bitmap_free && kind == owner_free)
-      error_list_add(format_text(
-          "Block %04X is declared IN USE in the Bitmap, but it not referenced by any object", block));
-
+// Prints the blocks as runs of equal descriptions (compared without regard to case).
+void list_blocks(check_run& run) {
+  run.print("%s", block_heading);
+  if (!run.verbose) return;
+  const prodos_image& image = run.image;
+  owner_descriptions owners(image);
+  int run_start = 0;
+  std::string run_description;
+  for (int block = 0; block < image.block_count; ++block) {
+    const std::string& description = owners.of(block);
     if (block == 0) {
       run_description = description;
     } else if (!equals_nocase(description, run_description)) {
@@ -165,22 +175,58 @@ void list_blocks(check_run& run) {
   if (image.block_count > 0) print_run(run, run_start, image.block_count - 1, run_description);
 }
 
+void print_error(const std::string& text) { std::printf("    => %s\n", text.c_str()); }
+
+void print_claim_findings(const check_run& run) {
+  const prodos_image& image = run.image;
+  for (const claim_finding& finding : run.findings) {
+    std::string claimant = entry_path(image, *finding.claimant);
+    const char* noun = claimant_noun(*finding.claimant);
+    if (!block_in_image(image, finding.block)) {
+      print_error(format_text("Block %04X is claimed by %s %s but it lies beyond the end of the volume",
+                              finding.block, noun, claimant.c_str()));
+      continue;
+    }
+    size_t slot = static_cast<size_t>(finding.block);
+    std::string owner = describe_block_owner(image, image.block_owner_kind[slot], image.block_owner_entry[slot]);
+    print_error(format_text("Block %04X is claimed by %s %s but it is already used by %s", finding.block, noun,
+                            claimant.c_str(), owner.c_str()));
+  }
+}
+
+// Every block whose owner disagrees with its bit in the volume bitmap, in block order.
+void print_bitmap_disagreements(const check_run& run) {
+  const prodos_image& image = run.image;
+  owner_descriptions owners(image);
+  for (int block = 0; block < image.block_count; ++block) {
+    size_t slot = static_cast<size_t>(block);
+    bool owned = image.block_owner_kind[slot] != owner_free;
+    bool bitmap_free = image.free_map[slot] == 1;
+    if (bitmap_free && owned)
+      print_error(format_text("Block %04X is declared FREE in the Bitmap, but used by %s", block,
+                              owners.of(block).c_str()));
+    else if (!bitmap_free && !owned)
+      print_error(format_text("Block %04X is declared IN USE in the Bitmap, but it not referenced by any object",
+                              block));
+  }
+}
+
 void print_errors(const check_run& run) {
   run.print("%s", error_heading);
-  for (int position = 1; position <= error_list_count(); ++position)
-    std::printf("    => %s\n", error_list_get(position)->c_str());
+  print_claim_findings(run);
+  print_bitmap_disagreements(run);
 }
 
 }  // namespace
 
-std::string describe_block_owner(int kind, const file_descriptive_entry* entry) {
+std::string describe_block_owner(const prodos_image& image, int kind, const file_descriptive_entry* entry) {
   switch (kind) {
     case owner_free: return "Free";
     case owner_boot: return "Boot";
     case owner_volume_directory: return "Volume";
     case owner_bitmap: return "Bitmap";
-    case owner_file: return "File;" + (entry ? entry->file_path : std::string());
-    case owner_folder: return "Folder;" + (entry ? entry->file_path : std::string());
+    case owner_file: return "File;" + (entry ? entry_path(image, *entry) : std::string());
+    case owner_folder: return "Folder;" + (entry ? entry_path(image, *entry) : std::string());
     default: return "Unknown";
   }
 }
@@ -189,9 +235,7 @@ void check_volume(prodos_image& image, int verbose) {
   size_t count = static_cast<size_t>(image.block_count);
   image.block_owner_kind.assign(count, owner_free);
   image.block_owner_entry.assign(count, nullptr);
-  error_list_release();  // the list holds the messages of this check only
-
-  check_run run{image, verbose != 0};
+  check_run run{image, verbose != 0, {}};
   mark_boot_blocks(run);
   mark_volume_directory(run);
   mark_bitmap(run);

@@ -17,7 +17,7 @@ inline constexpr int owner_folder = 5;
 
 // "Free", "Boot", "Volume", "Bitmap", "File;<path>", "Folder;<path>", or
 // "Unknown" for any other kind.
-std::string describe_block_owner(int kind, const file_descriptive_entry* entry);
+std::string describe_block_owner(const prodos_image& image, int kind, const file_descriptive_entry* entry);
 
 // Marks the owner of every block, then prints the report: the six lists only
 // when verbose, the inconsistencies always. The image is not changed on disk.

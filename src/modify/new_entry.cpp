@@ -2,20 +2,17 @@
 
 #include <memory>
 #include <span>
-#include <string>
 
 #include "prodos/entry_decoding.h"
 #include "prodos/entry_lists.h"
-#include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/object_registry.h"
 
 file_descriptive_entry* register_new_entry(prodos_image& image, file_descriptive_entry* parent, const entry_slot& slot) {
   int offset = entry_offset_of(slot.slot_number);
-  std::string parent_path = parent != nullptr ? entry_path(image, *parent) : "/" + image.volume_header.volume_name_case;
   auto bytes = block_view(image, slot.slot_block);
-  std::unique_ptr<file_descriptive_entry> entry = decode_file_entry(
-      image, parent_path, std::span<const uint8_t>(bytes.data() + offset, entry_size));
+  std::unique_ptr<file_descriptive_entry> entry =
+      decode_file_entry(image, std::span<const uint8_t>(bytes.data() + offset, entry_size));
   if (!entry) return nullptr;
   entry->depth = parent != nullptr ? parent->depth + 1 : 1;
   entry->block_location = slot.slot_block;

@@ -51,11 +51,23 @@ struct index_slots {
   int first_unlisted;
 };
 
-index_slots open_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo) {
-  index_slots slots{block_view(image, block).data(), taken, 0};
+// During a load an index block seen for the first time is read into `scratch`
+// without being kept; one that another fork shares is kept in the image's
+// cache, so however many forks share it, it is read from the file twice at most.
+index_slots open_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo,
+                             block_bytes& scratch) {
+  index_slots slots{nullptr, taken, 0};
+  bool first_visit = memo != nullptr && block_in_image(image, block) &&
+                     memo->listed_slots[static_cast<size_t>(block)] == 0;
+  if (first_visit) {
+    read_block_run(image, block, 1, scratch.data());
+    slots.pointers = scratch.data();
+  } else {
+    slots.pointers = block_view(image, block).data();
+  }
   if (memo != nullptr && block_in_image(image, block)) {
     uint16_t& listed = memo->listed_slots[static_cast<size_t>(block)];
-    slots.first_unlisted = std::min<int>(listed, taken);
+    if (memo->sharing()) slots.first_unlisted = std::min<int>(listed, taken);
     listed = static_cast<uint16_t>(std::max<int>(listed, taken));
   }
   return slots;
@@ -71,7 +83,8 @@ int count_zero_slots(const index_slots& slots) {
 // many forks are counted once per load.
 void measure_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo,
                          fork_usage& usage) {
-  index_slots slots = open_index_slots(image, block, taken, memo);
+  block_bytes scratch;
+  index_slots slots = open_index_slots(image, block, taken, memo, scratch);
   if (memo != nullptr && taken == pointers_per_index_block && block_in_image(image, block)) {
     int16_t& zeros = memo->zero_slots[static_cast<size_t>(block)];
     if (zeros < 0) zeros = static_cast<int16_t>(count_zero_slots(slots));
@@ -79,10 +92,14 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
   } else {
     usage.sparse_blocks += count_zero_slots(slots);
   }
+  size_t listed_before = usage.used_blocks.size();
   for (int i = slots.first_unlisted; i < taken; ++i) {
     int data_block = index_pointer(slots.pointers, i);
     if (data_block != 0) usage.used_blocks.push_back(data_block);
   }
+  // Counted as they are listed, so that one entry that names the same index
+  // block over and over starts the sharing itself.
+  if (memo != nullptr) memo->listed_count += static_cast<int64_t>(usage.used_blocks.size() - listed_before);
 }
 
 // The statistics and owned blocks of one fork, without building its tables:
@@ -120,7 +137,8 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
   } else {
     index_blocks.push_back(key_block);
     int index_count = round_up_divide(positions, pointers_per_index_block);
-    index_slots master = open_index_slots(image, key_block, index_count, memo);
+    block_bytes master_scratch;
+    index_slots master = open_index_slots(image, key_block, index_count, memo, master_scratch);
     for (int j = 0; j < index_count; ++j) {
       int index_number = index_pointer(master.pointers, j);
       int taken = j == index_count - 1 ? positions - pointers_per_index_block * j
@@ -178,7 +196,8 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
 }
 
 listing_memo::listing_memo(int block_count)
-    : listed_slots(static_cast<size_t>(std::max(block_count, 0)), 0),
+    : sharing_threshold(4 * static_cast<int64_t>(std::max(block_count, 0))),
+      listed_slots(static_cast<size_t>(std::max(block_count, 0)), 0),
       zero_slots(static_cast<size_t>(std::max(block_count, 0)), -1),
       listed_directory_blocks(static_cast<size_t>(std::max(block_count, 0)), 0) {}
 
@@ -193,7 +212,7 @@ std::vector<int> get_directory_block_list(const prodos_image& image,
     if (memo != nullptr && block_in_image(image, block)) {
       // Another folder of this load has listed the chain from here on.
       uint8_t& seen = memo->listed_directory_blocks[static_cast<size_t>(block)];
-      if (seen) break;
+      if (seen && memo->sharing()) break;
       seen = 1;
     }
     block = read_u16(block_view(image, block).data(), 2);
@@ -201,8 +220,10 @@ std::vector<int> get_directory_block_list(const prodos_image& image,
   return blocks;
 }
 
-int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry,
-                          listing_memo* memo) {
+namespace {
+
+// The statistics and block list of one entry, by its storage type.
+int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry, listing_memo* memo) {
   entry.data_size = entry.data_block = entry.resource_size = entry.resource_block = 0;
   switch (entry.storage_type) {
     case storage_deleted:
@@ -251,30 +272,44 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
   }
 }
 
-std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
-                                    int length) {
+}  // namespace
+
+int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry,
+                          listing_memo* memo) {
+  int64_t listed_before = memo != nullptr ? memo->listed_count : 0;
+  int result = fill_entry_block_usage(image, entry, memo);
+  if (memo != nullptr) memo->listed_count = listed_before + static_cast<int64_t>(entry.tab_used_block.size());
+  return result;
+}
+
+std::vector<uint8_t> read_mapped_fork(const prodos_image& image, const fork_map& map, int length) {
   std::vector<uint8_t> data(static_cast<size_t>(std::max(length, 0)), 0);
   size_t offset = 0;
-  for (int block : get_fork_block_tables(image, storage_type, key_block, length)) {
+  block_bytes block;
+  for (int number : map) {
     if (offset >= data.size()) break;
     size_t count = std::min<size_t>(block_size, data.size() - offset);
-    if (block != 0) {
-      auto source = block_view(image, block);
-      std::copy(source.begin(), source.begin() + static_cast<long>(count), data.begin() + static_cast<long>(offset));
+    if (number != 0) {
+      read_block_run(image, number, 1, block.data());
+      std::copy_n(block.begin(), count, data.begin() + static_cast<long>(offset));
     }
     offset += count;
   }
   return data;
 }
 
-int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
+                                    int length) {
+  return read_mapped_fork(image, get_fork_block_tables(image, storage_type, key_block, length), length);
+}
+
+int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
                       file_contents& contents) {
   if (is_fork_storage(entry.storage_type)) {
-    contents.data_fork =
-        read_fork_data(image, entry.storage_type, entry.key_pointer_block, entry.eof_location);
+    contents.data_map = get_fork_block_tables(image, entry.storage_type, entry.key_pointer_block, entry.eof_location);
     contents.data_length = entry.eof_location;
     contents.resource_length = 0;
-    contents.resource_fork.clear();
+    contents.resource_map.clear();
     return 0;
   }
   if (entry.storage_type != storage_extended) return 0;
@@ -285,15 +320,24 @@ int get_file_contents(const prodos_image& image, const file_descriptive_entry& e
   if (data.eof > 0) {
     if (!is_fork_storage(data.storage_type)) return 1;
     contents.data_length = data.eof;
-    contents.data_fork = read_fork_data(image, data.storage_type, data.key_block, data.eof);
+    contents.data_map = get_fork_block_tables(image, data.storage_type, data.key_block, data.eof);
   }
   std::copy_n(key_block.begin() + finder_info_1, contents.folder_info1.size(), contents.folder_info1.begin());
   std::copy_n(key_block.begin() + finder_info_2, contents.folder_info2.size(), contents.folder_info2.begin());
   if (resource.eof > 0) {
     if (!is_fork_storage(resource.storage_type)) return 1;
     contents.resource_length = resource.eof;
-    contents.resource_fork =
-        read_fork_data(image, resource.storage_type, resource.key_block, resource.eof);
+    contents.resource_map = get_fork_block_tables(image, resource.storage_type, resource.key_block, resource.eof);
   }
+  return 0;
+}
+
+int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+                      file_contents& contents) {
+  if (map_file_contents(image, entry, contents) != 0) return 1;
+  if (!contents.data_map.empty() || contents.data_length > 0)
+    contents.data_fork = read_mapped_fork(image, contents.data_map, contents.data_length);
+  if (contents.resource_length > 0)
+    contents.resource_fork = read_mapped_fork(image, contents.resource_map, contents.resource_length);
   return 0;
 }

@@ -26,14 +26,21 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
                                        int length);
 
 // What the entries decoded so far in one load have listed. A damaged volume can
-// make any number of entries share the same index blocks or directory chain;
-// then each index pointer and each directory block is listed by the first entry
-// that reaches it, and a later entry lists the shared block itself (so the
-// cross-link still shows) but not again everything below it. This keeps the
-// block lists of a whole load in proportion to the volume's size. Statistics
-// are not affected.
+// make any number of entries share the same index blocks or directory chain.
+// Ordinary damage (two files cross-linked over a few blocks) is listed in full,
+// so the volume check reports every block claimed twice. Only once the load has
+// listed more than 4 times the volume's block count (which no sound volume
+// comes near) does it share: each index pointer and each directory block is then
+// listed by the first entry that reached it, and a later entry lists the shared
+// block itself (so the cross-link still shows) but not again everything below
+// it. This keeps the block lists of a whole load in proportion to the volume's
+// size. Statistics are not affected.
 struct listing_memo {
   explicit listing_memo(int block_count);
+  bool sharing() const { return listed_count > sharing_threshold; }
+
+  int64_t listed_count = 0;  // blocks in the lists of the entries decoded so far
+  int64_t sharing_threshold;
   std::vector<uint16_t> listed_slots;  // per block: its first n pointers are listed
   std::vector<int16_t> zero_slots;     // per block: zero pointers among all 256, -1 until counted
   std::vector<uint8_t> listed_directory_blocks;
@@ -41,7 +48,8 @@ struct listing_memo {
 
 // A folder's directory blocks from its key block, at most blocks_used of them;
 // a chain that comes back to a block it already listed ends there, and so does
-// one that reaches a block that an earlier folder of the memo's load listed.
+// one that reaches a block that an earlier folder of the memo's load listed
+// once the memo shares.
 std::vector<int> get_directory_block_list(const prodos_image& image,
                                           const file_descriptive_entry& entry,
                                           listing_memo* memo = nullptr);
@@ -56,7 +64,17 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
 std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
                                     int length);
 
-// Fills the fork fields of `contents` for the entry. 0 on success, 1 when a fork
-// with data has a storage type that cannot be read.
+// Fills the lengths, the Finder information and the fork maps of `contents`
+// for the entry, reading no data block. 0 on success, 1 when a fork with data
+// has a storage type that cannot be read.
+int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
+                      file_contents& contents);
+
+// Exactly `length` bytes of a mapped fork; holes and blocks beyond the image
+// read as zeros.
+std::vector<uint8_t> read_mapped_fork(const prodos_image& image, const fork_map& map, int length);
+
+// Fills the fork fields of `contents` for the entry, bytes included. 0 on
+// success, 1 when a fork with data has a storage type that cannot be read.
 int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
                       file_contents& contents);

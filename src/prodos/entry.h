@@ -1,23 +1,25 @@
 // The decoded forms of ProDOS directory structures: the volume directory header
 // (block 2), a subdirectory header (a folder's key block) and the 39-byte file
-// or folder entry, with the texts every command prints for them.
+// or folder entry. A volume can hold hundreds of thousands of entries, so an
+// entry keeps its numbers only; the texts printed for them (type names, access
+// letters, dates) are made when printed (entry_decoding.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Its text "dd-Mon-yyyy" comes from prodos_date_text.
 struct prodos_date {
   int year = 0;   // 7-bit value as stored
   int month = 0;  // 0..15 as stored
   int day = 0;    // 0..31
-  std::string text;  // "dd-Mon-yyyy"
 };
 
+// Its text "hh:mm" comes from prodos_time_text.
 struct prodos_time {
   int hour = 0;    // 0..31
   int minute = 0;  // 0..63
-  std::string text;  // "hh:mm"
 };
 
 inline constexpr int storage_deleted = 0;
@@ -32,18 +34,16 @@ inline constexpr int storage_volume_header = 15;
 inline constexpr int entry_size = 39;
 inline constexpr int first_entry_offset = 43;  // key block: after the links and the header
 
+// Its ProDOS path is made when it is needed, from its name and its parent
+// links (entry_path.h): a path per entry would grow with depth times entries.
 struct file_descriptive_entry {
   int storage_type = 0;
-  std::string storage_type_ascii;
-  std::string storage_type_ascii_short;
   int name_length = 0;
-  std::string file_name;       // as stored, upper case
+  std::string file_name;       // as stored, upper case, up to a NUL byte
   std::string file_name_case;  // with the lower-case flags applied
   uint16_t lowercase = 0;
-  std::string file_path;  // "/VOLUME/FOLDER/Name"
   uint8_t file_type = 0;
   uint16_t file_aux_type = 0;
-  std::string file_type_ascii;
   int key_pointer_block = 0;
   int blocks_used = 0;
   int eof_location = 0;
@@ -54,7 +54,6 @@ struct file_descriptive_entry {
   int version_created = 0;
   int min_version = 0;
   uint8_t access = 0;
-  std::string access_ascii;
 
   // Block statistics and the list of every block the entry owns.
   int data_size = 0;

@@ -1,6 +1,7 @@
 #include "prodos/entry_decoding.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
@@ -52,8 +53,12 @@ constexpr file_type_name file_type_names[] = {
     {0xFF, "SYS"},
 };
 
+// A stored name ends at its length or at its first NUL byte, whichever comes
+// first: a damaged entry can hold a NUL, and every text made from the name
+// (paths, host names) must end where its printed form ends.
 std::string name_at(const uint8_t* bytes, size_t offset, int length) {
-  return std::string(reinterpret_cast<const char*>(bytes + offset), static_cast<size_t>(length));
+  const char* name = reinterpret_cast<const char*>(bytes + offset);
+  return std::string(name, strnlen(name, static_cast<size_t>(length)));
 }
 
 prodos_date date_at(const uint8_t* bytes, size_t offset) {
@@ -135,25 +140,30 @@ prodos_date decode_prodos_date(uint16_t word) {
   date.year = word >> 9;
   date.month = (word >> 5) & 15;
   date.day = word & 31;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d-%s-%04d", date.day, month_names[date.month],
-                full_year(date.year));
-  date.text = buffer;
   return date;
+}
+
+std::string prodos_date_text(const prodos_date& date) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d-%s-%04d", date.day, month_names[date.month & 15],
+                full_year(date.year));
+  return buffer;
 }
 
 prodos_time decode_prodos_time(uint16_t word) {
   prodos_time time;
   time.hour = (word >> 8) & 31;
   time.minute = word & 63;
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", time.hour, time.minute);
-  time.text = buffer;
   return time;
 }
 
+std::string prodos_time_text(const prodos_time& time) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d", time.hour, time.minute);
+  return buffer;
+}
+
 std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
-                                                          const std::string& parent_path,
                                                           std::span<const uint8_t> entry_bytes,
                                                           listing_memo* memo) {
   const uint8_t* bytes = entry_bytes.data();
@@ -177,11 +187,7 @@ std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& im
   entry->header_pointer_block = read_u16(bytes, entry_header_pointer);
   entry->struct_size = entry_size;
 
-  storage_type_text(entry->storage_type, entry->storage_type_ascii, entry->storage_type_ascii_short);
-  entry->file_type_ascii = file_type_text(entry->file_type);
-  entry->access_ascii = access_text(entry->access);
   entry->file_name_case = apply_name_case(entry->file_name, entry->lowercase);
-  entry->file_path = parent_path + "/" + entry->file_name_case;
 
   if (get_entry_block_usage(image, *entry, memo) != 0) return nullptr;
   return entry;

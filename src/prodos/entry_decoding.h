@@ -12,23 +12,25 @@
 struct prodos_image;
 struct listing_memo;
 
-// Decodes one 39-byte entry of the directory whose ProDOS path is `parent_path`
-// and computes its block statistics (with the load's memo when one is given:
-// see listing_memo). Returns nullptr after a message on failure.
+// Decodes one 39-byte entry and computes its block statistics (with the load's
+// memo when one is given: see listing_memo). Returns nullptr after a message on
+// failure.
 std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
-                                                          const std::string& parent_path,
                                                           std::span<const uint8_t> entry_bytes,
                                                           listing_memo* memo = nullptr);
 
 volume_directory_header decode_volume_header(std::span<const uint8_t, 512> block);
 subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> block);
 
+// The texts printed for an entry's numbers.
 void storage_type_text(int storage_type, std::string& long_text, std::string& short_text);
-std::string file_type_text(uint8_t file_type);
-std::string access_text(uint8_t access);
+std::string file_type_text(uint8_t file_type);  // "TXT", or "$xx" for an unnamed type
+std::string access_text(uint8_t access);        // the letters R W B N D H, blanks for clear bits
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase);
 prodos_date decode_prodos_date(uint16_t word);
 prodos_time decode_prodos_time(uint16_t word);
+std::string prodos_date_text(const prodos_date& date);  // "dd-Mon-yyyy"
+std::string prodos_time_text(const prodos_time& time);  // "hh:mm"
 
 // Full year of a stored 7-bit year value: below 70 is 2000 + value.
 inline int full_year(int stored_year) { return stored_year < 70 ? 2000 + stored_year : 1900 + stored_year; }

@@ -11,12 +11,19 @@ struct file_descriptive_entry;
 
 using finder_info = std::array<uint8_t, 18>;
 
+// Where one fork's bytes lie on the volume: the block of each 512-byte position
+// in file order, 0 for a hole (a sparse position). Extraction copies a fork
+// from its map without building its bytes.
+using fork_map = std::vector<int>;
+
 struct file_contents {
   int data_length = 0;
   std::vector<uint8_t> data_fork;
   int has_resource_fork = 0;  // add side: a companion file was read, even an empty one
   int resource_length = 0;
   std::vector<uint8_t> resource_fork;
+  fork_map data_map;      // extract side: the forks' places, when mapped
+  fork_map resource_map;  // rather than read
   finder_info folder_info1{};
   finder_info folder_info2{};
   uint8_t file_type = 0;

@@ -4,23 +4,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
+#include "prodos/image_file.h"
 #include "support/bytes.h"
-#include "support/host_files.h"
 #include "support/text_compare.h"
 
 namespace {
 
 constexpr block_bytes zero_block{};
 
-struct file_closer {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-
-const uint8_t* block_address(const prodos_image& image, int block) {
-  return image.file_bytes.data() + image.header_size + static_cast<size_t>(block) * block_size;
+uint64_t block_offset(const prodos_image& image, int block) {
+  return static_cast<uint64_t>(image.header_size) + static_cast<uint64_t>(block) * block_size;
 }
 
 }  // namespace
@@ -45,23 +42,24 @@ std::unique_ptr<prodos_image> load_image(const std::string& path) {
   }
   image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
-  auto contents = read_host_file(path);
-  if (!contents) {
+  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+  if (!file) {
     std::printf("  Error, Impossible to load Image file : '%s'\n", path.c_str());
     return nullptr;
   }
-  image->file_bytes = std::move(*contents);
-  size_t area = image->file_bytes.size() > static_cast<size_t>(image->header_size)
-                    ? image->file_bytes.size() - static_cast<size_t>(image->header_size)
-                    : 0;
-  image->block_count = static_cast<int>(area / block_size);
-  image->image_length = static_cast<int>(std::min<size_t>(area / block_size * block_size, INT32_MAX));
+  uint64_t header = static_cast<uint64_t>(image->header_size);
+  uint64_t area = file->size() > header ? file->size() - header : 0;
+  // Block numbers are 16-bit; a larger file has blocks no entry can name, but
+  // counting them keeps the arithmetic below in range all the same.
+  image->block_count = static_cast<int>(std::min<uint64_t>(area / block_size, INT32_MAX / block_size));
+  image->image_length = image->block_count * block_size;
+  image->blocks = std::make_unique<block_cache>(std::move(file), header, image->block_count);
 
   size_t count = static_cast<size_t>(image->block_count);
   image->free_map.assign(count + 8, 0);
   image->block_modified.assign(count, 0);
-  image->block_owner_kind.assign(count, 0);
-  image->block_owner_entry.assign(count, nullptr);
+  // The owner tables stay empty (no block has an owner) until the volume
+  // check fills them: only it uses them, and listing need not pay for them.
 
   image->volume_header = decode_volume_header(block_view(*image, 2));
   scan_volume_tree(*image);
@@ -71,7 +69,21 @@ std::unique_ptr<prodos_image> load_image(const std::string& path) {
 
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block) {
   if (!block_in_image(image, block)) return std::span<const uint8_t, block_size>(zero_block);
-  return std::span<const uint8_t, block_size>(block_address(image, block), block_size);
+  return std::span<const uint8_t, block_size>(image.blocks->block(block), block_size);
+}
+
+void read_block_run(const prodos_image& image, int first, int count, uint8_t* destination) {
+  // Only the blocks inside the image come from the file; the others are zeros.
+  auto at = [&](int block) { return destination + static_cast<ptrdiff_t>(block - first) * block_size; };
+  int start = std::max(first, 0);
+  int end = std::min(first + count, image.block_count);
+  if (start >= end) {
+    std::fill(at(first), at(first + count), 0);
+    return;
+  }
+  std::fill(at(first), at(start), 0);
+  image.blocks->read_run(start, end - start, at(start));
+  std::fill(at(end), at(first + count), 0);
 }
 
 void read_block(const prodos_image& image, int block, uint8_t* destination) {
@@ -87,8 +99,7 @@ block_bytes read_block(const prodos_image& image, int block) {
 
 void write_block(prodos_image& image, int block, const uint8_t* source) {
   if (!block_in_image(image, block)) return;
-  uint8_t* target = const_cast<uint8_t*>(block_address(image, block));
-  std::copy(source, source + block_size, target);
+  std::copy(source, source + block_size, image.blocks->block_for_overwrite(block));
   image.block_modified[static_cast<size_t>(block)] = 1;
 }
 
@@ -111,27 +122,39 @@ void decode_free_map(prodos_image& image) {
 }
 
 int write_image(prodos_image& image) {
-  std::unique_ptr<FILE, file_closer> file(std::fopen(image.image_file_path.c_str(), "r+b"));
+  std::unique_ptr<image_file> file = image_file::open_for_update(image.image_file_path);
   if (!file) {
     std::printf("  Error : Impossible to open Prodos image '%s' for writing.\n",
                 image.image_file_path.c_str());
     return 1;
   }
+  // Runs of consecutive changed blocks go out in one write each: adding a large
+  // file changes thousands of neighbouring blocks.
+  constexpr int longest_write_run = 256;
+  std::vector<uint8_t> run_bytes;
   bool failed = false;
-  for (int block = 0; block < image.block_count; ++block) {
-    if (!image.block_modified[static_cast<size_t>(block)]) continue;
-    long offset = image.header_size + static_cast<long>(block) * block_size;
-    bool written = std::fseek(file.get(), offset, SEEK_SET) == 0 &&
-                   std::fwrite(block_address(image, block), 1, block_size, file.get()) ==
-                       static_cast<size_t>(block_size) &&
-                   std::fflush(file.get()) == 0;
-    if (written) {
-      image.block_modified[static_cast<size_t>(block)] = 0;
+  int block = 0;
+  while (block < image.block_count) {
+    if (!image.block_modified[static_cast<size_t>(block)]) {
+      ++block;
+      continue;
+    }
+    int first = block;
+    run_bytes.clear();
+    while (block < image.block_count && block - first < longest_write_run &&
+           image.block_modified[static_cast<size_t>(block)]) {
+      // A changed block is always in the cache: write_block put it there.
+      const uint8_t* bytes = image.blocks->block(block);
+      run_bytes.insert(run_bytes.end(), bytes, bytes + block_size);
+      ++block;
+    }
+    if (file->write_at(block_offset(image, first), run_bytes.data(), run_bytes.size())) {
+      std::fill(image.block_modified.begin() + first, image.block_modified.begin() + block, 0);
     } else {
       failed = true;
     }
   }
-  if (std::fclose(file.release()) != 0) failed = true;
+  if (!file->close()) failed = true;
   if (failed) {
     std::printf("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
     return 1;

@@ -1,6 +1,7 @@
-// A ProDOS image held in memory: the whole host file, seen as 512-byte blocks,
-// with the decoded volume header, the top of the directory tree, the free map
-// from the volume bitmap and the marks of the blocks changed since loading.
+// A loaded ProDOS image: the host file seen as 512-byte blocks, read when a
+// command first needs them, with the decoded volume header, the top of the
+// directory tree, the free map from the volume bitmap and the marks of the
+// blocks changed in memory since loading.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "prodos/allocation_state.h"
+#include "prodos/block_cache.h"
 #include "prodos/entry.h"
 
 inline constexpr int block_size = 512;
@@ -28,13 +30,15 @@ struct prodos_image {
   int image_format = 0;
   int header_size = 0;
   int image_length = 0;  // block_count * 512
-  std::vector<uint8_t> file_bytes;  // the whole file; block n at header_size + 512 n
+  // The blocks read so far and the changed ones; block n at file offset
+  // header_size + 512 n. Reading fills it, so it is reached through a pointer.
+  std::unique_ptr<block_cache> blocks;
   int block_count = 0;
   int free_block_count = 0;
   std::vector<uint8_t> block_modified;
   volume_directory_header volume_header;
   std::vector<int> free_map;  // 1 = free in the bitmap; block_count + 8 slots
-  std::vector<int> block_owner_kind;
+  std::vector<int> block_owner_kind;  // both empty until the volume check sizes them
   std::vector<file_descriptive_entry*> block_owner_entry;
   std::vector<file_descriptive_entry*> root_files;    // sorted by name
   std::vector<file_descriptive_entry*> root_folders;  // sorted by name
@@ -59,8 +63,14 @@ std::unique_ptr<prodos_image> load_image(const std::string& path);
 // when the file cannot be opened or a block cannot be written (its mark stays).
 [[nodiscard]] int write_image(prodos_image& image);
 
-// Read-only view of a block; a block beyond the image reads as 512 zeros.
+// Read-only view of a block; a block beyond the image reads as 512 zeros. The
+// view stays valid as long as the image (a later write_block changes its bytes).
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block);
+
+// `count` consecutive blocks from `first` into `destination` (512 count bytes),
+// read once without being kept: for copying file contents out. Blocks beyond
+// the image read as zeros.
+void read_block_run(const prodos_image& image, int first, int count, uint8_t* destination);
 
 // Copies a block out; beyond the image the copy is zeros.
 void read_block(const prodos_image& image, int block, uint8_t* destination);

@@ -17,12 +17,12 @@ constexpr int volume_directory_key_block = 2;
 
 // Folders nested deeper than this are listed but not opened. Real volumes stay
 // far below it (ProDOS 8 paths hold 64 characters); a damaged or hostile one
-// could otherwise chain thousands of levels whose paths grow without bound.
+// could otherwise chain thousands of levels whose paths, made when printed,
+// and recursive walks grow without bound.
 constexpr int deepest_scanned_folder = 256;
 
 // Where a directory's entries go once they are decoded.
 struct directory_target {
-  std::string path;                      // ProDOS path passed to the decoder
   int depth;                             // depth of its entries
   file_descriptive_entry* parent;        // nullptr for the volume directory
   std::vector<file_descriptive_entry*>* files;
@@ -57,14 +57,16 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
   int step = std::max(entry_length, entry_size);
   int block = key_block;
   int first_position = 2;  // the header takes position 1 of the key block
+  block_bytes bytes;
   while (block != 0 && state.first_walk(block)) {
-    auto bytes = block_view(state.image, block);
+    // Each directory block is walked once and its entries are copied out as
+    // they are decoded, so it is read without being kept.
+    read_block_run(state.image, block, 1, bytes.data());
     int offset = block == key_block ? first_entry_offset : 4;
     for (int position = first_position; position <= entries_per_block; ++position) {
       // An entry that would run past the end of the block is not there to read.
       if (offset + entry_size > block_size) break;
-      auto entry = decode_file_entry(state.image, target.path,
-                                     std::span<const uint8_t>(bytes.data() + offset, entry_size),
+      auto entry = decode_file_entry(state.image, std::span<const uint8_t>(bytes.data() + offset, entry_size),
                                      &state.listed);
       if (entry) {
         entry->block_location = block;
@@ -93,8 +95,7 @@ void scan_folder(scan_state& state, file_descriptive_entry& folder) {
   subdirectory_header header = decode_subdirectory_header(block_view(state.image, key_block));
   if (key_block == 0) return;  // a folder without a directory
   if (folder.depth >= deepest_scanned_folder) return;
-  directory_target target{folder.file_path, folder.depth + 1, &folder, &folder.child_files,
-                          &folder.child_folders};
+  directory_target target{folder.depth + 1, &folder, &folder.child_files, &folder.child_folders};
   walk_directory(state, key_block, header.entry_length, header.entries_per_block, target);
 }
 
@@ -108,8 +109,7 @@ void scan_volume_tree(prodos_image& image) {
   scan_state state{image, std::vector<uint8_t>(static_cast<size_t>(image.block_count), 0),
                    listing_memo(image.block_count)};
   const volume_directory_header& header = image.volume_header;
-  directory_target root{"/" + header.volume_name_case, 1, nullptr, &image.root_files,
-                        &image.root_folders};
+  directory_target root{1, nullptr, &image.root_files, &image.root_folders};
   walk_directory(state, volume_directory_key_block, header.entry_length, header.entries_per_block,
                  root);
 

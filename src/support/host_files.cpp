@@ -1,8 +1,10 @@
 #include "support/host_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,7 @@ namespace {
 struct file_closer {
   void operator()(FILE* file) const { std::fclose(file); }
 };
-using file_handle = std::unique_ptr<FILE, file_closer>;
+using stdio_file = std::unique_ptr<FILE, file_closer>;
 
 byte_buffer crlf_to_lf(const byte_buffer& raw) {
   byte_buffer text;
@@ -39,29 +41,10 @@ byte_buffer lf_to_crlf(std::span<const uint8_t> text) {
 
 bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
-mode_t mode_for_new_file() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-bool write_all(int fd, std::span<const uint8_t> data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<byte_buffer> read_host_file(const std::string& path) {
-  file_handle file(std::fopen(path.c_str(), "rb"));
+  stdio_file file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -77,28 +60,76 @@ std::optional<byte_buffer> read_host_text_file(const std::string& path) {
   return crlf_to_lf(*raw);
 }
 
-int write_host_file(const std::string& path, std::span<const uint8_t> data) {
+host_file_writer::~host_file_writer() { abandon(); }
+
+void host_file_writer::abandon() {
+  if (descriptor_ < 0) return;
+  close(descriptor_);
+  descriptor_ = -1;
+  unlink(temporary_.empty() ? path_.c_str() : temporary_.c_str());
+}
+
+int host_file_writer::open(const std::string& path) {
+  abandon();
+  path_ = path;
+  temporary_.clear();
+  written_end_ = 0;
   set_host_file_hidden(path, host_file_visible);
-  mode_t mode = mode_for_new_file();
+  // A new file is written where it belongs: there is nothing to lose.
+  descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor_ >= 0) return host_write_ok;
+  if (errno != EEXIST) return host_write_cannot_create;
+
   struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode) || is_read_only(existing)) return host_write_cannot_create;
-    mode = existing.st_mode & 07777;
-  }
-  std::string temporary = path.substr(0, host_name_start(path)) + ".prodisk-XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return host_write_cannot_create;
-  bool written = write_all(fd, data) && fchmod(fd, mode) == 0;
-  written = (close(fd) == 0) && written;
-  if (!written) {
-    unlink(temporary.c_str());
-    return host_write_short;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (stat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) || is_read_only(existing))
+    return host_write_cannot_create;
+  temporary_ = path.substr(0, host_name_start(path)) + ".prodisk-XXXXXX";
+  descriptor_ = mkstemp(temporary_.data());
+  if (descriptor_ < 0) return host_write_cannot_create;
+  if (fchmod(descriptor_, existing.st_mode & 07777) != 0) {
+    abandon();
     return host_write_cannot_create;
   }
   return host_write_ok;
+}
+
+bool host_file_writer::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (descriptor_ < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = pwrite(descriptor_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  written_end_ = std::max(written_end_, offset + bytes.size());
+  return true;
+}
+
+int host_file_writer::finish(uint64_t length) {
+  if (descriptor_ < 0) return host_write_cannot_create;
+  // Setting the length past the last piece written leaves the tail a hole.
+  bool sized = written_end_ == length || ftruncate(descriptor_, static_cast<off_t>(length)) == 0;
+  int closed = close(descriptor_);
+  descriptor_ = -1;
+  const std::string& written = temporary_.empty() ? path_ : temporary_;
+  if (!sized || closed != 0) {
+    unlink(written.c_str());
+    return host_write_short;
+  }
+  if (!temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    unlink(temporary_.c_str());
+    return host_write_cannot_create;
+  }
+  return host_write_ok;
+}
+
+int write_host_file(const std::string& path, std::span<const uint8_t> data) {
+  host_file_writer writer;
+  int opened = writer.open(path);
+  if (opened != host_write_ok) return opened;
+  if (!writer.write_at(0, data)) return host_write_short;  // the writer removes what it made
+  return writer.finish(data.size());
 }
 
 int write_host_text_file(const std::string& path, std::span<const uint8_t> data) {

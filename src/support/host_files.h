@@ -21,10 +21,36 @@ inline constexpr int host_write_ok = 0;
 inline constexpr int host_write_cannot_create = 1;
 inline constexpr int host_write_short = 2;
 
-// Replaces the file with `data`. The bytes go to a temporary file in the same
-// folder that is then renamed over the old one, so a failure never loses the old
-// file. A file its owner may not write counts as read-only and is refused with 1.
+// Replaces the file with `data`. A file that does not exist yet is created and
+// written directly (and removed again if the write fails); over an existing one
+// the bytes go to a temporary file in the same folder that is then renamed over
+// it, so a failure never loses the old file. A file its owner may not write
+// counts as read-only and is refused with 1.
 [[nodiscard]] int write_host_file(const std::string& path, std::span<const uint8_t> data);
+
+// The same, piece by piece, for contents too large or too sparse to hold whole:
+// open, write the pieces at their offsets, finish with the file's length.
+// Stretches never written read as zeros and are left as holes where the host's
+// file system has them. An unfinished writer removes what it created.
+class host_file_writer {
+ public:
+  host_file_writer() = default;
+  ~host_file_writer();
+  host_file_writer(const host_file_writer&) = delete;
+  host_file_writer& operator=(const host_file_writer&) = delete;
+
+  [[nodiscard]] int open(const std::string& path);  // host_write_ok or host_write_cannot_create
+  [[nodiscard]] bool write_at(uint64_t offset, std::span<const uint8_t> bytes);
+  [[nodiscard]] int finish(uint64_t length);  // one of the three results
+
+ private:
+  void abandon();
+
+  std::string path_;
+  std::string temporary_;  // empty when the file is written in place (a new file)
+  int descriptor_ = -1;
+  uint64_t written_end_ = 0;
+};
 
 // The same, with every LF written as CR LF.
 [[nodiscard]] int write_host_text_file(const std::string& path, std::span<const uint8_t> data);

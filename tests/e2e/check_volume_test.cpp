@@ -160,6 +160,33 @@ TEST(CheckVolume, DoubleClaimsAndBitmapDisagreementsInOrder) {
   EXPECT_EQ(result.quiet.output, heading("disk.po") + errors);
 }
 
+// Ordinary damage is reported in full: a second sapling that shares the first
+// one's index block is cross-linked with it over five blocks (four data blocks
+// and the index block), and each gives a double claim.
+TEST(CheckVolume, TwoFilesCrossLinkedOverFiveBlocks) {
+  volume_builder volume(280, "VOL");
+  volume.add_file(volume.root(), "FIRST", pattern_bytes(4 * 512));  // index 7, data 8-11
+  volume.place_entry(volume.root(), {.storage_type = 2, .name = "SECOND", .key_block = 7, .blocks_used = 5,
+                                     .eof = 4 * 512});
+
+  check_result result = check(volume);
+  std::string errors;
+  for (const char* block : {"0008", "0009", "000A", "000B", "0007"})
+    errors += std::string("    => Block ") + block +
+              " is claimed by File /VOL/SECOND but it is already used by File;/VOL/FIRST\n";
+  EXPECT_EQ(result.quiet.output, heading("disk.po") + errors);
+}
+
+// A stored name ends at its first NUL byte, in every path made from it.
+TEST(CheckVolume, NamesEndAtTheirFirstNul) {
+  volume_builder volume(280, "VOL");
+  directory_handle dir = volume.add_folder(volume.root(), std::string("D\0G", 3));
+  volume.add_file(dir, "F", pattern_bytes(10));
+  check_result result = check(volume);
+  EXPECT_NE(result.verbose.output.find("\nFolder;/VOL/D;0007\n;"), std::string::npos) << result.verbose.output;
+  EXPECT_NE(result.verbose.output.find("\nFile;/VOL/D/F;0008\n"), std::string::npos) << result.verbose.output;
+}
+
 TEST(CheckVolume, TwoBitmapBlocksAndALastBlockOfItsOwn) {
   volume_builder volume(4097, "VOL");
   volume.place_entry(volume.root(), seedling("LAST", 0x1000));

@@ -56,7 +56,7 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
       "a/b/work/out/.._../.._.._ESCAPE#060000",
       "a/b/work/out/.._../_..#060000",
       "a/b/work/out/.._../A_B#060000",
-      "a/b/work/out/.._../N_L#060000",
+      "a/b/work/out/.._../N#060000",  // a stored name ends at its first NUL
       "a/b/work/out/.._../__#060000",
       "a/b/work/out/.._../_#060000",
       "a/b/work/out/.._../_FileInformation.txt",
@@ -72,7 +72,7 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
   };
   EXPECT_EQ(everything_below(folder.path()), expected);
   fs::path volume_folder = work / "out" / ".._..";
-  EXPECT_EQ(read_file(volume_folder / "N_L#060000"), pattern_bytes(13));
+  EXPECT_EQ(read_file(volume_folder / "N#060000"), pattern_bytes(13));
   EXPECT_EQ(read_file(volume_folder / "_.." / "_" / "_..#060000"), pattern_bytes(17));
   // Sidecar keys are the host names, so no image name can forge a line or a field.
   std::string sidecar = read_text(volume_folder / "_FileInformation.txt");

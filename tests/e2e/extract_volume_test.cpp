@@ -271,3 +271,32 @@ TEST(ExtractVolume, VolumeFolderThatCannotBeMadeIsOneError) {
                                "  Error : Can't create folder : 'out/VOL/'.\n"
                                "    => File(s) : 0,  Folder(s) : 0,  Error(s) : 1\n");
 }
+
+// Sparse parts of a fork become holes of the host file, and read back as zeros:
+// a tree of 16 MB whose master index names no index block, and a sparse sapling
+// whose last 20 blocks lie past the data its index holds.
+TEST(ExtractVolume, SparseStretchesBecomeHoles) {
+  volume_builder volume(280, "VOL");
+  std::vector<uint8_t> sparse = with_zero_blocks(pattern_bytes(512 * 40, 29), {});
+  std::fill(sparse.begin() + 512 * 2, sparse.end() - 512, 0);  // data in blocks 0, 1 and 39 only
+  volume.add_file(volume.root(), "SPARSE", sparse, {.sparse = true});
+  int master = volume.allocate();  // all zeros: no index block at all
+  volume.place_entry(volume.root(), {.storage_type = 3, .name = "NOTHING", .key_block = master, .blocks_used = 1,
+                                     .eof = 0xFFFFFF});
+  temp_folder folder;
+  volume.save(folder.file("disk.po"));
+  run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out"}, folder.path().string());
+  ASSERT_TRUE(result.output.ends_with("    => File(s) : 2,  Folder(s) : 0,  Error(s) : 0\n")) << result.output;
+
+  fs::path nothing = folder.path() / "out" / "VOL" / "NOTHING#060000";
+  fs::path sparse_file = folder.path() / "out" / "VOL" / "SPARSE#060000";
+  EXPECT_EQ(read_file(sparse_file), sparse);
+  std::vector<uint8_t> nothing_bytes = read_file(nothing);
+  EXPECT_EQ(nothing_bytes.size(), 0xFFFFFFu);
+  EXPECT_EQ(std::count(nothing_bytes.begin(), nothing_bytes.end(), 0), 0xFFFFFF);
+  struct stat nothing_info {}, sparse_info {};
+  ASSERT_EQ(stat(nothing.c_str(), &nothing_info), 0);
+  ASSERT_EQ(stat(sparse_file.c_str(), &sparse_info), 0);
+  EXPECT_LT(nothing_info.st_blocks * 512, 64 * 1024);  // st_blocks counts 512-byte units
+  EXPECT_LT(sparse_info.st_blocks * 512, 20 * 512);
+}

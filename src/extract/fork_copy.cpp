@@ -1,0 +1,45 @@
+#include "extract/fork_copy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "prodos/image.h"
+#include "support/host_files.h"
+
+namespace {
+
+// Longest run read and written at once: 64 KB.
+constexpr size_t blocks_per_copy = 128;
+
+bool holds_data(const prodos_image& image, int block) { return block != 0 && block_in_image(image, block); }
+
+}  // namespace
+
+int copy_fork_to_host(const prodos_image& image, const fork_map& map, int length, const std::string& path) {
+  host_file_writer writer;
+  int opened = writer.open(path);
+  if (opened != host_write_ok) return opened;
+  uint64_t total = static_cast<uint64_t>(std::max(length, 0));
+  std::vector<uint8_t> buffer;
+  size_t position = 0;
+  while (position < map.size() && static_cast<uint64_t>(position) * block_size < total) {
+    int first = map[position];
+    if (!holds_data(image, first)) {
+      ++position;
+      continue;
+    }
+    size_t run = 1;
+    while (run < blocks_per_copy && position + run < map.size() &&
+           map[position + run] == first + static_cast<int>(run) && holds_data(image, first + static_cast<int>(run)))
+      ++run;
+    buffer.resize(run * block_size);
+    read_block_run(image, first, static_cast<int>(run), buffer.data());
+    uint64_t offset = static_cast<uint64_t>(position) * block_size;
+    size_t count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), total - offset));
+    if (!writer.write_at(offset, std::span<const uint8_t>(buffer.data(), count))) return host_write_short;
+    position += run;
+  }
+  return writer.finish(total);
+}

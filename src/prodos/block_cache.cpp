@@ -1,0 +1,52 @@
+#include "prodos/block_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Blocks are stored in slabs to spare one allocation per block.
+constexpr int blocks_per_slab = 64;
+
+}  // namespace
+
+block_cache::block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count)
+    : file_(std::move(file)), area_offset_(area_offset),
+      cached_(static_cast<uint8_t**>(std::calloc(static_cast<size_t>(std::max(block_count, 1)), sizeof(uint8_t*)))) {
+  if (!cached_) throw std::bad_alloc();
+}
+
+uint8_t* block_cache::new_slot() {
+  if (slab_slots_left_ == 0) {
+    slabs_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blocks_per_slab * bytes_per_block));
+    slab_slots_left_ = blocks_per_slab;
+  }
+  uint8_t* slot = slabs_.back().get() + (blocks_per_slab - slab_slots_left_) * bytes_per_block;
+  --slab_slots_left_;
+  return slot;
+}
+
+const uint8_t* block_cache::block(int block) {
+  uint8_t*& cached = cached_[static_cast<size_t>(block)];
+  if (cached == nullptr) {
+    cached = new_slot();
+    file_->read_at(area_offset_ + static_cast<uint64_t>(block) * bytes_per_block, cached, bytes_per_block);
+  }
+  return cached;
+}
+
+uint8_t* block_cache::block_for_overwrite(int block) {
+  uint8_t*& cached = cached_[static_cast<size_t>(block)];
+  if (cached == nullptr) cached = new_slot();
+  return cached;
+}
+
+void block_cache::read_run(int first, int count, uint8_t* destination) const {
+  file_->read_at(area_offset_ + static_cast<uint64_t>(first) * bytes_per_block, destination,
+                 static_cast<size_t>(count) * bytes_per_block);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* cached = cached_[static_cast<size_t>(first + i)];
+    if (cached != nullptr) std::memcpy(destination + i * bytes_per_block, cached, bytes_per_block);
+  }
+}

@@ -1,0 +1,48 @@
+// The blocks of an image that a command has looked at, read from the image file
+// the first time they are asked for. A block stays at the same address for the
+// cache's life, so a view of it handed out earlier stays valid; a block changed
+// in memory is simply a cached block with new bytes (the image keeps its mark).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "prodos/image_file.h"
+
+class block_cache {
+ public:
+  static constexpr int bytes_per_block = 512;
+
+  // Block n lies at byte `area_offset` + 512 n of the file.
+  block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count);
+
+  // The block's bytes, read from the file on first use. `block` must lie in
+  // 0 .. block_count - 1.
+  const uint8_t* block(int block);
+  uint8_t* block_for_change(int block) { return const_cast<uint8_t*>(this->block(block)); }
+  // The block's place in the cache for a caller that replaces all its 512 bytes:
+  // a block not read yet is not read from the file first.
+  uint8_t* block_for_overwrite(int block);
+
+  // `count` consecutive blocks from `first` straight into `destination`,
+  // without keeping them: for reading file contents once. Blocks already in the
+  // cache (changed ones among them) are taken from it. All must lie in the image.
+  void read_run(int first, int count, uint8_t* destination) const;
+
+ private:
+  uint8_t* new_slot();
+
+  struct free_deleter {
+    void operator()(void* memory) const { std::free(memory); }
+  };
+
+  std::unique_ptr<image_file> file_;
+  uint64_t area_offset_;
+  // Per block: its bytes, or nullptr. Taken zeroed from calloc, which hands out
+  // large tables as fresh pages: the parts for blocks never read cost nothing.
+  std::unique_ptr<uint8_t*[], free_deleter> cached_;
+  std::vector<std::unique_ptr<uint8_t[]>> slabs_;  // storage, never moved or freed early
+  int slab_slots_left_ = 0;
+};

@@ -1,0 +1,40 @@
+// The image file as the container sees it: positioned reads and writes of byte
+// ranges. This is the only place where the volume model touches the host's file
+// API; a host with another API gives this class another implementation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class image_file {
+ public:
+  // nullptr when the path names no regular file that can be opened.
+  static std::unique_ptr<image_file> open_for_reading(const std::string& path);
+  // Opens an existing file for writing in place, without truncating it.
+  static std::unique_ptr<image_file> open_for_update(const std::string& path);
+
+  ~image_file();
+  image_file(const image_file&) = delete;
+  image_file& operator=(const image_file&) = delete;
+
+  // The file's size when it was opened.
+  uint64_t size() const { return size_; }
+
+  // Reads `length` bytes at `offset`. Whatever lies past the file's present end
+  // (the file may have shrunk since it was opened) or cannot be read comes back
+  // as zeros. Returns the number of bytes that came from the file.
+  size_t read_at(uint64_t offset, uint8_t* destination, size_t length) const;
+
+  // Writes all `length` bytes at `offset`; false when they could not all be written.
+  [[nodiscard]] bool write_at(uint64_t offset, const uint8_t* source, size_t length);
+
+  // Closes the file; false when the host reports a failure (a late write error).
+  [[nodiscard]] bool close();
+
+ private:
+  image_file(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
+  int descriptor_;
+  uint64_t size_;
+};

@@ -1,0 +1,215 @@
+// Extraction and adding undo each other: a volume extracted, added back with
+// CREATEVOLUME and ADDFOLDER and extracted again gives the same host tree:
+// bytes, names with their letter case and type suffix, resource forks, and in
+// the sidecars the type, auxiliary type, access and Finder information, and the
+// modification dates to the minute. (Linux keeps no settable creation time, and
+// a name's letter case replaces the version bytes of an added entry, so those
+// are not compared.) Also ADDFILE into the shared sample images.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/add_test_support.h"
+#include "extract/sidecar_lookup.h"
+#include "support/bytes.h"
+
+using namespace test_support;
+using add_tests::AddTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct host_file_record {
+  std::vector<uint8_t> bytes;
+  long long modified_minute = 0;
+};
+
+// Each sidecar line reduced to what must survive, by its key.
+std::map<std::string, std::string> surviving_sidecar_fields(const fs::path& sidecar) {
+  std::map<std::string, std::string> fields;
+  std::string text = read_text(sidecar);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (auto key = sidecar_line_key(line)) {
+      std::string kept;
+      for (const char* name : {"Type", "AuxType", "Access", "FolderInfo1", "FolderInfo2"})
+        kept += std::string(name) + "=" + get_sidecar_value(line, name) + ";";
+      fields[std::string(*key)] = kept;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return fields;
+}
+
+struct host_tree {
+  std::map<std::string, host_file_record> files;
+  std::map<std::string, std::map<std::string, std::string>> sidecars;
+  std::vector<std::string> folders;
+};
+
+host_tree read_tree(const fs::path& root) {
+  host_tree tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    std::string relative = fs::relative(entry.path(), root).string();
+    if (entry.is_directory()) {
+      tree.folders.push_back(relative);
+    } else if (entry.path().filename() == "_FileInformation.txt") {
+      tree.sidecars[relative] = surviving_sidecar_fields(entry.path());
+    } else {
+      struct stat info {};
+      stat(entry.path().c_str(), &info);
+      tree.files[relative] = {read_file(entry.path()), static_cast<long long>(info.st_mtime / 60)};
+    }
+  }
+  std::sort(tree.folders.begin(), tree.folders.end());
+  return tree;
+}
+
+void expect_same_trees(const host_tree& first, const host_tree& second) {
+  EXPECT_EQ(first.folders, second.folders);
+  EXPECT_EQ(first.sidecars, second.sidecars);
+  ASSERT_EQ(first.files.size(), second.files.size());
+  for (const auto& [path, record] : first.files) {
+    SCOPED_TRACE(path);
+    auto other = second.files.find(path);
+    ASSERT_NE(other, second.files.end());
+    EXPECT_EQ(record.bytes, other->second.bytes);
+    EXPECT_EQ(record.modified_minute, other->second.modified_minute);
+  }
+}
+
+// The one folder that EXTRACTVOLUME made: the volume's name.
+std::string only_folder_name(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names.size() == 1 ? names.front() : std::string();
+}
+
+class RoundTripTest : public AddTest {
+ protected:
+  // Extracts `image`, adds the tree to a new volume of the same name, extracts
+  // that, and compares the two trees.
+  void round_trip(const std::string& image, const std::string& size) {
+    fs::path first = scratch.path() / "first";
+    fs::path second = scratch.path() / "second";
+    ASSERT_EQ(run({"EXTRACTVOLUME", image, first.string()}).exit_code, 0);
+    std::string volume = only_folder_name(first);
+    ASSERT_FALSE(volume.empty());
+    std::string copy = scratch.file("copy.po");
+    ASSERT_EQ(run({"CREATEVOLUME", copy, volume, size}).exit_code, 0);
+    run_result added = run({"ADDFOLDER", copy, "/" + volume, (first / volume).string()});
+    EXPECT_NE(added.output.find(",  Error(s) : 0\n"), std::string::npos) << added.output;
+    EXPECT_EQ(added.output.find("Error :"), std::string::npos) << added.output;
+    expect_clean_check(copy);
+    ASSERT_EQ(run({"EXTRACTVOLUME", copy, second.string()}).exit_code, 0);
+    expect_same_trees(read_tree(first / volume), read_tree(second / volume));
+  }
+};
+
+std::vector<uint8_t> bytes_with_holes(size_t length, std::initializer_list<int> holes) {
+  std::vector<uint8_t> bytes = pattern_bytes(length, 3);
+  for (uint8_t& byte : bytes)
+    if (byte == 0) byte = 0x33;
+  for (int piece : holes)
+    std::fill_n(bytes.begin() + piece * 512, std::min<size_t>(512, length - static_cast<size_t>(piece) * 512), 0);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(RoundTripTest, EveryKindOfFileSurvivesExtractionAndAddingBack) {
+  volume_builder volume(1600, "DISK", 0xE000);  // "Disk"
+  file_options seed;
+  seed.file_type = 0x04;
+  seed.aux_type = 0x2000;
+  seed.lowercase = 0xF800;  // "read.me"
+  seed.modification_date = 0x2EE9;  // 09-Jul-2023 14:37, summer time where there is one
+  seed.modification_time = 0x0E25;
+  volume.add_file(volume.root(), "READ.ME", {'h', 'i', 0x0D}, seed);
+  file_options sapling;
+  sapling.file_type = 0xFF;
+  sapling.access = 0x21;
+  sapling.modification_date = 0x3C2F;  // 15-Jan-2030 08:05
+  sapling.modification_time = 0x0805;
+  volume.add_file(volume.root(), "SYS.FILE", pattern_bytes(20000, 9), sapling);
+  volume.add_file(volume.root(), "TREE", pattern_bytes(140000, 5));
+  file_options sparse;
+  sparse.sparse = true;
+  sparse.lowercase = 0xBC00;  // "Holes"
+  volume.add_file(volume.root(), "HOLES", bytes_with_holes(300 * 512, {1, 2, 100, 299}), sparse);
+  directory_handle docs = volume.add_folder(volume.root(), "DOCS", 0xB800);  // "Docs"
+  finder_info info1{'T', 'E', 'X', 'T', 't', 't', 'x', 't'};
+  finder_info info2{};
+  info2[17] = 0x42;
+  file_options forked;
+  forked.file_type = 0xB3;
+  forked.aux_type = 0xDB07;
+  volume.add_forked_file(docs, "FORKED", pattern_bytes(900, 2), pattern_bytes(2000, 4), info1, info2, forked);
+  directory_handle deep = volume.add_folder(docs, "DEEP");
+  for (int i = 0; i < 15; ++i) volume.add_file(deep, "F" + std::to_string(i), pattern_bytes(static_cast<size_t>(i * 100), 1));
+  volume.save(image_path());
+  round_trip(image_path(), "800KB");
+}
+
+TEST_F(RoundTripTest, TheSharedSampleImagesSurviveToo) {
+  for (const char* name : {"prodos243.po", "p8src.2mg", "cp2-simple-sparse.po", "cp2-forked.2mg", "cp2-dirtest.po"}) {
+    fs::path fixture = shared_fixture(name);
+    if (fixture.empty()) GTEST_SKIP() << "no shared fixtures";
+    SCOPED_TRACE(name);
+    fs::remove_all(scratch.path() / "first");
+    fs::remove_all(scratch.path() / "second");
+    fs::remove(scratch.file("copy.po"));
+    round_trip(fixture.string(), "32MB");  // room for the sparse 16 MB files
+  }
+}
+
+TEST_F(RoundTripTest, AddingToASampleImageKeepsEveryFileItHeld) {
+  for (const char* name : {"prodos243.po", "p8src.2mg", "cp2-simple-sparse.po", "cp2-forked.2mg", "cp2-dirtest.po"}) {
+    fs::path fixture = shared_fixture(name);
+    if (fixture.empty()) GTEST_SKIP() << "no shared fixtures";
+    SCOPED_TRACE(name);
+    fs::path work = scratch.path() / name;
+    fs::create_directories(work);
+    fs::path image = work / fixture.filename();
+    fs::copy_file(fixture, image);
+    std::vector<uint8_t> original = read_file(image);
+    ASSERT_EQ(run({"EXTRACTVOLUME", image.string(), (work / "before").string()}).exit_code, 0);
+    std::string volume = only_folder_name(work / "before");
+
+    std::vector<uint8_t> added = pattern_bytes(1500, 7);
+    fs::path host = work / "Added.Bin#062000";
+    write_file(host, added);
+    run_result result = run({"ADDFILE", image.string(), "/" + volume + "/New.Dir", host.string()});
+    EXPECT_EQ(result.output.find("Error"), std::string::npos) << result.output;
+    expect_clean_check(image.string());
+    ASSERT_EQ(run({"EXTRACTVOLUME", image.string(), (work / "after").string()}).exit_code, 0);
+
+    host_tree before = read_tree(work / "before" / volume);
+    host_tree after = read_tree(work / "after" / volume);
+    for (const auto& [path, record] : before.files) {
+      SCOPED_TRACE(path);
+      auto kept = after.files.find(path);
+      ASSERT_NE(kept, after.files.end());
+      EXPECT_EQ(kept->second.bytes, record.bytes);
+    }
+    EXPECT_EQ(after.files.size(), before.files.size() + 1);
+    EXPECT_EQ(after.files["New.Dir/Added.Bin#062000"].bytes, added);
+    // The container around the blocks is left as it was: 2MG header, bytes past the last block.
+    std::vector<uint8_t> written = read_file(image);
+    ASSERT_EQ(written.size(), original.size());
+    size_t header = image.extension() == ".2mg" ? 64 : 0;
+    size_t tail = (original.size() - header) % 512;
+    EXPECT_TRUE(std::equal(original.begin(), original.begin() + static_cast<long>(header), written.begin()));
+    EXPECT_TRUE(std::equal(original.end() - static_cast<long>(tail), original.end(), written.end() - static_cast<long>(tail)));
+  }
+}
