@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_volumes.h"
+#include "tree_volume.h"
 #include "process_timing.h"
 #include "support/test_support.h"
 
@@ -112,6 +113,21 @@ void add_adding_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
   rows.push_back({"cp (c)", {"cp", many, many_copy.string()}, "", "", remove_first(many_copy)});
   rows.push_back({"ADDFILE 100 KB (c)", {prodisk, "ADDFILE", many_copy.string(), "/MANY/TOP4", (folder / "New.Bin").string()},
                   "cp (c)", "<= 0.5x", fresh_copy(many, many_copy)});
+
+// DELETEFOLDER and MOVEFOLDER of a tree of `files` files, each run on a fresh
+// copy, next to `cp` of the image: twice the files should take twice the time
+// beyond the load, not four times.
+void add_tree_rows(std::vector<bench_row>& rows, const std::string& prodisk, const fs::path& folder,
+                   const std::string& name, int files) {
+  std::string image = (folder / ("tree-" + name + ".po")).string();
+  std::string copy = (folder / ("work-" + name + ".po")).string();
+  bench::build_folder_tree_volume(image, files);
+  std::string cp = "cp " + name;
+  rows.push_back({cp, {"cp", image, copy}, "", ""});
+  rows.push_back({"DELETEFOLDER " + name, {prodisk, "DELETEFOLDER", copy, "/BENCH/TREE"}, cp, "linear",
+                  fresh_copy(image, copy)});
+  rows.push_back({"MOVEFOLDER " + name, {prodisk, "MOVEFOLDER", copy, "/BENCH/TREE", "/BENCH/TARGET"}, cp,
+                  "linear", fresh_copy(image, copy)});
 }
 
 void print_table(const std::vector<bench_row>& rows, const std::map<std::string, row_result>& results) {
@@ -161,10 +177,13 @@ int main(int argc, char** argv) {
   add_volume_rows(rows, prodisk, "(c)", folder.path(), many, "MANY", true);
   add_volume_rows(rows, prodisk, "(d)", folder.path(), one, "ONE", false);
   add_adding_rows(rows, prodisk, folder.path(), many, one);
+  add_tree_rows(rows, prodisk, folder.path(), "(t1k)", 1000);
+  add_tree_rows(rows, prodisk, folder.path(), "(t2k)", 2000);
 
   std::map<std::string, row_result> results;
   for (const bench_row& row : rows) results[row.label] = measure_row(row, folder.path().string());
-  std::printf("Median of %d runs after one warm-up run; (c) 3,010 files in 100 folders, (d) 2,000 files in one folder.\n"
+  std::printf("Median of %d runs after one warm-up run; (c) 3,010 files in 100 folders, (d) 2,000 files in one folder;\n"
+              "(t1k), (t2k): DELETEFOLDER and MOVEFOLDER of a tree of 1,000 or 2,000 files in folders of 50.\n"
               "Targets compare wall times; the cpu columns help on a busy machine.\n",
               timed_runs);
   print_table(rows, results);

@@ -58,12 +58,14 @@ TEST_F(BlockMapsTest, SeedlingWithNoBytesStillOwnsItsKeyBlock) {
   EXPECT_TRUE(contents.data_fork.empty());
 }
 
-TEST_F(BlockMapsTest, EmptySaplingAndTreeListNoBlock) {
+// Its catalog figures stay (one index block, no data), and its block list names
+// the key block, so a delete frees it and the check counts it as the file's.
+TEST_F(BlockMapsTest, EmptySaplingAndTreeStillOwnTheirKeyBlock) {
   for (int storage : {2, 3}) {
     registry_release_all();
     volume_builder volume(280);
     volume.place_entry(volume.root(), {.storage_type = storage, .name = "E", .key_block = 20, .blocks_used = 1, .eof = 0});
-    expect_usage(load_single(volume), {0, 1, 0, {}});
+    expect_usage(load_single(volume), {0, 1, 0, {20}});
   }
 }
 

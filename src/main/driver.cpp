@@ -11,7 +11,11 @@
 #include "modify/add_file.h"
 #include "modify/add_folder.h"
 #include "modify/create_volume.h"
+#include "modify/delete.h"
 #include "modify/folder_creation.h"
+#include "modify/move.h"
+#include "modify/rename.h"
+#include "modify/replace_file.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
@@ -29,8 +33,6 @@ constexpr const char* banner_notice = " - Apple II ProDOS disk image utility";
 void print_count_summary(int files, int folders, int errors) {
   std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
 }
-
-void print_not_built() { std::printf("  This command is not available in this version yet.\n"); }
 
 // CATALOG, CHECKVOLUME, EXTRACTFILE and EXTRACTFOLDER print their line first.
 int run_print_then_load(const Param& param) {
@@ -102,18 +104,25 @@ int run_load_then_print(const Param& param) {
       extract_volume(*image, param.output_directory);
       print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
       break;
+    case action_rename_file: rename_file(*image, param.prodos_file_path, param.new_file_name); break;
+    case action_rename_folder: rename_folder(*image, param.prodos_folder_path, param.new_folder_name); break;
+    case action_rename_volume: rename_volume(*image, param.new_volume_name); break;
+    case action_move_file: move_file(*image, param.prodos_file_path, param.file_target_path); break;
+    case action_move_folder: move_folder(*image, param.prodos_folder_path, param.folder_target_path); break;
+    case action_delete_file: delete_file(*image, param.prodos_file_path); break;
+    case action_delete_folder: delete_folder(*image, param.prodos_folder_path); break;
+    case action_delete_volume: delete_volume(*image); break;
     case action_add_file:
       add_file(*image, param.host_file_path, param.prodos_folder_path, write_back_image);
       break;
+    case action_replace_file: replace_file(*image, param.prodos_folder_path, param.host_file_path); break;
     case action_add_folder:
       add_folder(*image, param.host_folder_path, param.prodos_folder_path);
       print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
       break;
-    case action_create_folder:
+    default:  // CREATEFOLDER
       create_folder(*image, param.prodos_folder_path);
       break;
-    default:
-      print_not_built();
   }
   return exit_ok;
 }

@@ -117,7 +117,11 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
   usage.data_blocks = blocks_used - usage.index_count;
   int positions = round_up_divide(length, block_size);
   if (positions == 0 && key_block != 0 && storage_type == storage_seedling) positions = 1;
-  if (positions == 0) return usage;
+  if (positions == 0) {
+    // An empty sapling or tree still owns its key (index) block.
+    if (key_block != 0) usage.used_blocks.push_back(key_block);
+    return usage;
+  }
 
   std::vector<int> index_blocks;
   if (storage_type == storage_seedling) {

@@ -1,6 +1,7 @@
 #include "support/object_registry.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -24,6 +25,10 @@ struct entry_list {
     std::unique_ptr<file_descriptive_entry> removed = std::move(*found);
     entries.erase(found);
     return removed;
+  }
+  void release(const std::vector<file_descriptive_entry*>& listed) {
+    std::unordered_set<const file_descriptive_entry*> doomed(listed.begin(), listed.end());
+    std::erase_if(entries, [&doomed](const auto& held) { return doomed.count(held.get()) != 0; });
   }
 };
 
@@ -68,6 +73,9 @@ file_descriptive_entry* file_list_get(int position) { return the_registry().file
 std::unique_ptr<file_descriptive_entry> file_list_remove(file_descriptive_entry* entry) {
   return the_registry().files.remove(entry);
 }
+void file_list_release_entries(const std::vector<file_descriptive_entry*>& entries) {
+  the_registry().files.release(entries);
+}
 void file_list_release() { the_registry().files.entries.clear(); }
 
 void folder_list_add(std::unique_ptr<file_descriptive_entry> entry) {
@@ -79,6 +87,9 @@ file_descriptive_entry* folder_list_get(int position) {
 }
 std::unique_ptr<file_descriptive_entry> folder_list_remove(file_descriptive_entry* entry) {
   return the_registry().folders.remove(entry);
+}
+void folder_list_release_entries(const std::vector<file_descriptive_entry*>& entries) {
+  the_registry().folders.release(entries);
 }
 void folder_list_release() { the_registry().folders.entries.clear(); }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "prodos/image.h"
 #include "support/object_registry.h"
@@ -59,13 +60,17 @@ inline void start() {
   }
 }
 
-inline void write_input(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(the_scratch().image_path.c_str(), "wb");
-  if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) ||
+inline void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ||
       std::fclose(file) != 0) {
-    std::perror("writing the fuzz input");
+    std::perror(path.c_str());
     std::abort();
   }
+}
+
+inline void write_input(const uint8_t* data, size_t size) {
+  write_file(the_scratch().image_path, std::vector<uint8_t>(data, data + size));
 }
 
 // The input loaded as an image with an empty registry; nullptr when the load

@@ -11,7 +11,8 @@ build_dir=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume)
+[ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
+  fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shared_fixtures=${PRODISK_SHARED_FIXTURES:-$source_dir/../shared/fixtures}

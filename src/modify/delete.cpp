@@ -1,0 +1,73 @@
+#include "modify/delete.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "extract/type_suffix.h"
+#include "modify/folder_tree.h"
+#include "modify/freed_blocks.h"
+#include "modify/holding_directory.h"
+#include "prodos/block_allocation.h"
+#include "prodos/entry_lists.h"
+#include "prodos/image.h"
+#include "prodos/path_lookup.h"
+#include "support/object_registry.h"
+
+namespace {
+
+// The entry leaves its directory on the volume: its slot is free and the
+// directory counts one entry less.
+void erase_from_directory(prodos_image& image, const file_descriptive_entry& entry) {
+  mark_entry_deleted(image, entry);
+  lower_file_count(image, directory_holding(image, entry).key_block);
+}
+
+}  // namespace
+
+void remove_file_entry(prodos_image& image, file_descriptive_entry& file) {
+  erase_from_directory(image, file);
+  release_blocks(image, blocks_freed_by(image, {&file}));
+  entry_list_remove(directory_holding(image, file).files, &file);
+  file_list_remove(&file);
+}
+
+int remove_file_by_path(prodos_image& image, const std::string& path) {
+  std::string name = split_type_suffix(path).name;
+  file_descriptive_entry* file = find_file_by_path(image, name.c_str());
+  if (file == nullptr) {
+    std::printf("  Error : Invalid Prodos File path '%s'.\n", name.c_str());
+    return 1;
+  }
+  remove_file_entry(image, *file);
+  return 0;
+}
+
+void delete_file(prodos_image& image, const std::string& path) {
+  if (remove_file_by_path(image, path) == 0) (void)write_image(image);
+}
+
+void delete_folder(prodos_image& image, const std::string& path) {
+  file_descriptive_entry* top = find_folder_by_path(image, path.c_str(), lookup_silent);
+  if (top == nullptr) {
+    std::printf("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
+    return;
+  }
+  // Deepest folders first (the list backwards): each folder is empty of files
+  // and subfolders on the volume by the time its own entry goes.
+  std::vector<file_descriptive_entry*> folders = folders_of_tree(*top);
+  std::vector<file_descriptive_entry*> files;
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    for (file_descriptive_entry* file : (*it)->child_files) {
+      erase_from_directory(image, *file);
+      files.push_back(file);
+    }
+    erase_from_directory(image, **it);
+  }
+  std::vector<file_descriptive_entry*> leaving = files;
+  leaving.insert(leaving.end(), folders.begin(), folders.end());
+  release_blocks(image, blocks_freed_by(image, leaving));
+  entry_list_remove(directory_holding(image, *top).folders, top);
+  file_list_release_entries(files);
+  folder_list_release_entries(folders);
+  (void)write_image(image);
+}

@@ -1,0 +1,108 @@
+// DELETEVOLUME: an empty volume with the same name, creation date, access and
+// size. Only the boot blocks, the volume directory and the bitmap stay used;
+// every other block is freed and zeroed.
+#include <algorithm>
+#include <vector>
+
+#include "modify/delete.h"
+#include "prodos/directory_layout.h"
+#include "prodos/directory_slots.h"
+#include "prodos/entry_decoding.h"
+#include "prodos/image.h"
+#include "prodos/name_rules.h"
+#include "support/bytes.h"
+#include "support/object_registry.h"
+
+namespace {
+
+constexpr int last_volume_directory_block = 5;  // blocks 2-5 on every volume
+constexpr size_t volume_header_end = 43;        // the links and the header: kept
+
+struct volume_layout {
+  int bitmap_first;
+  int bitmap_count;
+  bool is_bitmap(int block) const { return block >= bitmap_first && block < bitmap_first + bitmap_count; }
+};
+
+// Blocks 2 to 5 lose their entries and keep their links, except that the chain
+// ends at the last block of it that is rewritten: a link on into a block that
+// is about to be freed, or back into the chain, would leave the directory
+// pointing at whatever is written there next.
+void empty_volume_directory(prodos_image& image, const volume_layout& layout, prodos_date_time now) {
+  std::vector<int> chain{volume_directory_key_block};
+  for (;;) {
+    int next = read_u16(block_view(image, chain.back()).data(), directory_next_link);
+    bool rewritten = next > volume_directory_key_block && next <= last_volume_directory_block &&
+                     block_in_image(image, next) && !layout.is_bitmap(next);
+    if (!rewritten || std::find(chain.begin(), chain.end(), next) != chain.end()) break;
+    chain.push_back(next);
+  }
+  for (int block = volume_directory_key_block; block <= last_volume_directory_block; ++block) {
+    if (!block_in_image(image, block) || layout.is_bitmap(block)) continue;
+    block_bytes bytes = read_block(image, block);
+    size_t kept = directory_next_link + 2;
+    if (block == volume_directory_key_block) {
+      kept = volume_header_end;
+      write_u16(bytes.data(), volume_modification_words, now.date_word);
+      write_u16(bytes.data(), volume_modification_words + 2, now.time_word);
+      write_u16(bytes.data(), header_file_count, 0);
+    }
+    std::fill(bytes.begin() + static_cast<long>(kept), bytes.end(), 0);
+    if (block == chain.back()) write_u16(bytes.data(), directory_next_link, 0);
+    write_block(image, block, bytes.data());
+  }
+}
+
+bool stays_used(int block, const volume_layout& layout) {
+  return block <= last_volume_directory_block || layout.is_bitmap(block);
+}
+
+void rewrite_bitmap(prodos_image& image, const volume_layout& layout) {
+  for (int k = 0; k < layout.bitmap_count; ++k) {
+    block_bytes bits{};
+    for (int i = 0; i < blocks_per_bitmap_block; ++i) {
+      int block = k * blocks_per_bitmap_block + i;
+      if (block < image.block_count && image.free_map[static_cast<size_t>(block)])
+        bits[static_cast<size_t>(i / 8)] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    }
+    write_block(image, layout.bitmap_first + k, bits.data());
+  }
+}
+
+// Only blocks that hold something are written: emptying a large volume that
+// holds little costs what it holds.
+void zero_free_blocks(prodos_image& image) {
+  static constexpr block_bytes zeros{};
+  for (int block = 0; block < image.block_count; ++block) {
+    if (!image.free_map[static_cast<size_t>(block)]) continue;
+    auto bytes = block_view(image, block);
+    if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; }))
+      write_block(image, block, zeros.data());
+  }
+}
+
+}  // namespace
+
+void delete_volume(prodos_image& image) {
+  prodos_date_time now = current_prodos_date_time();
+  image.root_files.clear();
+  image.root_folders.clear();
+  folder_list_release();
+  file_list_release();
+
+  volume_layout layout{image.volume_header.bitmap_block,
+                       round_up_divide(image.block_count, blocks_per_bitmap_block)};
+  image.free_block_count = 0;
+  for (int block = 0; block < image.block_count; ++block) {
+    bool free = !stays_used(block, layout);
+    image.free_map[static_cast<size_t>(block)] = free ? 1 : 0;
+    image.free_block_count += free ? 1 : 0;
+  }
+  empty_volume_directory(image, layout, now);
+  rewrite_bitmap(image, layout);
+  zero_free_blocks(image);
+  image.volume_header.file_count = 0;
+  image.volume_header.volume_modification_date = decode_prodos_date(now.date_word);
+  image.volume_header.volume_modification_time = decode_prodos_time(now.time_word);
+  (void)write_image(image);
+}

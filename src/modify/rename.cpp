@@ -1,0 +1,129 @@
+#include "modify/rename.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "modify/holding_directory.h"
+#include "prodos/directory_layout.h"
+#include "prodos/directory_slots.h"
+#include "prodos/entry_decoding.h"
+#include "prodos/entry_lists.h"
+#include "prodos/image.h"
+#include "prodos/name_rules.h"
+#include "prodos/path_lookup.h"
+#include "support/bytes.h"
+
+namespace {
+
+// The name as the volume keeps it: upper case, its length and the case word.
+struct new_name_form {
+  std::string typed;
+  std::string stored;
+  uint16_t lowercase;
+};
+
+new_name_form form_of(const std::string& typed) {
+  return {typed, stored_prodos_name(typed), encode_name_case(typed)};
+}
+
+// The storage type stays in the high four bits; only as many name bytes are
+// written as the new name has (the length says where it ends).
+void write_name(uint8_t* at, int storage_type, const std::string& stored) {
+  at[0] = static_cast<uint8_t>(((storage_type & 0x0F) << 4) | stored.size());
+  std::copy(stored.begin(), stored.end(), at + 1);
+}
+
+// Whether the entry is to get the new name: not when the name is not valid or
+// when it is the present one, letter case included (then nothing is written),
+// nor when another entry of the same directory already has it: two entries of
+// one name make the directory ambiguous.
+bool takes_new_name(prodos_image& image, const file_descriptive_entry& entry,
+                    const std::string& new_name) {
+  if (!is_valid_prodos_name(new_name)) {
+    std::printf("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
+    return false;
+  }
+  if (new_name == entry.file_name_case) return false;
+  if (entry_named(directory_holding(image, entry), stored_prodos_name(new_name), &entry) != nullptr) {
+    std::printf("  Error : Invalid Prodos name '%s'. The name is already used.\n", new_name.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The entry in memory and on the volume, and its place in the sorted array.
+void rename_entry(prodos_image& image, file_descriptive_entry& entry, const new_name_form& name) {
+  holding_directory directory = directory_holding(image, entry);
+  entry_array& list = entry.storage_type == storage_subdirectory ? directory.folders : directory.files;
+  entry_list_remove(list, &entry);
+  entry.name_length = static_cast<int>(name.stored.size());
+  entry.file_name = name.stored;
+  entry.file_name_case = name.typed;
+  entry.lowercase = name.lowercase;
+  entry_list_insert(list, &entry);
+
+  block_bytes block = read_block(image, entry.block_location);
+  uint8_t* bytes = block.data() + entry.entry_offset;
+  write_name(bytes, entry.storage_type, name.stored);
+  write_u16(bytes, entry_lowercase_word, name.lowercase);
+  write_block(image, entry.block_location, block.data());
+}
+
+void write_back(prodos_image& image) { (void)write_image(image); }
+
+}  // namespace
+
+void rename_file(prodos_image& image, const std::string& path, const std::string& new_name) {
+  file_descriptive_entry* file = find_file_by_path(image, path.c_str());
+  if (file == nullptr) {
+    std::printf("  Error : Invalid Prodos File path '%s'.\n", path.c_str());
+    return;
+  }
+  if (!takes_new_name(image, *file, new_name)) return;
+  rename_entry(image, *file, form_of(new_name));
+  write_back(image);
+}
+
+void rename_folder(prodos_image& image, const std::string& path, const std::string& new_name) {
+  file_descriptive_entry* folder = find_folder_by_path(image, path.c_str(), lookup_silent);
+  if (folder == nullptr) {
+    std::printf("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
+    return;
+  }
+  if (!takes_new_name(image, *folder, new_name)) return;
+  new_name_form name = form_of(new_name);
+  rename_entry(image, *folder, name);
+  // The folder's own header carries the name too.
+  if (holds_folder_header(image, *folder)) {
+    block_bytes key = read_block(image, folder->key_pointer_block);
+    write_name(key.data() + header_kind_and_length, storage_subdirectory_header, name.stored);
+    write_u16(key.data(), folder_lowercase_word, name.lowercase);
+    write_block(image, folder->key_pointer_block, key.data());
+  }
+  write_back(image);
+}
+
+void rename_volume(prodos_image& image, const std::string& new_name) {
+  if (!is_valid_prodos_name(new_name)) {
+    std::printf("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
+    return;
+  }
+  volume_directory_header& header = image.volume_header;
+  if (new_name == header.volume_name_case) return;
+  new_name_form name = form_of(new_name);
+  prodos_date_time now = current_prodos_date_time();
+  header.name_length = static_cast<int>(name.stored.size());
+  header.volume_name = name.stored;
+  header.volume_name_case = name.typed;
+  header.lowercase = name.lowercase;
+  header.volume_modification_date = decode_prodos_date(now.date_word);
+  header.volume_modification_time = decode_prodos_time(now.time_word);
+
+  block_bytes key = read_block(image, volume_directory_key_block);
+  write_name(key.data() + header_kind_and_length, header.storage_type, name.stored);
+  write_u16(key.data(), volume_modification_words, now.date_word);
+  write_u16(key.data(), volume_modification_words + 2, now.time_word);
+  write_u16(key.data(), volume_lowercase_word, name.lowercase);
+  write_block(image, volume_directory_key_block, key.data());
+  write_back(image);
+}

@@ -1,0 +1,10 @@
+// REPLACEFILE: the file of the host file's name in the folder gives way to the
+// host file. The delete and the add happen in memory and the image is written
+// once, only when the add succeeded: a failing add leaves the old file in place.
+#pragma once
+
+#include <string>
+
+struct prodos_image;
+
+void replace_file(prodos_image& image, const std::string& folder_path, const std::string& host_file_path);

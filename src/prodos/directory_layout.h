@@ -1,0 +1,27 @@
+// Byte offsets of the directory structures that the commands changing a volume
+// write in place: the 39-byte entry, the headers in a directory's key block and
+// the links of every directory block. The decoder reads the same fields.
+#pragma once
+
+#include <cstddef>
+
+// Every directory block: links to its neighbours in the chain.
+inline constexpr size_t directory_previous_link = 0;
+inline constexpr size_t directory_next_link = 2;
+
+// Within a 39-byte entry.
+inline constexpr size_t entry_kind_and_length = 0;  // storage type << 4 | name length
+inline constexpr size_t entry_name_field = 1;       // 15 bytes, upper case
+inline constexpr size_t entry_key_block = 17;
+inline constexpr size_t entry_lowercase_word = 28;
+inline constexpr size_t entry_header_pointer = 37;  // key block of the holding directory
+
+// Within a directory's key block (the header is the first slot, from byte 4).
+inline constexpr size_t header_kind_and_length = 4;
+inline constexpr size_t header_name_field = 5;
+inline constexpr size_t volume_modification_words = 22;  // date, then time
+inline constexpr size_t volume_lowercase_word = 26;
+inline constexpr size_t folder_lowercase_word = 32;
+inline constexpr size_t header_file_count = 37;
+inline constexpr size_t folder_parent_block = 39;        // the block holding the folder's entry
+inline constexpr size_t folder_parent_entry_number = 41;  // its slot number there, from 1

@@ -1,0 +1,67 @@
+// What the targets of the commands that change a volume share. Each input is
+// loaded as a ".po" image; an image the commands refuse (not a ProDOS volume)
+// is left alone, as the program does. The command runs inside a write fence
+// (write_guard.h) whose only opening is the image file itself: it may rewrite
+// the image and nothing else. Afterwards the written image must load again.
+//
+// The folders and files the commands work on are chosen from the image's own
+// entries by a few bytes of the input, so that the fuzzer steers them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_session.h"
+#include "fuzz/write_guard.h"
+#include "prodos/volume_signature.h"
+#include "prodos/entry_path.h"
+#include "support/object_registry.h"
+
+namespace fuzz_change {
+
+// A few bytes of the input that pick targets; the image itself starts at 0.
+struct choices {
+  const uint8_t* data;
+  size_t size;
+  int byte(size_t from_end) const { return size > from_end ? data[size - 1 - from_end] : 0; }
+};
+
+// One of the loaded folders, or nullptr (the volume directory) now and then.
+inline file_descriptive_entry* pick_folder(const choices& input, size_t from_end) {
+  int count = folder_list_count();
+  int value = input.byte(from_end);
+  if (count == 0 || value % 8 == 7) return nullptr;
+  return folder_list_get(value % count + 1);
+}
+
+inline std::string path_of(const prodos_image& image, const file_descriptive_entry* folder) {
+  return folder == nullptr ? "/" + image.volume_header.volume_name_case : entry_path(image, *folder);
+}
+
+inline void fail(const char* what) {
+  std::fprintf(stderr, "fuzz_change: %s\n", what);
+  std::abort();
+}
+
+// Loads the input; runs `command` on it inside the fence when it is a volume
+// that the commands change; then loads the result again.
+template <typename command_type>
+void run(const uint8_t* data, size_t size, command_type command) {
+  auto image = fuzz_session::load_input(data, size);
+  if (image && holds_prodos_volume(*image)) {
+    write_guard::raise(fuzz_session::the_scratch().image_path);
+    command(*image, choices{data, size});
+    write_guard::lower();
+    image.reset();
+    registry_release_all();
+    registry_init();
+    if (!load_image(fuzz_session::the_scratch().image_path)) fail("the changed image no longer loads");
+  }
+  image.reset();
+  registry_release_all();
+}
+
+}  // namespace fuzz_change
