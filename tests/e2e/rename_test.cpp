@@ -185,7 +185,7 @@ TEST(RenameVolume, NameFlagsAndModificationDateChangeCreationStays) {
   put_u16(expected, key + 22, get_u16(run.after, key + 22));
   put_u16(expected, key + 24, time);
   EXPECT_EQ(run.after, expected);
-  EXPECT_EQ(get_u16(run.after, key + 28), test_date);  // creation untouched
+  EXPECT_EQ(get_u16(run.after, key + 28), test_creation_date);  // creation untouched
   EXPECT_EQ(run.volume.volume_name, "NEWDISK");
   EXPECT_EQ(run.volume.files.at("/NEWDISK/DIR/INNER").data, pattern_bytes(700, 9));
   expect_consistent(run.volume);
