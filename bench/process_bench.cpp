@@ -113,6 +113,7 @@ void add_adding_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
   rows.push_back({"cp (c)", {"cp", many, many_copy.string()}, "", "", remove_first(many_copy)});
   rows.push_back({"ADDFILE 100 KB (c)", {prodisk, "ADDFILE", many_copy.string(), "/MANY/TOP4", (folder / "New.Bin").string()},
                   "cp (c)", "<= 0.5x", fresh_copy(many, many_copy)});
+}
 
 // DELETEFOLDER and MOVEFOLDER of a tree of `files` files, each run on a fresh
 // copy, next to `cp` of the image: twice the files should take twice the time
