@@ -75,7 +75,7 @@ bench:
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	./$(BENCH_DIR)/prodisk_bench
 
-# libFuzzer runs of the commands that read an image: each target for
+# libFuzzer runs of the commands that read or change an image: each target for
 # FUZZ_SECONDS, one after the other (FUZZ_TARGETS picks some). Needs clang.
 fuzz:
 	$(deps) fuzz
