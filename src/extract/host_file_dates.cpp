@@ -12,33 +12,9 @@
 #endif
 
 #include "prodos/name_rules.h"
+#include "support/host_files.h"
 
 namespace {
-
-struct host_times {
-  std::time_t creation;
-  std::time_t last_write;
-};
-
-std::optional<host_times> read_host_times(const std::string& path) {
-#if defined(__linux__) && defined(STATX_BTIME)
-  struct statx info {};
-  if (statx(AT_FDCWD, path.c_str(), 0, STATX_MTIME | STATX_BTIME, &info) != 0) return std::nullopt;
-  std::time_t last_write = static_cast<std::time_t>(info.stx_mtime.tv_sec);
-  // Not every file system keeps a birth time; the last write stands in for it.
-  std::time_t creation =
-      (info.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(info.stx_btime.tv_sec) : last_write;
-  return host_times{creation, last_write};
-#else
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-#ifdef __APPLE__
-  return host_times{info.st_birthtimespec.tv_sec, info.st_mtime};
-#else
-  return host_times{info.st_mtime, info.st_mtime};
-#endif
-#endif
-}
 
 void pack_local_time(std::time_t time, uint16_t& date_word, uint16_t& time_word) {
   std::tm local{};
@@ -88,10 +64,14 @@ void set_creation_time(const std::string& path, std::time_t creation) {
 }  // namespace
 
 void get_host_file_dates(const std::string& path, file_contents& contents) {
-  std::optional<host_times> times = read_host_times(path);
-  if (!times) return;
-  pack_local_time(times->creation, contents.creation_date_word, contents.creation_time_word);
-  pack_local_time(times->last_write, contents.modification_date_word, contents.modification_time_word);
+  host_file_reader file;
+  if (!file.open(path)) return;
+  set_dates_from_host_times(file.creation_time(), file.last_write_time(), contents);
+}
+
+void set_dates_from_host_times(std::time_t creation, std::time_t last_write, file_contents& contents) {
+  pack_local_time(creation, contents.creation_date_word, contents.creation_time_word);
+  pack_local_time(last_write, contents.modification_date_word, contents.modification_time_word);
 }
 
 void set_host_file_dates(const std::string& path, const file_descriptive_entry& entry) {

@@ -5,6 +5,7 @@
 // time is read and 0 when one is written; the last-access time is left alone.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "prodos/entry.h"
@@ -14,6 +15,8 @@
 // leaves them as they are when the file does not exist. A host that keeps no
 // creation time gives the last-write time for it. A read-only file is read too.
 void get_host_file_dates(const std::string& path, file_contents& contents);
+// The same from times already read (host_file_reader gives them).
+void set_dates_from_host_times(std::time_t creation, std::time_t last_write, file_contents& contents);
 
 // Sets the host file's times from the entry's dates and times. Where the host
 // cannot set a creation time (Linux) only the last-write time changes. A date or

@@ -6,6 +6,7 @@
 #include "prodos/entry_decoding.h"
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
+#include "support/line_builder.h"
 #include "support/object_registry.h"
 #include "support/text_compare.h"
 
@@ -34,20 +35,29 @@ std::string format(const char* pattern, auto... values) {
 }  // namespace
 
 void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth) {
-  std::string name = indent(entry.depth) + entry.file_name_case.c_str();
-  size_t width = static_cast<size_t>(name_column_width(max_depth));
-  if (name.size() < width) name.append(width - name.size(), ' ');
-  std::string storage_long, storage_short;
-  storage_type_text(entry.storage_type, storage_long, storage_short);
+  std::string storage_short = storage_type_short_text(entry.storage_type);
   bool forked = equals_nocase(storage_short, "Fork");
-  // One call per line: a volume of thousands of files prints thousands of them.
-  std::printf("%s%s%s  $%04X  %7d  %7d  %6d  %4d %4d   %4d  %4d     %s   %4s   %s %s   %s %s  \n", name.c_str(),
-              file_type_text(entry.file_type).c_str(), forked ? "+" : " ", entry.file_aux_type,
-              entry.data_size + entry.resource_size, entry.data_size, entry.resource_size, entry.data_block,
-              entry.resource_block, entry.sparse_block, entry.index_block, storage_short.c_str(),
-              access_text(entry.access).c_str(), prodos_date_text(entry.file_creation_date).c_str(),
-              prodos_time_text(entry.file_creation_time).c_str(), prodos_date_text(entry.file_modification_date).c_str(),
-              prodos_time_text(entry.file_modification_time).c_str());
+  // Built by hand, not by printf: a volume of thousands of files prints
+  // thousands of these lines, and parsing the format dominated the listing.
+  line_builder line(192);
+  line.text(indent(entry.depth)).text(entry.file_name_case.c_str());
+  line.pad_to(static_cast<size_t>(name_column_width(max_depth)));
+  line.text(file_type_text(entry.file_type)).text(forked ? '+' : ' ');
+  line.text("  $").hex(entry.file_aux_type, 4);
+  line.text("  ").number(entry.data_size + entry.resource_size, 7);
+  line.text("  ").number(entry.data_size, 7);
+  line.text("  ").number(entry.resource_size, 6);
+  line.text("  ").number(entry.data_block, 4);
+  line.text(" ").number(entry.resource_block, 4);
+  line.text("   ").number(entry.sparse_block, 4);
+  line.text("  ").number(entry.index_block, 4);
+  line.text("     ").text(storage_short);
+  line.text("   ").right(access_text(entry.access), 4);
+  line.text("   ").text(prodos_date_text(entry.file_creation_date));
+  line.text(" ").text(prodos_time_text(entry.file_creation_time));
+  line.text("   ").text(prodos_date_text(entry.file_modification_date));
+  line.text(" ").text(prodos_time_text(entry.file_modification_time)).text("  \n");
+  line.print();
 }
 
 void print_catalog_folder(const file_descriptive_entry& folder, int max_depth) {

@@ -1,9 +1,9 @@
 #include "modify/host_file_loading.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "extract/host_file_dates.h"
 #include "extract/resource_fork_companion.h"
@@ -23,15 +23,11 @@ int report_unopenable(const std::string& path) {
   return 1;
 }
 
-// The size of a regular file; nothing when it is missing or something else
-// (a folder, a device or a pipe could not be read whole).
+// The size of a regular file; nothing when it is missing or something else.
 std::optional<long long> regular_file_size(const std::string& path) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
-  std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return std::nullopt;
-  return static_cast<long long>(size);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<long long>(info.st_size);
 }
 
 bool sizes_fit(long long data_length, long long resource_length) {
@@ -51,8 +47,9 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   std::string folder_part = host_path.substr(0, name_start);
   type_suffix_split split = split_type_suffix(std::string_view(host_path).substr(name_start));
 
-  std::optional<long long> data_size = regular_file_size(host_path);
-  if (!data_size) return report_unopenable(host_path);
+  host_file_reader data_file;
+  if (!data_file.open(host_path)) return report_unopenable(host_path);
+  long long data_size = static_cast<long long>(data_file.size());
 
   contents.file_name_case = split.name;
   contents.file_name = stored_prodos_name(split.name);
@@ -64,9 +61,9 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
 
   std::string companion = resource_fork_path(host_path);
   std::optional<long long> resource_size = regular_file_size(companion);
-  if (!sizes_fit(*data_size, resource_size.value_or(0))) return report_size(*data_size + resource_size.value_or(0));
+  if (!sizes_fit(data_size, resource_size.value_or(0))) return report_size(data_size + resource_size.value_or(0));
 
-  std::optional<byte_buffer> data = read_host_file(host_path);
+  std::optional<byte_buffer> data = data_file.read_all();
   if (!data) return report_unopenable(host_path);
   contents.data_fork = std::move(*data);
   if (resource_size) {
@@ -90,7 +87,7 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
     contents.min_version = 0;
     contents.access = default_access;
   }
-  get_host_file_dates(host_path, contents);
+  set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
   if (split.has_suffix) parse_type_suffix(split.suffix, contents.file_type, contents.file_aux_type);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/line_builder.h"
 
 namespace {
 
@@ -89,21 +90,39 @@ void decode_header_common(const uint8_t* bytes, header_record& header) {
 }  // namespace
 
 void storage_type_text(int storage_type, std::string& long_text, std::string& short_text) {
-  char buffer[64];
+  short_text = storage_type_short_text(storage_type);
   switch (storage_type & 0x0F) {
-    case 0: long_text = "Deleted"; short_text = "Del "; return;
-    case 1: long_text = "Seedling (1 data block)"; short_text = "Seed"; return;
-    case 2: long_text = "Sapling (2-256 data blocks)"; short_text = "Sapl"; return;
-    case 3: long_text = "Tree (257-32768 data blocks)"; short_text = "Tree"; return;
-    case 5: long_text = "Extended"; short_text = "Fork"; return;
-    case 13: long_text = "Subdirectory"; short_text = "Dir "; return;
-    case 14: long_text = "Reserved for Subdirectory Header entry"; short_text = "    "; return;
-    case 15: long_text = "Reserved for Volume Directory Header entry"; short_text = "    "; return;
-    default:
+    case 0: long_text = "Deleted"; return;
+    case 1: long_text = "Seedling (1 data block)"; return;
+    case 2: long_text = "Sapling (2-256 data blocks)"; return;
+    case 3: long_text = "Tree (257-32768 data blocks)"; return;
+    case 5: long_text = "Extended"; return;
+    case 13: long_text = "Subdirectory"; return;
+    case 14: long_text = "Reserved for Subdirectory Header entry"; return;
+    case 15: long_text = "Reserved for Volume Directory Header entry"; return;
+    default: {
+      char buffer[64];
       std::snprintf(buffer, sizeof buffer, "Unkown value (%02X)", storage_type & 0x0F);
       long_text = buffer;
+    }
+  }
+}
+
+std::string storage_type_short_text(int storage_type) {
+  switch (storage_type & 0x0F) {
+    case 0: return "Del ";
+    case 1: return "Seed";
+    case 2: return "Sapl";
+    case 3: return "Tree";
+    case 5: return "Fork";
+    case 13: return "Dir ";
+    case 14:
+    case 15: return "    ";
+    default: {
+      char buffer[8];
       std::snprintf(buffer, sizeof buffer, "?%02X?", storage_type & 0x0F);
-      short_text = buffer;
+      return buffer;
+    }
   }
 }
 
@@ -144,10 +163,10 @@ prodos_date decode_prodos_date(uint16_t word) {
 }
 
 std::string prodos_date_text(const prodos_date& date) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d-%s-%04d", date.day, month_names[date.month & 15],
-                full_year(date.year));
-  return buffer;
+  line_builder text;
+  text.number(date.day, 2, '0').text('-').text(month_names[date.month & 15]).text('-');
+  text.number(full_year(date.year), 4, '0');
+  return text.str();
 }
 
 prodos_time decode_prodos_time(uint16_t word) {
@@ -158,9 +177,9 @@ prodos_time decode_prodos_time(uint16_t word) {
 }
 
 std::string prodos_time_text(const prodos_time& time) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", time.hour, time.minute);
-  return buffer;
+  line_builder text;
+  text.number(time.hour, 2, '0').text(':').number(time.minute, 2, '0');
+  return text.str();
 }
 
 std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,

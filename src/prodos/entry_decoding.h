@@ -24,6 +24,7 @@ subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> blo
 
 // The texts printed for an entry's numbers.
 void storage_type_text(int storage_type, std::string& long_text, std::string& short_text);
+std::string storage_type_short_text(int storage_type);  // "Sapl", the short text above
 std::string file_type_text(uint8_t file_type);  // "TXT", or "$xx" for an unnamed type
 std::string access_text(uint8_t access);        // the letters R W B N D H, blanks for clear bits
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase);

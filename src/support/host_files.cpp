@@ -54,6 +54,55 @@ std::optional<byte_buffer> read_host_file(const std::string& path) {
   return data;
 }
 
+host_file_reader::~host_file_reader() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool host_file_reader::open(const std::string& path) {
+  if (descriptor_ >= 0) close(descriptor_);
+  // Not blocking: opening a named pipe for reading would wait for a writer.
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor_ < 0) return false;
+#if defined(__linux__) && defined(STATX_BTIME)
+  struct statx info {};
+  bool regular = statx(descriptor_, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME,
+                       &info) == 0 &&
+                 S_ISREG(info.stx_mode);
+  size_ = info.stx_size;
+  last_write_ = static_cast<std::time_t>(info.stx_mtime.tv_sec);
+  // Not every file system keeps a birth time.
+  creation_ = (info.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(info.stx_btime.tv_sec) : last_write_;
+#else
+  struct stat info {};
+  bool regular = fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode);
+  size_ = static_cast<uint64_t>(info.st_size);
+  last_write_ = info.st_mtime;
+#ifdef __APPLE__
+  creation_ = info.st_birthtimespec.tv_sec;
+#else
+  creation_ = last_write_;
+#endif
+#endif
+  if (!regular) {
+    close(descriptor_);
+    descriptor_ = -1;
+  }
+  return regular;
+}
+
+std::optional<byte_buffer> host_file_reader::read_all() {
+  if (descriptor_ < 0) return std::nullopt;
+  byte_buffer data(static_cast<size_t>(size_));
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t count = pread(descriptor_, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::nullopt;  // an error, or the file shrank meanwhile
+    done += static_cast<size_t>(count);
+  }
+  return data;
+}
+
 std::optional<byte_buffer> read_host_text_file(const std::string& path) {
   auto raw = read_host_file(path);
   if (!raw) return std::nullopt;

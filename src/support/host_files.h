@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,32 @@ using byte_buffer = std::vector<uint8_t>;
 
 // The whole file, untranslated; empty optional when it cannot be read.
 std::optional<byte_buffer> read_host_file(const std::string& path);
+
+// A regular host file opened for reading: its size and times come from the
+// open file itself, so adding a file opens and examines it once.
+class host_file_reader {
+ public:
+  host_file_reader() = default;
+  ~host_file_reader();
+  host_file_reader(const host_file_reader&) = delete;
+  host_file_reader& operator=(const host_file_reader&) = delete;
+
+  // false when the path names no regular file that can be opened for reading
+  // (a folder, a device or a pipe could not be read whole).
+  [[nodiscard]] bool open(const std::string& path);
+  uint64_t size() const { return size_; }
+  std::time_t last_write_time() const { return last_write_; }
+  // The birth time where the host file system keeps one, else the last write.
+  std::time_t creation_time() const { return creation_; }
+  // The `size()` bytes the file had when opened; empty optional on a read error.
+  std::optional<byte_buffer> read_all();
+
+ private:
+  int descriptor_ = -1;
+  uint64_t size_ = 0;
+  std::time_t last_write_ = 0;
+  std::time_t creation_ = 0;
+};
 
 // The whole file with every CR LF pair turned into a single LF.
 std::optional<byte_buffer> read_host_text_file(const std::string& path);
