@@ -308,3 +308,32 @@ TEST_F(AllocationTest, VolumeSignature) {
     EXPECT_EQ(holds_prodos_volume(*image), c.holds);
   }
 }
+
+// Adding writes a new file's blocks ahead of its entry, straight into the file,
+// but only blocks that nothing on the volume can reach yet: a block this run
+// released (the file still leads to it) waits for the final write like any
+// other change, and a block already cached reads back with its new bytes.
+TEST_F(AllocationTest, ClaimedBlocksGoToTheFileAheadOnlyWhenNothingReachesThem) {
+  volume_builder volume(280);
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  image->write_claimed_blocks_directly = true;
+  std::vector<int> fresh = allocate_blocks(*image, 2);
+  ASSERT_EQ(fresh, (std::vector<int>{7, 8}));
+  EXPECT_EQ(block_view(*image, 8)[0], 0);  // now cached
+  std::vector<uint8_t> bytes(2 * block_size, 0xA5);
+  write_claimed_blocks(*image, 7, 2, bytes.data());
+  EXPECT_EQ(image->block_modified[7] + image->block_modified[8], 0);
+  EXPECT_EQ(read_file(scratch.file("disk.po"))[7 * block_size + 100], 0xA5);
+  EXPECT_EQ(block_view(*image, 8)[100], 0xA5);
+
+  release_blocks(*image, {8});
+  ASSERT_EQ(allocate_blocks(*image, 1), (std::vector<int>{8}));
+  std::vector<uint8_t> other(block_size, 0x5A);
+  write_claimed_blocks(*image, 8, 1, other.data());
+  EXPECT_EQ(image->block_modified[8], 1);
+  EXPECT_EQ(read_file(scratch.file("disk.po"))[8 * block_size + 100], 0xA5);  // not yet
+  EXPECT_EQ(block_view(*image, 8)[100], 0x5A);
+  ASSERT_EQ(write_image(*image), 0);
+  EXPECT_EQ(read_file(scratch.file("disk.po"))[8 * block_size + 100], 0x5A);
+}

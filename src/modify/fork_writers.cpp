@@ -23,6 +23,7 @@ std::vector<int> claim(prodos_image& image, int count, std::vector<int>& claimed
   return blocks;
 }
 
+// One piece (or, past the fork's end, zeros) into a newly claimed block.
 void write_piece(prodos_image& image, int block, std::span<const uint8_t> fork, int piece) {
   block_bytes bytes{};
   size_t start = static_cast<size_t>(piece) * block_size;
@@ -30,8 +31,25 @@ void write_piece(prodos_image& image, int block, std::span<const uint8_t> fork, 
     size_t length = std::min<size_t>(block_size, fork.size() - start);
     std::copy_n(fork.begin() + static_cast<long>(start), length, bytes.begin());
   }
-  write_block(image, block, bytes.data());
+  write_claimed_blocks(image, block, 1, bytes.data());
 }
+
+// Consecutive whole pieces that went to consecutive blocks, written together
+// straight from the fork's bytes.
+struct piece_run {
+  int first_piece = 0;
+  int first_block = 0;
+  int count = 0;
+
+  bool extends_to(int piece, int block) const {
+    return count > 0 && piece == first_piece + count && block == first_block + count;
+  }
+  void flush(prodos_image& image, std::span<const uint8_t> fork) {
+    if (count > 0)
+      write_claimed_blocks(image, first_block, count, fork.data() + static_cast<size_t>(first_piece) * block_size);
+    count = 0;
+  }
+};
 
 void set_index_pointer(block_bytes& index, int i, int block) {
   index[static_cast<size_t>(i)] = static_cast<uint8_t>(block);
@@ -44,14 +62,25 @@ template <typename Place>
 void hand_out_data_blocks(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
                           const std::vector<int>& data_blocks, Place place) {
   size_t next = 0;
+  piece_run run;
   for (int piece = 0; piece < plan.chunk_count; ++piece) {
     int block = 0;
     if (piece_gets_block(plan, fork, piece) && next < data_blocks.size()) {
       block = data_blocks[next++];
-      write_piece(image, block, fork, piece);
+      bool whole = static_cast<size_t>(piece + 1) * block_size <= fork.size();
+      if (!whole) {
+        run.flush(image, fork);
+        write_piece(image, block, fork, piece);
+      } else if (!run.extends_to(piece, block)) {
+        run.flush(image, fork);
+        run = {piece, block, 1};
+      } else {
+        ++run.count;
+      }
     }
     place(piece, block);
   }
+  run.flush(image, fork);
 }
 
 void write_mini_entry(uint8_t* at, const fork_plan& plan, int key_block, int length) {
@@ -89,7 +118,7 @@ int write_sapling_fork(prodos_image& image, std::span<const uint8_t> fork, const
   block_bytes index{};
   hand_out_data_blocks(image, fork, plan, data_blocks,
                        [&index](int piece, int block) { set_index_pointer(index, piece, block); });
-  write_block(image, index_block.front(), index.data());
+  write_claimed_blocks(image, index_block.front(), 1, index.data());
   return index_block.front();
 }
 
@@ -104,14 +133,14 @@ int write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fo
 
   block_bytes master{};
   for (size_t j = 0; j < index_blocks.size(); ++j) set_index_pointer(master, static_cast<int>(j), index_blocks[j]);
-  write_block(image, master_block.front(), master.data());
+  write_claimed_blocks(image, master_block.front(), 1, master.data());
 
   // Every index block of the plan is written, also one whose pieces are all holes.
   std::vector<block_bytes> indexes(index_blocks.size(), block_bytes{});
   hand_out_data_blocks(image, fork, plan, data_blocks, [&indexes](int piece, int block) {
     set_index_pointer(indexes[static_cast<size_t>(piece / pointers_per_index)], piece % pointers_per_index, block);
   });
-  for (size_t j = 0; j < index_blocks.size(); ++j) write_block(image, index_blocks[j], indexes[j].data());
+  for (size_t j = 0; j < index_blocks.size(); ++j) write_claimed_blocks(image, index_blocks[j], 1, indexes[j].data());
   return master_block.front();
 }
 
@@ -138,6 +167,6 @@ int write_file_blocks(prodos_image& image, const file_contents& contents, const 
   std::copy(contents.folder_info1.begin(), contents.folder_info1.end(), key.begin() + finder_info_1);
   std::copy(contents.folder_info2.begin(), contents.folder_info2.end(), key.begin() + finder_info_2);
   write_mini_entry(key.data() + resource_mini_entry, plan.resource, resource_key, contents.resource_length);
-  write_block(image, key_block.front(), key.data());
+  write_claimed_blocks(image, key_block.front(), 1, key.data());
   return key_block.front();
 }

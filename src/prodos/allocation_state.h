@@ -32,5 +32,8 @@ struct free_slot_hint {
 
 struct allocation_state {
   block_ownership ownership;
+  // Per block: 1 once this run has released it (it may still be reached from
+  // what the file holds); empty until the first release.
+  std::vector<uint8_t> released;
   std::unordered_map<int, free_slot_hint> free_slots;  // by directory key block
 };

@@ -116,6 +116,18 @@ int usable_block_end(const prodos_image& image) {
   return total > 0 ? std::min(image.block_count, total) : image.block_count;
 }
 
+void write_claimed_blocks(prodos_image& image, int first, int count, const uint8_t* source) {
+  const std::vector<uint8_t>& released = image.allocation.released;
+  bool direct = image.write_claimed_blocks_directly && block_in_image(image, first) &&
+                count <= image.block_count - first;
+  for (int block = first; direct && block < first + count; ++block) {
+    size_t slot = static_cast<size_t>(block);
+    direct = image.block_modified[slot] == 0 && (released.empty() || released[slot] == 0);
+  }
+  if (direct && write_blocks_to_file(image, first, count, source)) return;
+  for (int i = 0; i < count; ++i) write_block(image, first + i, source + static_cast<size_t>(i) * block_size);
+}
+
 bool block_available(prodos_image& image, int block) {
   if (!block_in_image(image, block)) return false;
   size_t slot = static_cast<size_t>(block);
@@ -164,8 +176,11 @@ void release_blocks(prodos_image& image, const std::vector<int>& blocks) {
   }
   std::sort(ascending.begin(), ascending.end());
   ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
+  std::vector<uint8_t>& released = image.allocation.released;
+  if (released.empty() && !ascending.empty()) released.assign(static_cast<size_t>(image.block_count), 0);
   for (int block : ascending) {
     size_t slot = static_cast<size_t>(block);
+    released[slot] = 1;
     if (image.free_map[slot] == 0) ++image.free_block_count;
     image.free_map[slot] = 1;
     in_use[slot] = 0;

@@ -7,6 +7,7 @@
 // Candidates are the blocks below usable_block_end.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct prodos_image;
@@ -27,6 +28,15 @@ std::vector<int> allocate_blocks(prodos_image& image, int count);
 // free count raised for each block that was not free yet, the in-use marks
 // cleared. Block numbers outside the image are skipped.
 void release_blocks(prodos_image& image, const std::vector<int>& blocks);
+
+// Gives `count` consecutive blocks from `first`, all just claimed, their bytes.
+// A block that was free and used by nothing when the volume was loaded (never
+// released by this run) goes straight into the image file when the command
+// allows it: until the entry and the bitmap that reach it are written, nothing
+// on the volume leads to it, so writing it early risks nothing and spares
+// holding a whole file in memory. Other blocks, or all of them when the file
+// cannot be written now, go through write_block.
+void write_claimed_blocks(prodos_image& image, int first, int count, const uint8_t* source);
 
 // 1 when allocation would hand this block out now.
 bool block_available(prodos_image& image, int block);

@@ -69,3 +69,11 @@ void block_cache::read_run(int first, int count, uint8_t* destination) const {
     if (cached != nullptr) std::memcpy(destination + i * bytes_per_block, cached, bytes_per_block);
   }
 }
+
+void block_cache::note_written(int first, int count, const uint8_t* source) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t* cached = cached_[static_cast<size_t>(first + i)];
+    if (cached != nullptr) std::memcpy(cached, source + static_cast<size_t>(i) * bytes_per_block, bytes_per_block);
+  }
+  window_count_ = 0;
+}

@@ -31,6 +31,11 @@ class block_cache {
   // cache (changed ones among them) are taken from it. All must lie in the image.
   void read_run(int first, int count, uint8_t* destination) const;
 
+  // The file has just been given new bytes for `count` blocks from `first`
+  // behind the cache's back: cached copies take them and the read-ahead window
+  // forgets what it held, so later reads see what the file now holds.
+  void note_written(int first, int count, const uint8_t* source);
+
  private:
   uint8_t* new_slot();
   // The block's bytes in the read-ahead window, which is moved to it if needed.

@@ -97,6 +97,15 @@ block_bytes read_block(const prodos_image& image, int block) {
   return copy;
 }
 
+bool write_blocks_to_file(prodos_image& image, int first, int count, const uint8_t* source) {
+  if (!image.writer) image.writer = image_file::open_for_update(image.image_file_path);
+  if (!image.writer) return false;
+  if (!image.writer->write_at(block_offset(image, first), source, static_cast<size_t>(count) * block_size))
+    return false;
+  image.blocks->note_written(first, count, source);
+  return true;
+}
+
 void write_block(prodos_image& image, int block, const uint8_t* source) {
   if (!block_in_image(image, block)) return;
   std::copy(source, source + block_size, image.blocks->block_for_overwrite(block));
@@ -155,6 +164,9 @@ int write_image(prodos_image& image) {
     }
   }
   if (!file->close()) failed = true;
+  // A late failure of the blocks written ahead shows when their file closes.
+  if (image.writer && !image.writer->close()) failed = true;
+  image.writer.reset();
   if (failed) {
     std::printf("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
     return 1;

@@ -49,6 +49,10 @@ struct prodos_image {
   int add_folder_count = 0;
   int add_error_count = 0;
   allocation_state allocation;  // what block allocation and slot search remember
+  // Set by the adding commands: newly claimed blocks may be written to the file
+  // before the rest (see write_claimed_blocks).
+  bool write_claimed_blocks_directly = false;
+  std::unique_ptr<image_file> writer;  // opened for update on the first such write
 };
 
 // Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
@@ -75,6 +79,11 @@ void read_block_run(const prodos_image& image, int first, int count, uint8_t* de
 // Copies a block out; beyond the image the copy is zeros.
 void read_block(const prodos_image& image, int block, uint8_t* destination);
 block_bytes read_block(const prodos_image& image, int block);
+
+// Writes `count` blocks from `first` (all inside the image) straight into the
+// file, bypassing the marks of changed blocks; the cache is kept in step.
+// false when the file cannot be opened for writing or the write fails.
+[[nodiscard]] bool write_blocks_to_file(prodos_image& image, int first, int count, const uint8_t* source);
 
 // Copies 512 bytes into the block and marks it changed; ignored beyond the image.
 void write_block(prodos_image& image, int block, const uint8_t* source);
