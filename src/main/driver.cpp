@@ -42,7 +42,9 @@ int run_print_then_load(const Param& param) {
     case action_extract_file: std::printf("  - Extract file '%s'\n", param.prodos_file_path.c_str()); break;
     default: std::printf("  - Extract folder '%s' :\n", param.prodos_folder_path.c_str()); break;
   }
-  std::unique_ptr<prodos_image> image = load_image(param.image_path);
+  // Only the check looks at every entry's owned blocks.
+  block_lists lists = param.action == action_check_volume ? block_lists::kept : block_lists::dropped;
+  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
   if (!image) return exit_image_failure;
   switch (param.action) {
     case action_catalog: print_catalog(*image, param.verbose); break;
@@ -94,7 +96,9 @@ void print_load_first_progress(const Param& param, const prodos_image& image) {
 }
 
 int run_load_then_print(const Param& param) {
-  std::unique_ptr<prodos_image> image = load_image(param.image_path);
+  // Changing a volume needs every entry's owned blocks; extracting it does not.
+  block_lists lists = param.action == action_extract_volume ? block_lists::dropped : block_lists::kept;
+  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
   if (!image) return exit_image_failure;
   // Every command here but EXTRACTVOLUME writes ProDOS structures into the image.
   if (param.action != action_extract_volume && require_prodos_volume(*image) != 0) return exit_image_failure;

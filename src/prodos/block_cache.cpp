@@ -13,11 +13,7 @@ constexpr int blocks_per_window = 32;
 }  // namespace
 
 block_cache::block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count)
-    : file_(std::move(file)), area_offset_(area_offset),
-      cached_(static_cast<uint8_t**>(std::calloc(static_cast<size_t>(std::max(block_count, 1)), sizeof(uint8_t*)))),
-      block_count_(block_count) {
-  if (!cached_) throw std::bad_alloc();
-}
+    : file_(std::move(file)), area_offset_(area_offset), block_count_(block_count) {}
 
 const uint8_t* block_cache::window_block(int block) const {
   bool in_window = block >= window_first_ && block < window_first_ + window_count_;
@@ -42,7 +38,7 @@ uint8_t* block_cache::new_slot() {
 }
 
 const uint8_t* block_cache::block(int block) {
-  uint8_t*& cached = cached_[static_cast<size_t>(block)];
+  uint8_t*& cached = cached_.slot(block);
   if (cached == nullptr) {
     cached = new_slot();
     std::memcpy(cached, window_block(block), bytes_per_block);
@@ -51,28 +47,28 @@ const uint8_t* block_cache::block(int block) {
 }
 
 uint8_t* block_cache::block_for_overwrite(int block) {
-  uint8_t*& cached = cached_[static_cast<size_t>(block)];
+  uint8_t*& cached = cached_.slot(block);
   if (cached == nullptr) cached = new_slot();
   return cached;
 }
 
 void block_cache::read_run(int first, int count, uint8_t* destination) const {
   if (count == 1) {  // an index block read once while loading: its neighbours are likely next
-    const uint8_t* cached = cached_[static_cast<size_t>(first)];
+    const uint8_t* cached = cached_.find(first);
     std::memcpy(destination, cached != nullptr ? cached : window_block(first), bytes_per_block);
     return;
   }
   file_->read_at(area_offset_ + static_cast<uint64_t>(first) * bytes_per_block, destination,
                  static_cast<size_t>(count) * bytes_per_block);
   for (int i = 0; i < count; ++i) {
-    const uint8_t* cached = cached_[static_cast<size_t>(first + i)];
+    const uint8_t* cached = cached_.find(first + i);
     if (cached != nullptr) std::memcpy(destination + i * bytes_per_block, cached, bytes_per_block);
   }
 }
 
 void block_cache::note_written(int first, int count, const uint8_t* source) {
   for (int i = 0; i < count; ++i) {
-    uint8_t* cached = cached_[static_cast<size_t>(first + i)];
+    uint8_t* cached = cached_.find(first + i);
     if (cached != nullptr) std::memcpy(cached, source + static_cast<size_t>(i) * bytes_per_block, bytes_per_block);
   }
   window_count_ = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "prodos/block_slot_index.h"
 #include "prodos/image_file.h"
 
 class block_cache {
@@ -47,9 +48,10 @@ class block_cache {
 
   std::unique_ptr<image_file> file_;
   uint64_t area_offset_;
-  // Per block: its bytes, or nullptr. Taken zeroed from calloc, which hands out
-  // large tables as fresh pages: the parts for blocks never read cost nothing.
-  std::unique_ptr<uint8_t*[], free_deleter> cached_;
+  // Block number -> its bytes, for the blocks read or changed so far: a hash
+  // table sized by them, not by the volume (a table with a slot per block
+  // touched a page of memory for every few directories of a big volume).
+  block_slot_index cached_;
   std::vector<std::unique_ptr<uint8_t[]>> slabs_;  // storage, never moved or freed early
   int slab_slots_left_ = 0;
   int block_count_;

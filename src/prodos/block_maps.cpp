@@ -86,20 +86,27 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
   block_bytes scratch;
   index_slots slots = open_index_slots(image, block, taken, memo, scratch);
   if (memo != nullptr && taken == pointers_per_index_block && block_in_image(image, block)) {
-    int16_t& zeros = memo->zero_slots[static_cast<size_t>(block)];
-    if (zeros < 0) zeros = static_cast<int16_t>(count_zero_slots(slots));
-    usage.sparse_blocks += zeros;
+    uint16_t& counted = memo->counted_zero_slots[static_cast<size_t>(block)];
+    if (counted == 0) counted = static_cast<uint16_t>(1 + count_zero_slots(slots));
+    usage.sparse_blocks += counted - 1;
   } else {
     usage.sparse_blocks += count_zero_slots(slots);
   }
-  size_t listed_before = usage.used_blocks.size();
+  bool keep = memo == nullptr || memo->lists == block_lists::kept;
+  int64_t listed = 0;
   for (int i = slots.first_unlisted; i < taken; ++i) {
     int data_block = index_pointer(slots.pointers, i);
-    if (data_block != 0) usage.used_blocks.push_back(data_block);
+    if (data_block == 0) continue;
+    ++listed;
+    if (keep) usage.used_blocks.push_back(data_block);
   }
   // Counted as they are listed, so that one entry that names the same index
-  // block over and over starts the sharing itself.
-  if (memo != nullptr) memo->listed_count += static_cast<int64_t>(usage.used_blocks.size() - listed_before);
+  // block over and over starts the sharing itself; blocks left out of a
+  // dropped list count all the same.
+  if (memo != nullptr) {
+    memo->listed_count += listed;
+    if (!keep) memo->unkept_in_entry += listed;
+  }
 }
 
 // The statistics and owned blocks of one fork, without building its tables:
@@ -195,11 +202,12 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
   return tab_data_block;
 }
 
-listing_memo::listing_memo(int block_count)
-    : sharing_threshold(4 * static_cast<int64_t>(std::max(block_count, 0))),
-      listed_slots(static_cast<size_t>(std::max(block_count, 0)), 0),
-      zero_slots(static_cast<size_t>(std::max(block_count, 0)), -1),
-      listed_directory_blocks(static_cast<size_t>(std::max(block_count, 0)), 0) {}
+listing_memo::listing_memo(int block_count, block_lists kept_lists)
+    : lists(kept_lists),
+      sharing_threshold(4 * static_cast<int64_t>(std::max(block_count, 0))),
+      listed_slots(static_cast<size_t>(std::max(block_count, 0))),
+      counted_zero_slots(static_cast<size_t>(std::max(block_count, 0))),
+      listed_directory_blocks(static_cast<size_t>(std::max(block_count, 0))) {}
 
 std::vector<int> get_directory_block_list(const prodos_image& image,
                                           const file_descriptive_entry& entry, listing_memo* memo) {
@@ -276,9 +284,12 @@ int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& en
 
 int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry,
                           listing_memo* memo) {
-  int64_t listed_before = memo != nullptr ? memo->listed_count : 0;
+  if (memo == nullptr) return fill_entry_block_usage(image, entry, memo);
+  int64_t listed_before = memo->listed_count;
+  memo->unkept_in_entry = 0;
   int result = fill_entry_block_usage(image, entry, memo);
-  if (memo != nullptr) memo->listed_count = listed_before + static_cast<int64_t>(entry.tab_used_block.size());
+  memo->listed_count = listed_before + static_cast<int64_t>(entry.tab_used_block.size()) + memo->unkept_in_entry;
+  if (memo->lists == block_lists::dropped) std::vector<int>().swap(entry.tab_used_block);
   return result;
 }
 

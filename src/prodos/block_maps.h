@@ -9,6 +9,7 @@
 
 #include "prodos/entry.h"
 #include "prodos/file_contents.h"
+#include "support/zeroed_table.h"
 
 struct prodos_image;
 
@@ -25,6 +26,12 @@ int fork_index_count(int storage_type, int length);
 std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_type, int key_block,
                                        int length);
 
+// What a load keeps of each entry beyond its record and statistics.
+enum class block_lists {
+  kept,     // every entry's owned blocks (tab_used_block): checking and changing need them
+  dropped,  // listing and extraction do not, and the load touches less memory
+};
+
 // What the entries decoded so far in one load have listed. A damaged volume can
 // make any number of entries share the same index blocks or directory chain.
 // Ordinary damage (two files cross-linked over a few blocks) is listed in full,
@@ -35,15 +42,21 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
 // block itself (so the cross-link still shows) but not again everything below
 // it. This keeps the block lists of a whole load in proportion to the volume's
 // size. Statistics are not affected.
+//
+// The per-block tables start as zero pages that cost nothing until a block's
+// slot is first written: most of a volume's blocks are data blocks that no
+// table slot is ever needed for.
 struct listing_memo {
-  explicit listing_memo(int block_count);
+  listing_memo(int block_count, block_lists lists);
   bool sharing() const { return listed_count > sharing_threshold; }
 
+  block_lists lists;
   int64_t listed_count = 0;  // blocks in the lists of the entries decoded so far
+  int64_t unkept_in_entry = 0;  // of the entry being decoded, listed but not kept
   int64_t sharing_threshold;
-  std::vector<uint16_t> listed_slots;  // per block: its first n pointers are listed
-  std::vector<int16_t> zero_slots;     // per block: zero pointers among all 256, -1 until counted
-  std::vector<uint8_t> listed_directory_blocks;
+  zeroed_table<uint16_t> listed_slots;       // per block: its first n pointers are listed
+  zeroed_table<uint16_t> counted_zero_slots; // per block: 1 + zero pointers among all 256, 0 until counted
+  zeroed_table<uint8_t> listed_directory_blocks;
 };
 
 // A folder's directory blocks from its key block, at most blocks_used of them;

@@ -10,16 +10,17 @@
 #include <vector>
 
 // Its text "dd-Mon-yyyy" comes from prodos_date_text.
+// Bytes, not ints: a volume can hold hundreds of thousands of entries.
 struct prodos_date {
-  int year = 0;   // 7-bit value as stored
-  int month = 0;  // 0..15 as stored
-  int day = 0;    // 0..31
+  uint8_t year = 0;   // 7-bit value as stored
+  uint8_t month = 0;  // 0..15 as stored
+  uint8_t day = 0;    // 0..31
 };
 
 // Its text "hh:mm" comes from prodos_time_text.
 struct prodos_time {
-  int hour = 0;    // 0..31
-  int minute = 0;  // 0..63
+  uint8_t hour = 0;    // 0..31
+  uint8_t minute = 0;  // 0..63
 };
 
 inline constexpr int storage_deleted = 0;

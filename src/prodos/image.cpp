@@ -32,7 +32,7 @@ int image_format_from_path(const std::string& path) {
   return 0;
 }
 
-std::unique_ptr<prodos_image> load_image(const std::string& path) {
+std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists) {
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = path;
   image->image_format = image_format_from_path(path);
@@ -62,7 +62,7 @@ std::unique_ptr<prodos_image> load_image(const std::string& path) {
   // check fills them: only it uses them, and listing need not pay for them.
 
   image->volume_header = decode_volume_header(block_view(*image, 2));
-  scan_volume_tree(*image);
+  scan_volume_tree(*image, lists);
   decode_free_map(*image);
   return image;
 }

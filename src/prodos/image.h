@@ -13,6 +13,7 @@
 
 #include "prodos/allocation_state.h"
 #include "prodos/block_cache.h"
+#include "prodos/block_maps.h"
 #include "prodos/entry.h"
 
 inline constexpr int block_size = 512;
@@ -37,7 +38,7 @@ struct prodos_image {
   int free_block_count = 0;
   std::vector<uint8_t> block_modified;
   volume_directory_header volume_header;
-  std::vector<int> free_map;  // 1 = free in the bitmap; block_count + 8 slots
+  std::vector<uint8_t> free_map;  // 1 = free in the bitmap; block_count + 8 slots
   std::vector<int> block_owner_kind;  // both empty until the volume check sizes them
   std::vector<file_descriptive_entry*> block_owner_entry;
   std::vector<file_descriptive_entry*> root_files;    // sorted by name
@@ -61,7 +62,7 @@ int image_format_from_path(const std::string& path);
 
 // Reads, decodes and scans the image. Prints its message and returns nullptr
 // when the file cannot be used.
-std::unique_ptr<prodos_image> load_image(const std::string& path);
+std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists = block_lists::kept);
 
 // Writes the changed blocks back into the file. 0 when done; 1 after a message
 // when the file cannot be opened or a block cannot be written (its mark stays).

@@ -33,7 +33,7 @@ struct directory_target {
 // loops or into each other; walking each block once keeps the scan finite.
 struct scan_state {
   prodos_image& image;
-  std::vector<uint8_t> walked;
+  zeroed_table<uint8_t> walked;
   listing_memo listed;
 
   bool first_walk(int block) {
@@ -104,9 +104,9 @@ bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_ent
   return compare_text_nocase(a->file_name, b->file_name) < 0;
 }
 
-void scan_volume_tree(prodos_image& image) {
-  scan_state state{image, std::vector<uint8_t>(static_cast<size_t>(image.block_count), 0),
-                   listing_memo(image.block_count)};
+void scan_volume_tree(prodos_image& image, block_lists lists) {
+  scan_state state{image, zeroed_table<uint8_t>(static_cast<size_t>(image.block_count)),
+                   listing_memo(image.block_count, lists)};
   const volume_directory_header& header = image.volume_header;
   directory_target root{1, nullptr, &image.root_files, &image.root_folders};
   walk_directory(state, volume_directory_key_block, header.entry_length, header.entries_per_block, root);

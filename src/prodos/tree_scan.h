@@ -3,6 +3,8 @@
 // arrays, with its path, depth and place on the volume.
 #pragma once
 
+#include "prodos/block_maps.h"
+
 struct prodos_image;
 
-void scan_volume_tree(prodos_image& image);
+void scan_volume_tree(prodos_image& image, block_lists lists = block_lists::kept);
