@@ -57,7 +57,7 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
 
   size_t count = static_cast<size_t>(image->block_count);
   image->free_map.assign(count + 8, 0);
-  image->block_modified.assign(count, 0);
+  image->block_modified = zeroed_table<uint8_t>(count);
   // The owner tables stay empty (no block has an owner) until the volume
   // check fills them: only it uses them, and listing need not pay for them.
 
@@ -158,7 +158,7 @@ int write_image(prodos_image& image) {
       ++block;
     }
     if (file->write_at(block_offset(image, first), run_bytes.data(), run_bytes.size())) {
-      std::fill(image.block_modified.begin() + first, image.block_modified.begin() + block, 0);
+      std::fill(image.block_modified.begin() + first, image.block_modified.begin() + block, uint8_t{0});
     } else {
       failed = true;
     }

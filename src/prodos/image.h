@@ -15,6 +15,7 @@
 #include "prodos/block_cache.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry.h"
+#include "support/zeroed_table.h"
 
 inline constexpr int block_size = 512;
 inline constexpr int blocks_per_bitmap_block = block_size * 8;
@@ -36,7 +37,7 @@ struct prodos_image {
   std::unique_ptr<block_cache> blocks;
   int block_count = 0;
   int free_block_count = 0;
-  std::vector<uint8_t> block_modified;
+  zeroed_table<uint8_t> block_modified;  // per block: 1 when changed in memory
   volume_directory_header volume_header;
   std::vector<uint8_t> free_map;  // 1 = free in the bitmap; block_count + 8 slots
   std::vector<int> block_owner_kind;  // both empty until the volume check sizes them

@@ -1,14 +1,17 @@
-// A fixed-size table of numbers that starts all zero, taken from calloc: the
-// host hands out a large request as fresh zero pages that cost nothing until
-// first written, where a std::vector would write every byte up front. A table
-// with one slot per block of a 32 MB volume is 64 K slots, most never used.
+// A fixed-size table of numbers that starts all zero, in fresh zero pages from
+// the host that cost nothing until first written, where a std::vector would
+// write every byte up front. A table with one slot per block of a 32 MB volume
+// is 64 K slots, most of them never used.
 #pragma once
 
 #include <cstddef>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <type_traits>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#endif
 
 template <typename number>
 class zeroed_table {
@@ -16,19 +19,62 @@ class zeroed_table {
 
  public:
   zeroed_table() = default;
-  explicit zeroed_table(size_t size)
-      : slots_(static_cast<number*>(std::calloc(size > 0 ? size : 1, sizeof(number)))), size_(size) {
+  explicit zeroed_table(size_t size) : size_(size), bytes_(size * sizeof(number)) {
+#if defined(__unix__) || defined(__APPLE__)
+    // Mapped directly: calloc may take a large table from memory the process
+    // already used and clear it byte by byte.
+    if (bytes_ >= mapped_from) {
+      void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (memory == MAP_FAILED) throw std::bad_alloc();
+      slots_ = static_cast<number*>(memory);
+      return;
+    }
+#endif
+    slots_ = static_cast<number*>(std::calloc(size > 0 ? size : 1, sizeof(number)));
     if (!slots_) throw std::bad_alloc();
   }
+  ~zeroed_table() { release(); }
+  zeroed_table(const zeroed_table&) = delete;
+  zeroed_table& operator=(const zeroed_table&) = delete;
+  zeroed_table(zeroed_table&& other) noexcept { take(other); }
+  zeroed_table& operator=(zeroed_table&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
 
-  number& operator[](size_t slot) { return slots_.get()[slot]; }
-  const number& operator[](size_t slot) const { return slots_.get()[slot]; }
+  number& operator[](size_t slot) { return slots_[slot]; }
+  const number& operator[](size_t slot) const { return slots_[slot]; }
   size_t size() const { return size_; }
+  number* begin() { return slots_; }
+  number* end() { return slots_ + size_; }
 
  private:
-  struct free_deleter {
-    void operator()(number* memory) const { std::free(memory); }
-  };
-  std::unique_ptr<number[], free_deleter> slots_;
+  static constexpr size_t mapped_from = 16 * 1024;
+
+  void release() {
+    if (slots_ == nullptr) return;
+#if defined(__unix__) || defined(__APPLE__)
+    if (bytes_ >= mapped_from) {
+      munmap(slots_, bytes_);
+      slots_ = nullptr;
+      return;
+    }
+#endif
+    std::free(slots_);
+    slots_ = nullptr;
+  }
+  void take(zeroed_table& other) {
+    slots_ = other.slots_;
+    size_ = other.size_;
+    bytes_ = other.bytes_;
+    other.slots_ = nullptr;
+    other.size_ = other.bytes_ = 0;
+  }
+
+  number* slots_ = nullptr;
   size_t size_ = 0;
+  size_t bytes_ = 0;
 };
