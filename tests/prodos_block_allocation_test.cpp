@@ -317,15 +317,17 @@ TEST_F(AllocationTest, ClaimedBlocksGoToTheFileAheadOnlyWhenNothingReachesThem) 
   volume_builder volume(280);
   auto image = load(volume);
   ASSERT_TRUE(image);
-  image->write_claimed_blocks_directly = true;
+  allow_write_ahead(*image);
   std::vector<int> fresh = allocate_blocks(*image, 2);
   ASSERT_EQ(fresh, (std::vector<int>{7, 8}));
   EXPECT_EQ(block_view(*image, 8)[0], 0);  // now cached
   std::vector<uint8_t> bytes(2 * block_size, 0xA5);
   write_claimed_blocks(*image, 7, 2, bytes.data());
   EXPECT_EQ(image->block_modified[7] + image->block_modified[8], 0);
+  EXPECT_EQ(block_view(*image, 8)[100], 0xA5);  // the cached copy
+  EXPECT_EQ(block_view(*image, 7)[100], 0xA5);  // from the queue, not from the file
+  ASSERT_TRUE(image->blocks->flush_writes());
   EXPECT_EQ(read_file(scratch.file("disk.po"))[7 * block_size + 100], 0xA5);
-  EXPECT_EQ(block_view(*image, 8)[100], 0xA5);
 
   release_blocks(*image, {8});
   ASSERT_EQ(allocate_blocks(*image, 1), (std::vector<int>{8}));

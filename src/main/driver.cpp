@@ -105,7 +105,7 @@ int run_load_then_print(const Param& param) {
   print_load_first_progress(param, *image);
   // Adding may write a new file's blocks ahead of its entry. REPLACEFILE may
   // not: when its add fails, the image must stay as it was, byte for byte.
-  image->write_claimed_blocks_directly = param.action == action_add_file || param.action == action_add_folder;
+  if (param.action == action_add_file || param.action == action_add_folder) allow_write_ahead(*image);
   switch (param.action) {
     case action_extract_volume:
       extract_volume(*image, param.output_directory);

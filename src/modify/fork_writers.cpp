@@ -56,29 +56,35 @@ void set_index_pointer(block_bytes& index, int i, int block) {
   index[static_cast<size_t>(256 + i)] = static_cast<uint8_t>(block >> 8);
 }
 
-// Hands the claimed data blocks out in order to the pieces that get one; calls
-// `place` (piece, block) for each piece, with 0 for a hole.
-template <typename Place>
-void hand_out_data_blocks(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
-                          const std::vector<int>& data_blocks, Place place) {
+// The block of each piece: the claimed data blocks handed out in order to the
+// pieces that get one, 0 for a hole.
+std::vector<int> hand_out_data_blocks(std::span<const uint8_t> fork, const fork_plan& plan,
+                                      const std::vector<int>& data_blocks) {
+  std::vector<int> block_of_piece(static_cast<size_t>(plan.chunk_count), 0);
   size_t next = 0;
+  for (int piece = 0; piece < plan.chunk_count; ++piece)
+    if (piece_gets_block(plan, fork, piece) && next < data_blocks.size())
+      block_of_piece[static_cast<size_t>(piece)] = data_blocks[next++];
+  return block_of_piece;
+}
+
+// The pieces into their blocks. Written after the index blocks, which come
+// first on the volume, so that a whole small file goes out in one write.
+void write_pieces(prodos_image& image, std::span<const uint8_t> fork, const std::vector<int>& block_of_piece) {
   piece_run run;
-  for (int piece = 0; piece < plan.chunk_count; ++piece) {
-    int block = 0;
-    if (piece_gets_block(plan, fork, piece) && next < data_blocks.size()) {
-      block = data_blocks[next++];
-      bool whole = static_cast<size_t>(piece + 1) * block_size <= fork.size();
-      if (!whole) {
-        run.flush(image, fork);
-        write_piece(image, block, fork, piece);
-      } else if (!run.extends_to(piece, block)) {
-        run.flush(image, fork);
-        run = {piece, block, 1};
-      } else {
-        ++run.count;
-      }
+  for (int piece = 0; piece < static_cast<int>(block_of_piece.size()); ++piece) {
+    int block = block_of_piece[static_cast<size_t>(piece)];
+    if (block == 0) continue;
+    bool whole = static_cast<size_t>(piece + 1) * block_size <= fork.size();
+    if (!whole) {
+      run.flush(image, fork);
+      write_piece(image, block, fork, piece);
+    } else if (!run.extends_to(piece, block)) {
+      run.flush(image, fork);
+      run = {piece, block, 1};
+    } else {
+      ++run.count;
     }
-    place(piece, block);
   }
   run.flush(image, fork);
 }
@@ -115,10 +121,12 @@ int write_sapling_fork(prodos_image& image, std::span<const uint8_t> fork, const
   if (index_block.empty()) return 0;
   std::vector<int> data_blocks = claim(image, plan.filled_blocks, claimed);
   if (data_blocks.empty()) return 0;
+  std::vector<int> block_of_piece = hand_out_data_blocks(fork, plan, data_blocks);
   block_bytes index{};
-  hand_out_data_blocks(image, fork, plan, data_blocks,
-                       [&index](int piece, int block) { set_index_pointer(index, piece, block); });
+  for (size_t piece = 0; piece < block_of_piece.size(); ++piece)
+    set_index_pointer(index, static_cast<int>(piece), block_of_piece[piece]);
   write_claimed_blocks(image, index_block.front(), 1, index.data());
+  write_pieces(image, fork, block_of_piece);
   return index_block.front();
 }
 
@@ -136,11 +144,13 @@ int write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fo
   write_claimed_blocks(image, master_block.front(), 1, master.data());
 
   // Every index block of the plan is written, also one whose pieces are all holes.
+  std::vector<int> block_of_piece = hand_out_data_blocks(fork, plan, data_blocks);
   std::vector<block_bytes> indexes(index_blocks.size(), block_bytes{});
-  hand_out_data_blocks(image, fork, plan, data_blocks, [&indexes](int piece, int block) {
-    set_index_pointer(indexes[static_cast<size_t>(piece / pointers_per_index)], piece % pointers_per_index, block);
-  });
+  for (size_t piece = 0; piece < block_of_piece.size(); ++piece)
+    set_index_pointer(indexes[piece / pointers_per_index], static_cast<int>(piece % pointers_per_index),
+                      block_of_piece[piece]);
   for (size_t j = 0; j < index_blocks.size(); ++j) write_claimed_blocks(image, index_blocks[j], 1, indexes[j].data());
+  write_pieces(image, fork, block_of_piece);
   return master_block.front();
 }
 

@@ -118,13 +118,15 @@ int usable_block_end(const prodos_image& image) {
 
 void write_claimed_blocks(prodos_image& image, int first, int count, const uint8_t* source) {
   const std::vector<uint8_t>& released = image.allocation.released;
-  bool direct = image.write_claimed_blocks_directly && block_in_image(image, first) &&
-                count <= image.block_count - first;
-  for (int block = first; direct && block < first + count; ++block) {
+  bool ahead = image.blocks->writes_ahead() && block_in_image(image, first) && count <= image.block_count - first;
+  for (int block = first; ahead && block < first + count; ++block) {
     size_t slot = static_cast<size_t>(block);
-    direct = image.block_modified[slot] == 0 && (released.empty() || released[slot] == 0);
+    ahead = image.block_modified[slot] == 0 && (released.empty() || released[slot] == 0);
   }
-  if (direct && write_blocks_to_file(image, first, count, source)) return;
+  if (ahead) {
+    image.blocks->write_ahead(first, count, source);
+    return;
+  }
   for (int i = 0; i < count; ++i) write_block(image, first + i, source + static_cast<size_t>(i) * block_size);
 }
 

@@ -31,11 +31,10 @@ void release_blocks(prodos_image& image, const std::vector<int>& blocks);
 
 // Gives `count` consecutive blocks from `first`, all just claimed, their bytes.
 // A block that was free and used by nothing when the volume was loaded (never
-// released by this run) goes straight into the image file when the command
-// allows it: until the entry and the bitmap that reach it are written, nothing
-// on the volume leads to it, so writing it early risks nothing and spares
-// holding a whole file in memory. Other blocks, or all of them when the file
-// cannot be written now, go through write_block.
+// released by this run) is written ahead when the command allows it
+// (allow_write_ahead): until the entry and the bitmap that reach it are
+// written, nothing on the volume leads to it, so writing it early risks nothing
+// and spares holding a whole file in memory. Other blocks go through write_block.
 void write_claimed_blocks(prodos_image& image, int first, int count, const uint8_t* source);
 
 // 1 when allocation would hand this block out now.

@@ -9,6 +9,8 @@ namespace {
 // Blocks are stored in slabs to spare one allocation per block.
 constexpr int blocks_per_slab = 64;
 constexpr int blocks_per_window = 32;
+// Blocks written ahead go out in writes of up to this many bytes.
+constexpr size_t largest_queued_write = 512 * 1024;
 
 }  // namespace
 
@@ -41,7 +43,8 @@ const uint8_t* block_cache::block(int block) {
   uint8_t*& cached = cached_.slot(block);
   if (cached == nullptr) {
     cached = new_slot();
-    std::memcpy(cached, window_block(block), bytes_per_block);
+    const uint8_t* queued = queued_block(block);
+    std::memcpy(cached, queued != nullptr ? queued : window_block(block), bytes_per_block);
   }
   return cached;
 }
@@ -54,22 +57,59 @@ uint8_t* block_cache::block_for_overwrite(int block) {
 
 void block_cache::read_run(int first, int count, uint8_t* destination) const {
   if (count == 1) {  // an index block read once while loading: its neighbours are likely next
-    const uint8_t* cached = cached_.find(first);
-    std::memcpy(destination, cached != nullptr ? cached : window_block(first), bytes_per_block);
+    const uint8_t* newer = cached_.find(first);
+    if (newer == nullptr) newer = queued_block(first);
+    std::memcpy(destination, newer != nullptr ? newer : window_block(first), bytes_per_block);
     return;
   }
   file_->read_at(area_offset_ + static_cast<uint64_t>(first) * bytes_per_block, destination,
                  static_cast<size_t>(count) * bytes_per_block);
   for (int i = 0; i < count; ++i) {
-    const uint8_t* cached = cached_.find(first + i);
-    if (cached != nullptr) std::memcpy(destination + i * bytes_per_block, cached, bytes_per_block);
+    const uint8_t* newer = cached_.find(first + i);
+    if (newer == nullptr) newer = queued_block(first + i);
+    if (newer != nullptr) std::memcpy(destination + i * bytes_per_block, newer, bytes_per_block);
   }
 }
 
-void block_cache::note_written(int first, int count, const uint8_t* source) {
+void block_cache::allow_write_ahead(std::unique_ptr<image_file> writer) { writer_ = std::move(writer); }
+
+void block_cache::write_ahead(int first, int count, const uint8_t* source) {
+  size_t bytes = static_cast<size_t>(count) * bytes_per_block;
+  int queued_count = static_cast<int>(queued_.size() / bytes_per_block);
+  bool follows = !queued_.empty() && first == queued_first_ + queued_count;
+  if (!follows || queued_.size() + bytes > largest_queued_write) write_queued();
+  if (queued_.empty()) queued_first_ = first;
+  queued_.insert(queued_.end(), source, source + bytes);
   for (int i = 0; i < count; ++i) {
     uint8_t* cached = cached_.find(first + i);
     if (cached != nullptr) std::memcpy(cached, source + static_cast<size_t>(i) * bytes_per_block, bytes_per_block);
   }
+  // The window may hold the file's old bytes of these blocks.
   window_count_ = 0;
+}
+
+const uint8_t* block_cache::queued_block(int block) const {
+  int queued_count = static_cast<int>(queued_.size() / bytes_per_block);
+  if (block < queued_first_ || block >= queued_first_ + queued_count) return nullptr;
+  return queued_.data() + static_cast<size_t>(block - queued_first_) * bytes_per_block;
+}
+
+void block_cache::write_queued() {
+  if (queued_.empty()) return;
+  if (!writer_->write_at(area_offset_ + static_cast<uint64_t>(queued_first_) * bytes_per_block, queued_.data(),
+                         queued_.size()))
+    write_failed_ = true;
+  queued_.clear();
+}
+
+bool block_cache::flush_writes() {
+  if (writer_) write_queued();
+  return !write_failed_;
+}
+
+bool block_cache::finish_writes() {
+  bool written = flush_writes();
+  if (writer_ && !writer_->close()) written = false;
+  writer_.reset();
+  return written;
 }

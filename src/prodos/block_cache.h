@@ -32,10 +32,19 @@ class block_cache {
   // cache (changed ones among them) are taken from it. All must lie in the image.
   void read_run(int first, int count, uint8_t* destination) const;
 
-  // The file has just been given new bytes for `count` blocks from `first`
-  // behind the cache's back: cached copies take them and the read-ahead window
-  // forgets what it held, so later reads see what the file now holds.
-  void note_written(int first, int count, const uint8_t* source);
+  // Writing ahead: blocks that nothing on the volume reaches yet (a new file's)
+  // go to the file before the changed blocks, through a buffer that gathers
+  // consecutive blocks into one write. `writer` is the file opened for update.
+  void allow_write_ahead(std::unique_ptr<image_file> writer);
+  bool writes_ahead() const { return writer_ != nullptr; }
+  // Queues `count` blocks from `first` for the file (cached copies take the new
+  // bytes at once). Only when writes_ahead().
+  void write_ahead(int first, int count, const uint8_t* source);
+  // Writes out what is queued; false when a write failed, now or before (the
+  // blocks written ahead may then be missing from the file).
+  [[nodiscard]] bool flush_writes();
+  // Flushes, then closes the file written ahead; false on any failure.
+  [[nodiscard]] bool finish_writes();
 
  private:
   uint8_t* new_slot();
@@ -61,4 +70,12 @@ class block_cache {
   mutable std::unique_ptr<uint8_t[]> window_;
   mutable int window_first_ = 0;
   mutable int window_count_ = 0;
+  // Writing ahead: the queued run of consecutive blocks and its first block.
+  // A block of the queue is read from it, not from the file.
+  std::unique_ptr<image_file> writer_;
+  std::vector<uint8_t> queued_;
+  int queued_first_ = 0;
+  bool write_failed_ = false;
+  void write_queued();
+  const uint8_t* queued_block(int block) const;  // nullptr when not queued
 };

@@ -97,13 +97,9 @@ block_bytes read_block(const prodos_image& image, int block) {
   return copy;
 }
 
-bool write_blocks_to_file(prodos_image& image, int first, int count, const uint8_t* source) {
-  if (!image.writer) image.writer = image_file::open_for_update(image.image_file_path);
-  if (!image.writer) return false;
-  if (!image.writer->write_at(block_offset(image, first), source, static_cast<size_t>(count) * block_size))
-    return false;
-  image.blocks->note_written(first, count, source);
-  return true;
+void allow_write_ahead(prodos_image& image) {
+  std::unique_ptr<image_file> writer = image_file::open_for_update(image.image_file_path);
+  if (writer) image.blocks->allow_write_ahead(std::move(writer));
 }
 
 void write_block(prodos_image& image, int block, const uint8_t* source) {
@@ -137,6 +133,12 @@ int write_image(prodos_image& image) {
                 image.image_file_path.c_str());
     return 1;
   }
+  auto report_failure = [&image]() {
+    std::printf("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
+    return 1;
+  };
+  // New files' blocks first: the entries and the bitmap written next lead to them.
+  if (!image.blocks->flush_writes()) return report_failure();
   // Runs of consecutive changed blocks go out in one write each: adding a large
   // file changes thousands of neighbouring blocks.
   constexpr int longest_write_run = 256;
@@ -165,11 +167,6 @@ int write_image(prodos_image& image) {
   }
   if (!file->close()) failed = true;
   // A late failure of the blocks written ahead shows when their file closes.
-  if (image.writer && !image.writer->close()) failed = true;
-  image.writer.reset();
-  if (failed) {
-    std::printf("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
-    return 1;
-  }
-  return 0;
+  if (!image.blocks->finish_writes()) failed = true;
+  return failed ? report_failure() : 0;
 }

@@ -51,10 +51,6 @@ struct prodos_image {
   int add_folder_count = 0;
   int add_error_count = 0;
   allocation_state allocation;  // what block allocation and slot search remember
-  // Set by the adding commands: newly claimed blocks may be written to the file
-  // before the rest (see write_claimed_blocks).
-  bool write_claimed_blocks_directly = false;
-  std::unique_ptr<image_file> writer;  // opened for update on the first such write
 };
 
 // Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
@@ -65,8 +61,10 @@ int image_format_from_path(const std::string& path);
 // when the file cannot be used.
 std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists = block_lists::kept);
 
-// Writes the changed blocks back into the file. 0 when done; 1 after a message
-// when the file cannot be opened or a block cannot be written (its mark stays).
+// Writes the changed blocks back into the file, after the blocks written
+// ahead. 0 when done; 1 after a message when the file cannot be opened or a
+// block cannot be written (its mark stays). When a block written ahead did not
+// reach the file, no changed block is written: nothing then leads to it.
 [[nodiscard]] int write_image(prodos_image& image);
 
 // Read-only view of a block; a block beyond the image reads as 512 zeros. The
@@ -82,10 +80,10 @@ void read_block_run(const prodos_image& image, int first, int count, uint8_t* de
 void read_block(const prodos_image& image, int block, uint8_t* destination);
 block_bytes read_block(const prodos_image& image, int block);
 
-// Writes `count` blocks from `first` (all inside the image) straight into the
-// file, bypassing the marks of changed blocks; the cache is kept in step.
-// false when the file cannot be opened for writing or the write fails.
-[[nodiscard]] bool write_blocks_to_file(prodos_image& image, int first, int count, const uint8_t* source);
+// Lets the adding commands write a new file's blocks ahead of the changed
+// blocks (see write_claimed_blocks). Without effect when the file cannot be
+// opened for writing: write_image then says so.
+void allow_write_ahead(prodos_image& image);
 
 // Copies 512 bytes into the block and marks it changed; ignored beyond the image.
 void write_block(prodos_image& image, int block, const uint8_t* source);
