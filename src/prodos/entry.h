@@ -5,6 +5,7 @@
 // letters, dates) are made when printed (entry_decoding.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ inline constexpr int first_entry_offset = 43;  // key block: after the links and
 // Its ProDOS path is made when it is needed, from its name and its parent
 // links (entry_path.h): a path per entry would grow with depth times entries.
 struct file_descriptive_entry {
+  // Entries come from a pool (support/fixed_size_pool.h): a big volume has
+  // hundreds of thousands of them.
+  static void* operator new(size_t size);
+  static void operator delete(void* entry, size_t size);
+
   int storage_type = 0;
   int name_length = 0;
   std::string file_name;       // as stored, upper case, up to a NUL byte

@@ -1,0 +1,32 @@
+// Storage for many objects of one size that come and go: a volume can hold
+// hundreds of thousands of entries of a few hundred bytes each. Once a few
+// hundred are taken, the pool takes memory in 2 MB pieces that the host may
+// back with large pages: on a virtual machine the first touch of every 4 KB
+// page costs a fault that dominated listing a big volume. Released objects are
+// reused; the memory itself stays with the pool.
+//
+// Builds with AddressSanitizer allocate each object on its own, so that the
+// sanitizer still sees every use after release.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class fixed_size_pool {
+ public:
+  explicit fixed_size_pool(size_t object_size);
+  fixed_size_pool(const fixed_size_pool&) = delete;
+  fixed_size_pool& operator=(const fixed_size_pool&) = delete;
+
+  void* allocate();  // throws std::bad_alloc when memory runs out
+  void release(void* object);
+
+ private:
+  void add_piece();
+
+  size_t slot_size_;
+  std::vector<void*> free_slots_;
+  char* next_ = nullptr;  // the unused rest of the newest piece
+  char* end_ = nullptr;
+  size_t pieces_ = 0;
+};
