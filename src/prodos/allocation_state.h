@@ -9,13 +9,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "support/zeroed_table.h"
+
 // Blocks that allocation must never hand out, and lower bounds for its searches.
 struct block_ownership {
   // Per block: 1 when a loaded entry, the boot blocks, the volume directory or
   // the bitmap uses it, or when this run has claimed it. Real volumes mark some
   // used blocks free in their bitmap (an empty file's key block, for instance);
   // the bitmap alone would let a new file overwrite them. Empty until built.
-  std::vector<uint8_t> in_use;
+  zeroed_table<uint8_t> in_use;
   // run_floor[n]: no run of n consecutive available blocks starts below it.
   // Claims only shrink runs, so the bounds stay true until blocks are released.
   std::vector<int> run_floor;

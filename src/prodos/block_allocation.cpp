@@ -12,14 +12,14 @@ namespace {
 constexpr int volume_directory_key_block = 2;
 constexpr int boot_block_count = 2;
 
-void mark(std::vector<uint8_t>& in_use, int block) {
+void mark(zeroed_table<uint8_t>& in_use, int block) {
   if (block >= 0 && static_cast<size_t>(block) < in_use.size()) in_use[static_cast<size_t>(block)] = 1;
 }
 
 // A directory chain from its key block; a chain that leaves the image or comes
 // back to a block already marked as a directory block ends there.
-void mark_directory_chain(const prodos_image& image, int key_block, std::vector<uint8_t>& in_use,
-                          std::vector<uint8_t>& directory_blocks) {
+void mark_directory_chain(const prodos_image& image, int key_block, zeroed_table<uint8_t>& in_use,
+                          zeroed_table<uint8_t>& directory_blocks) {
   for (int block = key_block; block_in_image(image, block);
        block = read_u16(block_view(image, block).data(), 2)) {
     uint8_t& seen = directory_blocks[static_cast<size_t>(block)];
@@ -29,16 +29,16 @@ void mark_directory_chain(const prodos_image& image, int key_block, std::vector<
   }
 }
 
-void mark_entry_blocks(const file_descriptive_entry& entry, std::vector<uint8_t>& in_use) {
+void mark_entry_blocks(const file_descriptive_entry& entry, zeroed_table<uint8_t>& in_use) {
   mark(in_use, entry.key_pointer_block);
   for (int block : entry.tab_used_block) mark(in_use, block);
 }
 
 // Everything the load found in use, whatever the bitmap says.
 void build_ownership(prodos_image& image) {
-  std::vector<uint8_t>& in_use = image.allocation.ownership.in_use;
-  in_use.assign(static_cast<size_t>(image.block_count), 0);
-  std::vector<uint8_t> directory_blocks(static_cast<size_t>(image.block_count), 0);
+  zeroed_table<uint8_t>& in_use = image.allocation.ownership.in_use;
+  in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));
+  zeroed_table<uint8_t> directory_blocks(static_cast<size_t>(image.block_count));
   for (int block = 0; block < boot_block_count; ++block) mark(in_use, block);
   mark_directory_chain(image, volume_directory_key_block, in_use, directory_blocks);
   int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
@@ -52,7 +52,7 @@ void build_ownership(prodos_image& image) {
   }
 }
 
-std::vector<uint8_t>& ownership(prodos_image& image) {
+zeroed_table<uint8_t>& ownership(prodos_image& image) {
   block_ownership& owned = image.allocation.ownership;
   if (owned.in_use.size() != static_cast<size_t>(image.block_count)) build_ownership(image);
   return owned.in_use;
@@ -159,7 +159,7 @@ std::vector<int> allocate_blocks(prodos_image& image, int count) {
     raise_run_floor(owned, 1, blocks.back() + 1);
   }
 
-  std::vector<uint8_t>& in_use = ownership(image);
+  zeroed_table<uint8_t>& in_use = ownership(image);
   for (int block : blocks) {
     image.free_map[static_cast<size_t>(block)] = 0;
     in_use[static_cast<size_t>(block)] = 1;
@@ -170,7 +170,7 @@ std::vector<int> allocate_blocks(prodos_image& image, int count) {
 }
 
 void release_blocks(prodos_image& image, const std::vector<int>& blocks) {
-  std::vector<uint8_t>& in_use = ownership(image);
+  zeroed_table<uint8_t>& in_use = ownership(image);
   std::vector<int> ascending;
   for (int block : blocks) {
     if (!block_in_image(image, block)) continue;
