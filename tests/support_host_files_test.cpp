@@ -1,5 +1,6 @@
 // Whole-file host access: reads, replace-by-rename writes, text mode, folders.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "support/host_files.h"
@@ -60,4 +61,31 @@ TEST(HostFiles, MakeFolderPathCreatesEveryMissingFolder) {
   write_text(folder.file("OUT/file"), "x");
   EXPECT_NE(make_host_folder_path(folder.file("OUT/file")), 0);
   EXPECT_NE(make_host_folder_path(folder.file("OUT/file/below")), 0);
+}
+
+// The reader that adding uses: one open gives the size, the last-write time
+// and the bytes; a folder, a missing file and a named pipe are refused at
+// once (opening a pipe for reading must not wait for a writer).
+TEST(HostFiles, ReaderTakesSizeTimesAndBytesFromOneOpenFile) {
+  temp_folder folder;
+  std::string path = folder.file("data");
+  write_file(path, {1, 2, 3, 4, 5});
+  struct timespec times[2] {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = 1700000000;  // 14-Nov-2023
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+  host_file_reader reader;
+  ASSERT_TRUE(reader.open(path));
+  EXPECT_EQ(reader.size(), 5u);
+  EXPECT_EQ(reader.last_write_time(), 1700000000);
+  auto bytes = reader.read_all();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, (byte_buffer{1, 2, 3, 4, 5}));
+
+  EXPECT_FALSE(host_file_reader().open(folder.file("missing")));
+  EXPECT_FALSE(host_file_reader().open(folder.path().string()));
+  std::string pipe = folder.file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(host_file_reader().open(pipe));
 }

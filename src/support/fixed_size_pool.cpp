@@ -8,14 +8,6 @@
 #include <sys/mman.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PRODISK_POOL_BYPASSED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PRODISK_POOL_BYPASSED 1
-#endif
-#endif
-
 namespace {
 
 constexpr size_t large_piece = 2 * 1024 * 1024;

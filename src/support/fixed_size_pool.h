@@ -12,8 +12,22 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PRODISK_POOL_BYPASSED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PRODISK_POOL_BYPASSED 1
+#endif
+#endif
+
 class fixed_size_pool {
  public:
+#ifdef PRODISK_POOL_BYPASSED
+  static constexpr bool reuses_slots = false;
+#else
+  static constexpr bool reuses_slots = true;
+#endif
+
   explicit fixed_size_pool(size_t object_size);
   fixed_size_pool(const fixed_size_pool&) = delete;
   fixed_size_pool& operator=(const fixed_size_pool&) = delete;
