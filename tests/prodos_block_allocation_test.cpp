@@ -26,9 +26,9 @@ class AllocationTest : public ::testing::Test {
   void SetUp() override { registry_init(); }
   void TearDown() override { registry_release_all(); }
 
-  std::unique_ptr<prodos_image> load(const volume_builder& volume) {
+  std::unique_ptr<prodos_image> load(const volume_builder& volume, block_lists lists = block_lists::kept) {
     volume.save(scratch.file("disk.po"));
-    return load_image(scratch.file("disk.po"));
+    return load_image(scratch.file("disk.po"), lists);
   }
 
   // Only the listed blocks are free in the bitmap.
@@ -103,19 +103,26 @@ TEST_F(AllocationTest, RepeatedClaimsStayLowestFirstAcrossGaps) {
   EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{14, 15}));
 }
 
+// Whether the load kept each entry's block list (deleting) or marked the
+// blocks as it listed them (adding).
 TEST_F(AllocationTest, BlocksInUseAreNeverClaimedWhateverTheBitmapSays) {
-  volume_builder volume(280);
-  entry_place file = volume.add_file(volume.root(), "DATA", pattern_bytes(1500));  // index 7, data 8-10
-  directory_handle sub = volume.add_folder(volume.root(), "SUB");                      // key block 11
-  (void)file;
-  // The bitmap wrongly calls every used block free: boot, directory, bitmap,
-  // the file's index and data blocks and the folder's key block.
-  for (int b = 0; b <= 11; ++b) volume.set_free(b, true);
-  auto image = load(volume);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(sub.blocks.front(), 11);
-  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{12, 13}));
-  EXPECT_EQ(allocate_blocks(*image, 1), (std::vector<int>{14}));
+  for (block_lists lists : {block_lists::kept, block_lists::marked}) {
+    SCOPED_TRACE(lists == block_lists::kept ? "lists kept" : "blocks marked");
+    registry_release_all();
+    registry_init();
+    volume_builder volume(280);
+    entry_place file = volume.add_file(volume.root(), "DATA", pattern_bytes(1500));  // index 7, data 8-10
+    directory_handle sub = volume.add_folder(volume.root(), "SUB");                      // key block 11
+    (void)file;
+    // The bitmap wrongly calls every used block free: boot, directory, bitmap,
+    // the file's index and data blocks and the folder's key block.
+    for (int b = 0; b <= 11; ++b) volume.set_free(b, true);
+    auto image = load(volume, lists);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(sub.blocks.front(), 11);
+    EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{12, 13}));
+    EXPECT_EQ(allocate_blocks(*image, 1), (std::vector<int>{14}));
+  }
 }
 
 TEST_F(AllocationTest, CandidatesEndAtTheVolumesTotalBlocks) {

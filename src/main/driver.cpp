@@ -62,6 +62,18 @@ int run_print_then_load(const Param& param) {
   return exit_ok;
 }
 
+// What a command needs of every entry's owned blocks: extraction nothing,
+// adding only which blocks are in use, deleting, moving and renaming the lists.
+block_lists lists_needed_by(int action) {
+  switch (action) {
+    case action_extract_volume: return block_lists::dropped;
+    case action_add_file:
+    case action_add_folder:
+    case action_create_folder: return block_lists::marked;
+    default: return block_lists::kept;
+  }
+}
+
 // The commands that change a volume load it before they say what they do.
 void print_load_first_progress(const Param& param, const prodos_image& image) {
   const char* volume = image.volume_header.volume_name_case.c_str();
@@ -96,9 +108,7 @@ void print_load_first_progress(const Param& param, const prodos_image& image) {
 }
 
 int run_load_then_print(const Param& param) {
-  // Changing a volume needs every entry's owned blocks; extracting it does not.
-  block_lists lists = param.action == action_extract_volume ? block_lists::dropped : block_lists::kept;
-  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
+  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists_needed_by(param.action));
   if (!image) return exit_image_failure;
   // Every command here but EXTRACTVOLUME writes ProDOS structures into the image.
   if (param.action != action_extract_volume && require_prodos_volume(*image) != 0) return exit_image_failure;

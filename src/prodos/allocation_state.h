@@ -18,6 +18,10 @@ struct block_ownership {
   // used blocks free in their bitmap (an empty file's key block, for instance);
   // the bitmap alone would let a new file overwrite them. Empty until built.
   zeroed_table<uint8_t> in_use;
+  // A load that keeps no block lists (block_lists::marked) marks the entries'
+  // blocks in in_use as it lists them; the rest is marked when first needed.
+  bool entries_marked = false;
+  bool built = false;
   // run_floor[n]: no run of n consecutive available blocks starts below it.
   // Claims only shrink runs, so the bounds stay true until blocks are released.
   std::vector<int> run_floor;

@@ -34,15 +34,19 @@ void mark_entry_blocks(const file_descriptive_entry& entry, zeroed_table<uint8_t
   for (int block : entry.tab_used_block) mark(in_use, block);
 }
 
-// Everything the load found in use, whatever the bitmap says.
+// Everything the load found in use, whatever the bitmap says. The entries'
+// own blocks come from their lists, or were marked while loading.
 void build_ownership(prodos_image& image) {
-  zeroed_table<uint8_t>& in_use = image.allocation.ownership.in_use;
-  in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));
+  block_ownership& owned = image.allocation.ownership;
+  zeroed_table<uint8_t>& in_use = owned.in_use;
+  if (!owned.entries_marked) in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));
+  owned.built = true;
   zeroed_table<uint8_t> directory_blocks(static_cast<size_t>(image.block_count));
   for (int block = 0; block < boot_block_count; ++block) mark(in_use, block);
   mark_directory_chain(image, volume_directory_key_block, in_use, directory_blocks);
   int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
   for (int k = 0; k < bitmap_blocks; ++k) mark(in_use, image.volume_header.bitmap_block + k);
+  // Entries added since the load keep their lists either way.
   for (int position = 1; position <= file_list_count(); ++position)
     mark_entry_blocks(*file_list_get(position), in_use);
   for (int position = 1; position <= folder_list_count(); ++position) {
@@ -54,7 +58,7 @@ void build_ownership(prodos_image& image) {
 
 zeroed_table<uint8_t>& ownership(prodos_image& image) {
   block_ownership& owned = image.allocation.ownership;
-  if (owned.in_use.size() != static_cast<size_t>(image.block_count)) build_ownership(image);
+  if (!owned.built) build_ownership(image);
   return owned.in_use;
 }
 

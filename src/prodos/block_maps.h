@@ -28,8 +28,9 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
 
 // What a load keeps of each entry beyond its record and statistics.
 enum class block_lists {
-  kept,     // every entry's owned blocks (tab_used_block): checking and changing need them
-  dropped,  // listing and extraction do not, and the load touches less memory
+  kept,     // every entry's owned blocks (tab_used_block): checking, deleting, moving
+  dropped,  // listing and extraction need none, and the load touches less memory
+  marked,   // none kept, each marked in the image's map of blocks in use: adding
 };
 
 // What the entries decoded so far in one load have listed. A damaged volume can
@@ -51,6 +52,7 @@ struct listing_memo {
   bool sharing() const { return listed_count > sharing_threshold; }
 
   block_lists lists;
+  zeroed_table<uint8_t>* in_use = nullptr;  // with block_lists::marked: where listed blocks are marked
   int64_t listed_count = 0;  // blocks in the lists of the entries decoded so far
   int64_t unkept_in_entry = 0;  // of the entry being decoded, listed but not kept
   int64_t sharing_threshold;

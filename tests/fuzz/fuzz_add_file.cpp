@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.byte(1) % 4 == 3) folder += "/NEW.DIR";
     const std::string& host = host_files[static_cast<size_t>(input.byte(2)) % host_files.size()];
     (void)add_file(image, host, folder, write_back_image);
-  });
+  }, block_lists::marked, true);
   return 0;
 }

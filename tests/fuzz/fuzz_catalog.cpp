@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (auto image = fuzz_session::load_input(data, size)) print_catalog(*image, 1);
+  if (auto image = fuzz_session::load_input(data, size, block_lists::dropped)) print_catalog(*image, 1);
   registry_release_all();
   return 0;
 }

@@ -48,11 +48,14 @@ inline void fail(const char* what) {
 
 // Loads the input; runs `command` on it inside the fence when it is a volume
 // that the commands change; then loads the result again.
+// `lists` and `write_ahead` as the program sets them for the command.
 template <typename command_type>
-void run(const uint8_t* data, size_t size, command_type command) {
-  auto image = fuzz_session::load_input(data, size);
+void run(const uint8_t* data, size_t size, command_type command, block_lists lists = block_lists::kept,
+         bool write_ahead = false) {
+  auto image = fuzz_session::load_input(data, size, lists);
   if (image && holds_prodos_volume(*image)) {
     write_guard::raise(fuzz_session::the_scratch().image_path);
+    if (write_ahead) allow_write_ahead(*image);
     command(*image, choices{data, size});
     write_guard::lower();
     image.reset();

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto image = fuzz_session::load_input(data, size);
+  auto image = fuzz_session::load_input(data, size, block_lists::dropped);
   if (image && bytes_to_extract() > output_budget) {
     ++inputs_over_budget;
   } else if (image) {

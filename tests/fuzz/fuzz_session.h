@@ -75,10 +75,12 @@ inline void write_input(const uint8_t* data, size_t size) {
 
 // The input loaded as an image with an empty registry; nullptr when the load
 // refuses it. The caller ends the run with registry_release_all().
-inline std::unique_ptr<prodos_image> load_input(const uint8_t* data, size_t size) {
+// Loaded as the command under test loads it (see block_lists).
+inline std::unique_ptr<prodos_image> load_input(const uint8_t* data, size_t size,
+                                                block_lists lists = block_lists::kept) {
   write_input(data, size);
   registry_init();
-  return load_image(the_scratch().image_path);
+  return load_image(the_scratch().image_path, lists);
 }
 
 }  // namespace fuzz_session
