@@ -110,15 +110,20 @@ class random_session {
 
   void step(int number) {
     step_ = number;
-    registry_init();
-    std::unique_ptr<prodos_image> image = load_image(image_path_);
-    ASSERT_TRUE(image);
     // A volume short of space only loses files and folders, so that no change
     // fails for want of blocks and every outcome is known in advance; a tree
     // of many folders loses some too.
     int choice = pick(100);
     bool short_of_space = free_blocks_ < 400 || model_.folders.size() > 120;
     if (short_of_space) choice = pick(4) == 0 ? 80 : 40;
+    // Loaded as the program loads it for the command: adding keeps no block
+    // lists and writes a new file's blocks ahead.
+    bool adding = choice < 30 || (choice >= 72 && choice < 80);
+    registry_init();
+    std::unique_ptr<prodos_image> image =
+        load_image(image_path_, adding ? block_lists::marked : block_lists::kept);
+    ASSERT_TRUE(image);
+    if (choice < 30) allow_write_ahead(*image);
     if (choice < 30) add(*image);
     else if (choice < 40) replace(*image);
     else if (choice < 55) remove_file(*image);
