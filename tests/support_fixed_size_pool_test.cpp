@@ -39,5 +39,8 @@ TEST(FixedSizePool, SlotsAreDistinctAlignedAndReused) {
   if (fixed_size_pool::reuses_slots) {
     EXPECT_EQ(again, slots[7]);
   }
-  pool.release(again);
+  slots[7] = again;
+  // Given back, as the owner of every object must (a sanitizer build has the
+  // pool allocate each object on its own and reports any left behind).
+  for (void* slot : slots) pool.release(slot);
 }
