@@ -12,10 +12,6 @@ namespace {
 constexpr int volume_directory_key_block = 2;
 constexpr int boot_block_count = 2;
 
-void mark(zeroed_table<uint8_t>& in_use, int block) {
-  if (block >= 0 && static_cast<size_t>(block) < in_use.size()) in_use[static_cast<size_t>(block)] = 1;
-}
-
 // A directory chain from its key block; a chain that leaves the image or comes
 // back to a block already marked as a directory block ends there.
 void mark_directory_chain(const prodos_image& image, int key_block, zeroed_table<uint8_t>& in_use,
@@ -30,8 +26,8 @@ void mark_directory_chain(const prodos_image& image, int key_block, zeroed_table
 }
 
 void mark_entry_blocks(const file_descriptive_entry& entry, zeroed_table<uint8_t>& in_use) {
-  mark(in_use, entry.key_pointer_block);
-  for (int block : entry.tab_used_block) mark(in_use, block);
+  in_use.set_inside(entry.key_pointer_block, 1);
+  for (int block : entry.tab_used_block) in_use.set_inside(block, 1);
 }
 
 // Everything the load found in use, whatever the bitmap says. The entries'
@@ -41,11 +37,8 @@ void build_ownership(prodos_image& image) {
   zeroed_table<uint8_t>& in_use = owned.in_use;
   if (!owned.entries_marked) in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));
   owned.built = true;
+  mark_volume_structures(image, in_use);
   zeroed_table<uint8_t> directory_blocks(static_cast<size_t>(image.block_count));
-  for (int block = 0; block < boot_block_count; ++block) mark(in_use, block);
-  mark_directory_chain(image, volume_directory_key_block, in_use, directory_blocks);
-  int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
-  for (int k = 0; k < bitmap_blocks; ++k) mark(in_use, image.volume_header.bitmap_block + k);
   // Entries added since the load keep their lists either way.
   for (int position = 1; position <= file_list_count(); ++position)
     mark_entry_blocks(*file_list_get(position), in_use);
@@ -114,6 +107,14 @@ void update_bitmap(prodos_image& image, const std::vector<int>& ascending_blocks
 }
 
 }  // namespace
+
+void mark_volume_structures(const prodos_image& image, zeroed_table<uint8_t>& marks) {
+  for (int block = 0; block < boot_block_count; ++block) marks.set_inside(block, 1);
+  zeroed_table<uint8_t> walked(static_cast<size_t>(std::max(image.block_count, 0)));
+  mark_directory_chain(image, volume_directory_key_block, marks, walked);
+  int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
+  for (int k = 0; k < bitmap_blocks; ++k) marks.set_inside(image.volume_header.bitmap_block + k, 1);
+}
 
 int usable_block_end(const prodos_image& image) {
   int total = image.volume_header.total_blocks;

@@ -10,7 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/zeroed_table.h"
+
 struct prodos_image;
+
+// Marks the blocks of the volume itself in a table with a slot per block: the
+// boot blocks, the volume directory chain (each block once) and the bitmap.
+void mark_volume_structures(const prodos_image& image, zeroed_table<uint8_t>& marks);
 
 // The end of the blocks that may be claimed: the image's block_count, or the
 // header's total_blocks when that is above 0 and smaller (a 32 MB image holds

@@ -57,16 +57,14 @@ uint8_t* block_cache::block_for_overwrite(int block) {
 
 void block_cache::read_run(int first, int count, uint8_t* destination) const {
   if (count == 1) {  // an index block read once while loading: its neighbours are likely next
-    const uint8_t* newer = cached_.find(first);
-    if (newer == nullptr) newer = queued_block(first);
+    const uint8_t* newer = newer_than_file(first);
     std::memcpy(destination, newer != nullptr ? newer : window_block(first), bytes_per_block);
     return;
   }
   file_->read_at(area_offset_ + static_cast<uint64_t>(first) * bytes_per_block, destination,
                  static_cast<size_t>(count) * bytes_per_block);
   for (int i = 0; i < count; ++i) {
-    const uint8_t* newer = cached_.find(first + i);
-    if (newer == nullptr) newer = queued_block(first + i);
+    const uint8_t* newer = newer_than_file(first + i);
     if (newer != nullptr) std::memcpy(destination + i * bytes_per_block, newer, bytes_per_block);
   }
 }
@@ -86,6 +84,11 @@ void block_cache::write_ahead(int first, int count, const uint8_t* source) {
   }
   // The window may hold the file's old bytes of these blocks.
   window_count_ = 0;
+}
+
+const uint8_t* block_cache::newer_than_file(int block) const {
+  const uint8_t* cached = cached_.find(block);
+  return cached != nullptr ? cached : queued_block(block);
 }
 
 const uint8_t* block_cache::queued_block(int block) const {

@@ -78,4 +78,6 @@ class block_cache {
   bool write_failed_ = false;
   void write_queued();
   const uint8_t* queued_block(int block) const;  // nullptr when not queued
+  // The block's bytes when they are newer than the file's (cached or queued).
+  const uint8_t* newer_than_file(int block) const;
 };

@@ -73,10 +73,6 @@ index_slots open_index_slots(const prodos_image& image, int block, int taken, li
   return slots;
 }
 
-void mark_in_use(zeroed_table<uint8_t>& in_use, int block) {
-  if (block >= 0 && static_cast<size_t>(block) < in_use.size()) in_use[static_cast<size_t>(block)] = 1;
-}
-
 int count_zero_slots(const index_slots& slots) {
   int zeros = 0;
   for (int i = 0; i < slots.taken; ++i) zeros += index_pointer(slots.pointers, i) == 0;
@@ -103,7 +99,7 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
     if (data_block == 0) continue;
     ++listed;
     if (keep) usage.used_blocks.push_back(data_block);
-    else if (memo->in_use != nullptr) mark_in_use(*memo->in_use, data_block);
+    else if (memo->in_use != nullptr) memo->in_use->set_inside(data_block, 1);
   }
   // Counted as they are listed, so that one entry that names the same index
   // block over and over starts the sharing itself; blocks left out of a
@@ -296,7 +292,7 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
   memo->listed_count = listed_before + static_cast<int64_t>(entry.tab_used_block.size()) + memo->unkept_in_entry;
   if (memo->lists != block_lists::kept) {
     if (memo->in_use != nullptr)
-      for (int block : entry.tab_used_block) mark_in_use(*memo->in_use, block);
+      for (int block : entry.tab_used_block) memo->in_use->set_inside(block, 1);
     std::vector<int>().swap(entry.tab_used_block);
   }
   return result;

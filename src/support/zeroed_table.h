@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -43,6 +44,12 @@ class zeroed_table {
       take(other);
     }
     return *this;
+  }
+
+  // Sets the slot when the table has one: block numbers read from an image may
+  // lie anywhere.
+  void set_inside(int64_t slot, number value) {
+    if (slot >= 0 && static_cast<uint64_t>(slot) < size_) slots_[slot] = value;
   }
 
   number& operator[](size_t slot) { return slots_[slot]; }
