@@ -60,14 +60,21 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   }
 
   std::string companion = resource_fork_path(host_path);
-  std::optional<long long> resource_size = regular_file_size(companion);
-  if (!sizes_fit(data_size, resource_size.value_or(0))) return report_size(data_size + resource_size.value_or(0));
+  host_file_reader resource_file;
+  bool has_companion = resource_file.open(companion);
+  // A companion that is there but cannot be opened is an error, not a file
+  // without a resource fork.
+  std::optional<long long> unreadable_size =
+      has_companion || resource_file.missing() ? std::nullopt : regular_file_size(companion);
+  long long resource_size = has_companion ? static_cast<long long>(resource_file.size()) : unreadable_size.value_or(0);
+  if (!sizes_fit(data_size, resource_size)) return report_size(data_size + resource_size);
 
   std::optional<byte_buffer> data = data_file.read_all();
   if (!data) return report_unopenable(host_path);
   contents.data_fork = std::move(*data);
-  if (resource_size) {
-    std::optional<byte_buffer> resource = read_host_file(companion);
+  if (unreadable_size) return report_unopenable(companion);
+  if (has_companion) {
+    std::optional<byte_buffer> resource = resource_file.read_all();
     if (!resource) return report_unopenable(companion);
     contents.resource_fork = std::move(*resource);
     contents.has_resource_fork = 1;

@@ -62,6 +62,7 @@ bool host_file_reader::open(const std::string& path) {
   if (descriptor_ >= 0) close(descriptor_);
   // Not blocking: opening a named pipe for reading would wait for a writer.
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  missing_ = descriptor_ < 0 && (errno == ENOENT || errno == ENOTDIR);
   if (descriptor_ < 0) return false;
 #if defined(__linux__) && defined(STATX_BTIME)
   struct statx info {};

@@ -26,6 +26,8 @@ class host_file_reader {
   // false when the path names no regular file that can be opened for reading
   // (a folder, a device or a pipe could not be read whole).
   [[nodiscard]] bool open(const std::string& path);
+  // After a failed open: true when nothing at all is at the path.
+  bool missing() const { return missing_; }
   uint64_t size() const { return size_; }
   std::time_t last_write_time() const { return last_write_; }
   // The birth time where the host file system keeps one, else the last write.
@@ -35,6 +37,7 @@ class host_file_reader {
 
  private:
   int descriptor_ = -1;
+  bool missing_ = false;
   uint64_t size_ = 0;
   std::time_t last_write_ = 0;
   std::time_t creation_ = 0;
