@@ -125,6 +125,43 @@ TEST_F(AllocationTest, BlocksInUseAreNeverClaimedWhateverTheBitmapSays) {
   }
 }
 
+// A block the bitmap already calls free is not freed a second time: a free
+// count raised for it would let an add that does not fit pass the space check.
+TEST_F(AllocationTest, ReleasingABlockThatIsAlreadyFreeCountsItOnce) {
+  volume_builder volume(280);
+  leave_free_only(volume, {100});
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  release_blocks(*image, {100, 101, 101});
+  EXPECT_EQ(image->free_block_count, 2);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(allocate_blocks(*image, 3).empty());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "  Error : Impossible to allocate 3 blocks. No space left on image.\n");
+  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{100, 101}));
+}
+
+// The volume directory's chain ends at its next link of 0. Block 0 is the boot
+// loader: its bytes 2-3 are code, and the block they happen to name is free.
+TEST_F(AllocationTest, BootLoaderBytesAreNoDirectoryLink) {
+  volume_builder volume(280);
+  volume.block(0)[2] = 9;
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(allocate_blocks(*image, 5), (std::vector<int>{7, 8, 9, 10, 11}));
+}
+
+// ProDOS reads as many bitmap blocks as the header's block count needs: an
+// 800 KB file whose header says 32,767 blocks has its bitmap in blocks 6-13,
+// and none of them is handed out, whatever the bitmap says of them.
+TEST_F(AllocationTest, BitmapBlocksOfTheHeadersBlockCountAreNeverClaimed) {
+  volume_builder volume(1600);
+  write_u16(volume.block(2), 41, 32767);
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{14, 15}));
+}
+
 TEST_F(AllocationTest, CandidatesEndAtTheVolumesTotalBlocks) {
   volume_builder volume(280);
   leave_free_only(volume, {266, 267, 268, 269, 270, 271, 279});

@@ -162,6 +162,17 @@ class random_session {
     return all;
   }
 
+  // A directory for a new or moved entry: often the fullest one, so that
+  // entries land in later blocks of a directory and folders grow, where a link
+  // that names the wrong block shows.
+  std::string target_directory() {
+    std::vector<std::string> all = directories();
+    if (pick(3) != 0) return pick_from(all);
+    return *std::max_element(all.begin(), all.end(), [&](const std::string& a, const std::string& b) {
+      return model_.entries_in(a) < model_.entries_in(b);
+    });
+  }
+
   std::vector<std::string> file_paths() const {
     std::vector<std::string> paths;
     for (const auto& file : model_.files) paths.push_back(file.first);
@@ -192,7 +203,7 @@ class random_session {
   }
 
   void add(prodos_image& image) {
-    std::string directory = pick_from(directories());
+    std::string directory = target_directory();
     std::string name = new_name();
     model_file file = random_file(name);
     std::string host = host_file(name, file);
@@ -253,7 +264,7 @@ class random_session {
   void move(prodos_image& image) {
     if (model_.files.empty()) return;
     std::string path = pick_from(file_paths());
-    std::string target = pick_from(directories());
+    std::string target = target_directory();
     std::string name = path.substr(path.rfind('/') + 1);
     move_file(image, path, target);
     if (!model_.name_taken(target, name) && has_room(target)) {
@@ -264,7 +275,7 @@ class random_session {
   }
 
   void make_folder(prodos_image& image) {
-    std::string directory = pick_from(directories());
+    std::string directory = target_directory();
     std::string name = new_name();
     create_folder(image, directory + "/" + name);
     std::string path = directory + "/" + upper(name);
@@ -293,7 +304,7 @@ class random_session {
   void move_folder_step(prodos_image& image) {
     if (model_.folders.empty()) return;
     std::string path = pick_from(std::vector<std::string>(model_.folders.begin(), model_.folders.end()));
-    std::string target = pick_from(directories());
+    std::string target = target_directory();
     std::string name = path.substr(path.rfind('/') + 1);
     move_folder(image, path, target);
     bool same_place = path.substr(0, path.rfind('/')) == target;

@@ -15,10 +15,17 @@
 
 namespace {
 
-constexpr int last_volume_directory_block = 5;  // blocks 2-5 on every volume
 constexpr size_t volume_header_end = 43;        // the links and the header: kept
+constexpr size_t volume_total_blocks = 41;
+// The total_blocks field is 16 bits: a file of 65,536 blocks holds a volume of 65,535.
+constexpr int largest_total_blocks = 0xFFFF;
 
+// The emptied volume as CREATEVOLUME would lay out a file of this size: its
+// header counts the blocks the file holds, and the bitmap covers just those.
+// A header that counted more (or fewer) blocks than the file holds would have
+// ProDOS read bitmap blocks that this command frees.
 struct volume_layout {
+  int total_blocks;
   int bitmap_first;
   int bitmap_count;
   bool is_bitmap(int block) const { return block >= bitmap_first && block < bitmap_first + bitmap_count; }
@@ -32,12 +39,12 @@ void empty_volume_directory(prodos_image& image, const volume_layout& layout, pr
   std::vector<int> chain{volume_directory_key_block};
   for (;;) {
     int next = read_u16(block_view(image, chain.back()).data(), directory_next_link);
-    bool rewritten = next > volume_directory_key_block && next <= last_volume_directory_block &&
+    bool rewritten = next > volume_directory_key_block && next <= last_fixed_volume_directory_block &&
                      block_in_image(image, next) && !layout.is_bitmap(next);
     if (!rewritten || std::find(chain.begin(), chain.end(), next) != chain.end()) break;
     chain.push_back(next);
   }
-  for (int block = volume_directory_key_block; block <= last_volume_directory_block; ++block) {
+  for (int block = volume_directory_key_block; block <= last_fixed_volume_directory_block; ++block) {
     if (!block_in_image(image, block) || layout.is_bitmap(block)) continue;
     block_bytes bytes = read_block(image, block);
     size_t kept = directory_next_link + 2;
@@ -46,6 +53,7 @@ void empty_volume_directory(prodos_image& image, const volume_layout& layout, pr
       write_u16(bytes.data(), volume_modification_words, now.date_word);
       write_u16(bytes.data(), volume_modification_words + 2, now.time_word);
       write_u16(bytes.data(), header_file_count, 0);
+      write_u16(bytes.data(), volume_total_blocks, static_cast<uint32_t>(layout.total_blocks));
     }
     std::fill(bytes.begin() + static_cast<long>(kept), bytes.end(), 0);
     if (block == chain.back()) write_u16(bytes.data(), directory_next_link, 0);
@@ -54,7 +62,7 @@ void empty_volume_directory(prodos_image& image, const volume_layout& layout, pr
 }
 
 bool stays_used(int block, const volume_layout& layout) {
-  return block <= last_volume_directory_block || layout.is_bitmap(block);
+  return block <= last_fixed_volume_directory_block || layout.is_bitmap(block);
 }
 
 void rewrite_bitmap(prodos_image& image, const volume_layout& layout) {
@@ -90,7 +98,7 @@ void delete_volume(prodos_image& image) {
   folder_list_release();
   file_list_release();
 
-  volume_layout layout{image.volume_header.bitmap_block,
+  volume_layout layout{std::min(image.block_count, largest_total_blocks), image.volume_header.bitmap_block,
                        round_up_divide(image.block_count, blocks_per_bitmap_block)};
   image.free_block_count = 0;
   for (int block = 0; block < image.block_count; ++block) {
@@ -102,6 +110,7 @@ void delete_volume(prodos_image& image) {
   rewrite_bitmap(image, layout);
   zero_free_blocks(image);
   image.volume_header.file_count = 0;
+  image.volume_header.total_blocks = layout.total_blocks;
   image.volume_header.volume_modification_date = decode_prodos_date(now.date_word);
   image.volume_header.volume_modification_time = decode_prodos_time(now.time_word);
   (void)write_image(image);

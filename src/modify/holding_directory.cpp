@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "prodos/block_allocation.h"
 #include "prodos/directory_layout.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_lists.h"
@@ -56,8 +57,25 @@ void mark_entry_deleted(prodos_image& image, const file_descriptive_entry& entry
   forget_free_slot(image, directory_holding(image, entry).key_block);
 }
 
-bool holds_folder_header(const prodos_image& image, const file_descriptive_entry& folder) {
+namespace {
+
+// The entry's number within its directory block, as a folder header's
+// parent_entry_number counts it: the key block's header is entry 1 and its
+// first file entry, at byte 43, is entry 2; other blocks start at byte 4.
+int entry_number_in_block(prodos_image& image, const file_descriptive_entry& entry) {
+  int key_block = directory_holding(image, entry).key_block;
+  int step = std::max<int>(block_view(image, key_block)[header_entry_length], entry_size);
+  if (entry.block_location == key_block) return (entry.entry_offset - first_entry_offset) / step + 2;
+  return (entry.entry_offset - directory_first_slot) / step + 1;
+}
+
+}  // namespace
+
+bool holds_folder_header(prodos_image& image, const file_descriptive_entry& folder) {
   int key_block = folder.key_pointer_block;
-  if (!block_in_image(image, key_block) || key_block <= volume_directory_key_block) return false;
-  return (block_view(image, key_block)[header_kind_and_length] >> 4) == storage_subdirectory_header;
+  if (!block_in_image(image, key_block) || is_volume_directory_or_bitmap(image, key_block)) return false;
+  auto header = block_view(image, key_block);
+  return (header[header_kind_and_length] >> 4) == storage_subdirectory_header &&
+         read_u16(header.data(), folder_parent_block) == folder.block_location &&
+         header[folder_parent_entry_number] == entry_number_in_block(image, folder);
 }

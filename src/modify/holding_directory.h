@@ -39,7 +39,10 @@ void raise_file_count(prodos_image& image, int key_block);
 // the other 38 bytes keep what they held.
 void mark_entry_deleted(prodos_image& image, const file_descriptive_entry& entry);
 
-// A folder's key block holds a subdirectory header. A damaged entry can name any
-// block (the boot block, the volume directory) as its key block; such a block
-// is never written as if it were the folder's header.
-bool holds_folder_header(const prodos_image& image, const file_descriptive_entry& folder);
+// A folder's key block holds its own subdirectory header: storage type $E, and
+// a parent link that names the block and entry number where the folder's entry
+// sits. Any block but the volume directory's and the bitmap's may hold it (real
+// disks keep folders in block 1). A damaged entry can name another folder's
+// directory, or the volume's own blocks, as its key block; such a block is
+// never written as if it were this folder's header.
+bool holds_folder_header(prodos_image& image, const file_descriptive_entry& folder);

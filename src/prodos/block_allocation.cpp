@@ -3,21 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "prodos/directory_layout.h"
+#include "prodos/directory_slots.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/object_registry.h"
 
 namespace {
 
-constexpr int volume_directory_key_block = 2;
 constexpr int boot_block_count = 2;
 
-// A directory chain from its key block; a chain that leaves the image or comes
-// back to a block already marked as a directory block ends there.
+// A directory chain from its key block. A next link of 0 ends the chain: block
+// 0 is the boot loader, never a directory block, and its bytes 2-3 are code
+// that would name some block of the volume. A chain that leaves the image or
+// comes back to a block already marked as a directory block ends there too.
 void mark_directory_chain(const prodos_image& image, int key_block, zeroed_table<uint8_t>& in_use,
                           zeroed_table<uint8_t>& directory_blocks) {
-  for (int block = key_block; block_in_image(image, block);
-       block = read_u16(block_view(image, block).data(), 2)) {
+  for (int block = key_block; block != 0 && block_in_image(image, block);
+       block = read_u16(block_view(image, block).data(), directory_next_link)) {
     uint8_t& seen = directory_blocks[static_cast<size_t>(block)];
     if (seen) break;
     seen = 1;
@@ -112,8 +115,29 @@ void mark_volume_structures(const prodos_image& image, zeroed_table<uint8_t>& ma
   for (int block = 0; block < boot_block_count; ++block) marks.set_inside(block, 1);
   zeroed_table<uint8_t> walked(static_cast<size_t>(std::max(image.block_count, 0)));
   mark_directory_chain(image, volume_directory_key_block, marks, walked);
-  int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
+  // A header that counts more blocks than the file holds still has ProDOS read
+  // every bitmap block its count needs, so none of them may hold file data.
+  int bitmap_blocks = volume_bitmap_block_count(image);
   for (int k = 0; k < bitmap_blocks; ++k) marks.set_inside(image.volume_header.bitmap_block + k, 1);
+}
+
+int volume_bitmap_block_count(const prodos_image& image) {
+  int covered = std::max(image.block_count, image.volume_header.total_blocks);
+  return round_up_divide(covered, blocks_per_bitmap_block);
+}
+
+bool is_volume_directory_or_bitmap(const prodos_image& image, int block) {
+  int bitmap_first = image.volume_header.bitmap_block;
+  if (block >= bitmap_first && block < bitmap_first + volume_bitmap_block_count(image)) return true;
+  if (block >= volume_directory_key_block && block <= last_fixed_volume_directory_block) return true;
+  // A chain that runs outside blocks 2-5: each step leaves the image, ends, or
+  // comes back within block_count steps.
+  int next = volume_directory_key_block;
+  for (int steps = 0; next != 0 && block_in_image(image, next) && steps < image.block_count; ++steps) {
+    if (next == block) return true;
+    next = read_u16(block_view(image, next).data(), directory_next_link);
+  }
+  return false;
 }
 
 int usable_block_end(const prodos_image& image) {

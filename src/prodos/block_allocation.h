@@ -18,6 +18,15 @@ struct prodos_image;
 // boot blocks, the volume directory chain (each block once) and the bitmap.
 void mark_volume_structures(const prodos_image& image, zeroed_table<uint8_t>& marks);
 
+// The number of bitmap blocks from the header's bitmap_block: enough for the
+// larger of the file's and the header's block count, since ProDOS reads as many
+// as the header's count needs.
+int volume_bitmap_block_count(const prodos_image& image);
+
+// 1 when the block belongs to the volume directory (blocks 2-5, or its chain
+// wherever it runs) or to the bitmap. No folder of the volume lives there.
+bool is_volume_directory_or_bitmap(const prodos_image& image, int block);
+
 // The end of the blocks that may be claimed: the image's block_count, or the
 // header's total_blocks when that is above 0 and smaller (a 32 MB image holds
 // 65,536 blocks but its volume only 65,535).

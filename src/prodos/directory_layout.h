@@ -8,6 +8,7 @@
 // Every directory block: links to its neighbours in the chain.
 inline constexpr size_t directory_previous_link = 0;
 inline constexpr size_t directory_next_link = 2;
+inline constexpr int directory_first_slot = 4;  // the first entry of a block that is not a key block
 
 // Within a 39-byte entry.
 inline constexpr size_t entry_kind_and_length = 0;  // storage type << 4 | name length
@@ -22,6 +23,8 @@ inline constexpr size_t header_name_field = 5;
 inline constexpr size_t volume_modification_words = 22;  // date, then time
 inline constexpr size_t volume_lowercase_word = 26;
 inline constexpr size_t folder_lowercase_word = 32;
+inline constexpr size_t header_entry_length = 35;
+inline constexpr size_t header_entries_per_block = 36;
 inline constexpr size_t header_file_count = 37;
 inline constexpr size_t folder_parent_block = 39;        // the block holding the folder's entry
 inline constexpr size_t folder_parent_entry_number = 41;  // its slot number there, from 1

@@ -11,6 +11,8 @@
 struct prodos_image;
 
 inline constexpr int volume_directory_key_block = 2;
+// Blocks 2-5 belong to the volume directory on every volume, whatever its chain says.
+inline constexpr int last_fixed_volume_directory_block = 5;
 
 // Slot n of a directory block begins at 4 + (n - 1) * 39: slot 1 of a key
 // block is its header.

@@ -39,13 +39,19 @@ class reader {
     snapshot_.volume_name = std::string(reinterpret_cast<const char*>(key + 5), key[4] & 0x0F);
     bitmap_block_ = u16(key + 39);
     own(0, "boot");
-    own(1, "boot");
     // Blocks 2-5 belong to the volume directory on every volume, whether its
     // chain runs through them or not.
     for (int b = 2; b <= 5; ++b) own(b, "volume directory");
-    int bitmap_blocks = (block_count_ + 4095) / 4096;
-    for (int k = 0; k < bitmap_blocks; ++k) own(bitmap_block_ + k, "bitmap");
+    // ProDOS reads as many bitmap blocks as the header's block count needs,
+    // even where the file holds fewer blocks: none of them may hold a file.
+    int total_blocks = u16(key + 41);
+    int bitmap_blocks = (std::max(block_count_, total_blocks) + 4095) / 4096;
+    for (int k = 0; k < bitmap_blocks; ++k)
+      if (bitmap_block_ + k < block_count_) own(bitmap_block_ + k, "bitmap");
     read_directory(2, "/" + snapshot_.volume_name, 0, 0, true);
+    // Block 1 is part of the boot area unless a folder keeps its directory
+    // there, as some real disks do.
+    if (owner_[1] < 0) own(1, "boot");
     check_bitmap();
     return snapshot_;
   }
