@@ -52,6 +52,7 @@ struct check_run {
   prodos_image& image;
   bool verbose;
   std::vector<claim_finding> findings;
+  int inconsistencies = 0;  // lines of the error list printed
 
   template <typename... Values>
   void print(const char* pattern, Values... values) const {
@@ -175,27 +176,30 @@ void list_blocks(check_run& run) {
   if (image.block_count > 0) print_run(run, run_start, image.block_count - 1, run_description);
 }
 
-void print_error(const std::string& text) { std::printf("    => %s\n", text.c_str()); }
+void print_error(check_run& run, const std::string& text) {
+  std::printf("    => %s\n", text.c_str());
+  ++run.inconsistencies;
+}
 
-void print_claim_findings(const check_run& run) {
+void print_claim_findings(check_run& run) {
   const prodos_image& image = run.image;
   for (const claim_finding& finding : run.findings) {
     std::string claimant = entry_path(image, *finding.claimant);
     const char* noun = claimant_noun(*finding.claimant);
     if (!block_in_image(image, finding.block)) {
-      print_error(format_text("Block %04X is claimed by %s %s but it lies beyond the end of the volume",
+      print_error(run, format_text("Block %04X is claimed by %s %s but it lies beyond the end of the volume",
                               finding.block, noun, claimant.c_str()));
       continue;
     }
     size_t slot = static_cast<size_t>(finding.block);
     std::string owner = describe_block_owner(image, image.block_owner_kind[slot], image.block_owner_entry[slot]);
-    print_error(format_text("Block %04X is claimed by %s %s but it is already used by %s", finding.block, noun,
+    print_error(run, format_text("Block %04X is claimed by %s %s but it is already used by %s", finding.block, noun,
                             claimant.c_str(), owner.c_str()));
   }
 }
 
 // Every block whose owner disagrees with its bit in the volume bitmap, in block order.
-void print_bitmap_disagreements(const check_run& run) {
+void print_bitmap_disagreements(check_run& run) {
   const prodos_image& image = run.image;
   owner_descriptions owners(image);
   for (int block = 0; block < image.block_count; ++block) {
@@ -203,15 +207,15 @@ void print_bitmap_disagreements(const check_run& run) {
     bool owned = image.block_owner_kind[slot] != owner_free;
     bool bitmap_free = image.free_map[slot] == 1;
     if (bitmap_free && owned)
-      print_error(format_text("Block %04X is declared FREE in the Bitmap, but used by %s", block,
+      print_error(run, format_text("Block %04X is declared FREE in the Bitmap, but used by %s", block,
                               owners.of(block).c_str()));
     else if (!bitmap_free && !owned)
-      print_error(format_text("Block %04X is declared IN USE in the Bitmap, but it not referenced by any object",
+      print_error(run, format_text("Block %04X is declared IN USE in the Bitmap, but it not referenced by any object",
                               block));
   }
 }
 
-void print_errors(const check_run& run) {
+void print_errors(check_run& run) {
   run.print("%s", error_heading);
   print_claim_findings(run);
   print_bitmap_disagreements(run);
@@ -231,7 +235,7 @@ std::string describe_block_owner(const prodos_image& image, int kind, const file
   }
 }
 
-void check_volume(prodos_image& image, int verbose) {
+int check_volume(prodos_image& image, int verbose) {
   size_t count = static_cast<size_t>(image.block_count);
   image.block_owner_kind.assign(count, owner_free);
   image.block_owner_entry.assign(count, nullptr);
@@ -243,4 +247,5 @@ void check_volume(prodos_image& image, int verbose) {
   claim_file_blocks(run);
   list_blocks(run);
   print_errors(run);
+  return run.inconsistencies;
 }

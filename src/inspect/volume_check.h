@@ -21,4 +21,5 @@ std::string describe_block_owner(const prodos_image& image, int kind, const file
 
 // Marks the owner of every block, then prints the report: the six lists only
 // when verbose, the inconsistencies always. The image is not changed on disk.
-void check_volume(prodos_image& image, int verbose);
+// Returns the number of inconsistencies reported.
+int check_volume(prodos_image& image, int verbose);

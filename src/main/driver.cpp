@@ -19,6 +19,7 @@
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
+#include "support/error_report.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
 #include "support/object_registry.h"
@@ -46,9 +47,12 @@ int run_print_then_load(const Param& param) {
   block_lists lists = param.action == action_check_volume ? block_lists::kept : block_lists::dropped;
   std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
   if (!image) return exit_image_failure;
+  if (require_prodos_volume(*image, volume_use::read) != 0) return exit_image_failure;
   switch (param.action) {
     case action_catalog: print_catalog(*image, param.verbose); break;
-    case action_check_volume: check_volume(*image, param.verbose); break;
+    case action_check_volume:
+      if (check_volume(*image, param.verbose) > 0) return exit_reported_error;
+      break;
     case action_extract_file: extract_file(*image, param.prodos_file_path.c_str(), param.output_directory); break;
     default: {
       file_descriptive_entry* folder =
@@ -110,8 +114,8 @@ void print_load_first_progress(const Param& param, const prodos_image& image) {
 int run_load_then_print(const Param& param) {
   std::unique_ptr<prodos_image> image = load_image(param.image_path, lists_needed_by(param.action));
   if (!image) return exit_image_failure;
-  // Every command here but EXTRACTVOLUME writes ProDOS structures into the image.
-  if (param.action != action_extract_volume && require_prodos_volume(*image) != 0) return exit_image_failure;
+  bool changes = param.action != action_extract_volume;
+  if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
   print_load_first_progress(param, *image);
   // Adding may write a new file's blocks ahead of its entry. REPLACEFILE may
   // not: when its add fails, the image must stay as it was, byte for byte.
@@ -164,7 +168,7 @@ int run_text_command(const Param& param) {
   return exit_ok;
 }
 
-int run_command(const Param& param) {
+int run_command_of_table(const Param& param) {
   switch (param.action) {
     case action_catalog:
     case action_check_volume:
@@ -183,10 +187,26 @@ int run_command(const Param& param) {
   }
 }
 
+// A command that ran to its end but printed an error line did not do all that
+// was asked: make and shell scripts must see that.
+int run_command(const Param& param) {
+  int result = run_command_of_table(param);
+  return result == exit_ok && reported_error_count() > 0 ? exit_reported_error : result;
+}
+
+bool asks_for_help(const char* word) {
+  return equals_nocase(word, "--help") || equals_nocase(word, "-h") || equals_nocase(word, "help");
+}
+
 }  // namespace
 
 int run_prodisk(int word_count, const char* const* words) {
   std::printf("%s v 1.3%s\n", words[0], banner_notice);
+  if (word_count == 2 && asks_for_help(words[1])) {
+    print_usage(words[0]);
+    return exit_ok;
+  }
+  if (word_count == 2 && equals_nocase(words[1], "--version")) return exit_ok;  // the banner says it
   if (word_count < 3) {
     print_usage(words[0]);
     return exit_too_few_words;

@@ -30,6 +30,7 @@ struct file_contents {
   uint16_t file_aux_type = 0;
   uint8_t version_created = 0;
   uint8_t min_version = 0;
+  bool has_version_bytes = false;  // add side: the sidecar gave VersionCreate or MinVersion
   uint8_t access = 0;
   uint16_t creation_date_word = 0;
   uint16_t creation_time_word = 0;
