@@ -94,6 +94,8 @@ TEST(AppleSingle, DamagedHeadersGiveNothing) {
       {"offset past the end", apple_single_bytes({{1, data, 4000, 1}})},
       {"offset and length wrap around 32 bits", apple_single_bytes({{1, data, 0x30, 0xFFFFFFF0}})},
       {"length near 4 GB", apple_single_bytes({{2, data, std::nullopt, 0xFFFFFFFF}})},
+      // Entries we skip are checked all the same.
+      {"comment whose offset and length wrap around 32 bits", apple_single_bytes({{4, data, 0x30, 0xFFFFFFF0}})},
       {"descriptor table leaves the file", no_descriptors},
       {"entry count leaves the file", no_count},
       {"resource fork over 16 MB", apple_single_bytes({{2, huge_fork}})},

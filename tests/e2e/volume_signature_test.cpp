@@ -4,6 +4,7 @@
 // quirks still load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,6 +138,17 @@ TEST(VolumeSignatureEndToEnd, ProdosVolumesWithQuirksStillLoad) {
     cases.push_back({"folder header with $00 at +$10", volume.bytes()});
   }
   {
+    // Block 1 is free space on a volume that needs no second boot block.
+    volume_builder volume(280, "VOL");
+    directory_handle dir = volume.add_folder(volume.root(), "DIR");
+    volume.add_file(dir, "INNER", pattern_bytes(100));
+    std::copy_n(volume.block(dir.blocks[0]), block_size, volume.block(1));
+    uint8_t* entry = volume.block(dir.entry_block) + dir.entry_offset;
+    entry[17] = 1;
+    entry[18] = 0;
+    cases.push_back({"folder whose key block is block 1", volume.bytes()});
+  }
+  {
     volume_builder volume(280, "VOL");
     volume.add_file(volume.root(), "FILE", pattern_bytes(3000));
     std::vector<uint8_t> truncated = volume.bytes();
@@ -163,10 +175,11 @@ TEST(VolumeSignatureEndToEnd, ProdosVolumesWithQuirksStillLoad) {
     std::string image = folder.file("disk.po");
     write_file(image, c.bytes);
     for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"CATALOG", image}, {"EXTRACTVOLUME", image, folder.file("out")}}) {
+         {std::vector<std::string>{"CATALOG", image}, {"CHECKVOLUME", image}, {"EXTRACTVOLUME", image, folder.file("out")}}) {
       run_result run = run_prodisk(command);
       EXPECT_EQ(run.output.find("Not a ProDOS volume"), std::string::npos) << run.output;
       EXPECT_NE(run.exit_code, 3);
     }
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "VOL"));
   }
 }
