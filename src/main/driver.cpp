@@ -31,8 +31,10 @@ namespace {
 
 constexpr const char* banner_notice = " - Apple II ProDOS disk image utility";
 
-void print_count_summary(int files, int folders, int errors) {
+// The summary of the commands that count; an error counted is an error reported.
+int print_count_summary(int files, int folders, int errors) {
   std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
+  return errors > 0 ? exit_reported_error : exit_ok;
 }
 
 // CATALOG, CHECKVOLUME, EXTRACTFILE and EXTRACTFOLDER print their line first.
@@ -59,8 +61,8 @@ int run_print_then_load(const Param& param) {
           find_folder_by_path(*image, param.prodos_folder_path.c_str(), lookup_report);
       if (folder == nullptr) return exit_folder_not_found;
       extract_folder(*image, *folder, param.output_directory);
-      print_count_summary(image->extract_file_count, image->extract_folder_count,
-                          image->extract_error_count);
+      return print_count_summary(image->extract_file_count, image->extract_folder_count,
+                                 image->extract_error_count);
     }
   }
   return exit_ok;
@@ -123,8 +125,8 @@ int run_load_then_print(const Param& param) {
   switch (param.action) {
     case action_extract_volume:
       extract_volume(*image, param.output_directory);
-      print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
-      break;
+      return print_count_summary(image->extract_file_count, image->extract_folder_count,
+                                 image->extract_error_count);
     case action_rename_file: rename_file(*image, param.prodos_file_path, param.new_file_name); break;
     case action_rename_folder: rename_folder(*image, param.prodos_folder_path, param.new_folder_name); break;
     case action_rename_volume: rename_volume(*image, param.new_volume_name); break;
@@ -139,8 +141,7 @@ int run_load_then_print(const Param& param) {
     case action_replace_file: replace_file(*image, param.prodos_folder_path, param.host_file_path); break;
     case action_add_folder:
       add_folder(*image, param.host_folder_path, param.prodos_folder_path);
-      print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
-      break;
+      return print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
     default:  // CREATEFOLDER
       create_folder(*image, param.prodos_folder_path);
       break;
