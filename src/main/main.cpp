@@ -1,16 +1,23 @@
 // prodisk: a command-line tool for Apple II ProDOS disk images.
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "host/host_arguments.h"
 #include "main/driver.h"
 #include "support/error_report.h"
 
 int main(int argc, char** argv) {
-  static const char* const no_name[] = {"prodisk", nullptr};
-  const char* const* words = argc > 0 ? argv : no_name;
   int result = 0;
   try {
-    result = run_prodisk(argc > 0 ? argc : 1, words);
+    // UTF-8 on every host, so that names outside ASCII reach the file calls whole.
+    std::vector<std::string> arguments = host_command_line(argc, argv);
+    if (arguments.empty()) arguments.emplace_back("prodisk");
+    std::vector<const char*> words;
+    for (const std::string& argument : arguments) words.push_back(argument.c_str());
+    words.push_back(nullptr);
+    result = run_prodisk(static_cast<int>(arguments.size()), words.data());
   } catch (const std::bad_alloc&) {
     report_error("  Error : Impossible to allocate memory.\n");
     result = 3;

@@ -1,7 +1,5 @@
 #include "modify/host_file_loading.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 
@@ -9,6 +7,7 @@
 #include "extract/resource_fork_companion.h"
 #include "extract/sidecar_update.h"
 #include "extract/type_suffix.h"
+#include "host/host_entries.h"
 #include "modify/apple_single.h"
 #include "modify/apple_single_unpacking.h"
 #include "modify/sidecar_cache.h"
@@ -29,9 +28,9 @@ int report_unopenable(const std::string& path) {
 
 // The size of a regular file; nothing when it is missing or something else.
 std::optional<long long> regular_file_size(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return static_cast<long long>(info.st_size);
+  host_entry_status status = host_path_status(path);
+  if (status.kind != host_entry_kind::regular_file) return std::nullopt;
+  return static_cast<long long>(status.size);
 }
 
 bool sizes_fit(long long data_length, long long resource_length) {

@@ -1,69 +1,41 @@
 #include "prodos/image_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace {
 
-std::unique_ptr<image_file> open_regular_file(const std::string& path, int flags, auto make) {
-  int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(descriptor);
-    return nullptr;
-  }
-  return make(descriptor, static_cast<uint64_t>(info.st_size));
+std::unique_ptr<image_file> open_regular_file(const std::string& path, host_open_mode mode, auto make) {
+  host_file file;
+  if (!file.open(path, mode)) return nullptr;
+  host_entry_status status = file.status();
+  if (status.kind != host_entry_kind::regular_file) return nullptr;
+  return make(std::move(file), status.size);
 }
 
 }  // namespace
 
 std::unique_ptr<image_file> image_file::open_for_reading(const std::string& path) {
-  return open_regular_file(path, O_RDONLY, [](int descriptor, uint64_t size) {
-    return std::unique_ptr<image_file>(new image_file(descriptor, size));
+  return open_regular_file(path, host_open_mode::read, [](host_file file, uint64_t size) {
+    return std::unique_ptr<image_file>(new image_file(std::move(file), size));
   });
 }
 
 std::unique_ptr<image_file> image_file::open_for_update(const std::string& path) {
-  return open_regular_file(path, O_RDWR, [](int descriptor, uint64_t size) {
-    return std::unique_ptr<image_file>(new image_file(descriptor, size));
+  return open_regular_file(path, host_open_mode::update, [](host_file file, uint64_t size) {
+    return std::unique_ptr<image_file>(new image_file(std::move(file), size));
   });
 }
 
-image_file::~image_file() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
-
 size_t image_file::read_at(uint64_t offset, uint8_t* destination, size_t length) const {
-  size_t done = 0;
-  while (done < length && descriptor_ >= 0) {
-    ssize_t got = ::pread(descriptor_, destination + done, length - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // end of file or an error: the rest reads as zeros
-    done += static_cast<size_t>(got);
-  }
+  long long got = file_.read_at(offset, destination, length);
+  // The end of the file or an error: the rest reads as zeros.
+  size_t done = got > 0 ? static_cast<size_t>(got) : 0;
   std::memset(destination + done, 0, length - done);
   return done;
 }
 
 bool image_file::write_at(uint64_t offset, const uint8_t* source, size_t length) {
-  size_t done = 0;
-  while (done < length && descriptor_ >= 0) {
-    ssize_t put = ::pwrite(descriptor_, source + done, length - done, static_cast<off_t>(offset + done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return done == length;
+  return file_.write_at(offset, source, length);
 }
 
-bool image_file::close() {
-  if (descriptor_ < 0) return true;
-  int result = ::close(descriptor_);
-  descriptor_ = -1;
-  return result == 0;
-}
+bool image_file::close() { return file_.close(); }

@@ -1,12 +1,15 @@
 // The image file as the container sees it: positioned reads and writes of byte
-// ranges. This is the only place where the volume model touches the host's file
-// API; a host with another API gives this class another implementation.
+// ranges. This is the only place where the volume model touches a host file,
+// through the host layer's host_file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "host/host_file.h"
 
 class image_file {
  public:
@@ -15,7 +18,6 @@ class image_file {
   // Opens an existing file for writing in place, without truncating it.
   static std::unique_ptr<image_file> open_for_update(const std::string& path);
 
-  ~image_file();
   image_file(const image_file&) = delete;
   image_file& operator=(const image_file&) = delete;
 
@@ -34,7 +36,7 @@ class image_file {
   [[nodiscard]] bool close();
 
  private:
-  image_file(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
-  int descriptor_;
+  image_file(host_file file, uint64_t size) : file_(std::move(file)), size_(size) {}
+  host_file file_;
   uint64_t size_;
 };

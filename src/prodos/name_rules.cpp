@@ -1,6 +1,6 @@
 #include "prodos/name_rules.h"
 
-#include <ctime>
+#include "host/host_clock.h"
 
 namespace {
 
@@ -44,14 +44,11 @@ uint16_t pack_prodos_time(int minute, int hour) {
 }
 
 prodos_date_time current_prodos_date_time() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  int year_value = local.tm_year & 0xFFFF;
+  local_calendar_time local = host_local_calendar(host_now()).value_or(local_calendar_time{1970, 1, 1, 0, 0, 0});
+  int year_value = (local.year - 1900) & 0xFFFF;
   if (year_value > 100) year_value -= 100;
   prodos_date_time result;
-  result.date_word = static_cast<uint16_t>((year_value << 9) | (((local.tm_mon + 1) << 5) & 0x1E0) |
-                                           (local.tm_mday & 0x1F));
-  result.time_word = pack_prodos_time(local.tm_min, local.tm_hour);
+  result.date_word = static_cast<uint16_t>((year_value << 9) | ((local.month << 5) & 0x1E0) | (local.day & 0x1F));
+  result.time_word = pack_prodos_time(local.minute, local.hour);
   return result;
 }

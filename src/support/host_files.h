@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file.h"
+
 using byte_buffer = std::vector<uint8_t>;
 
 // The whole file, untranslated; empty optional when it cannot be read.
@@ -19,7 +21,6 @@ std::optional<byte_buffer> read_host_file(const std::string& path);
 class host_file_reader {
  public:
   host_file_reader() = default;
-  ~host_file_reader();
   host_file_reader(const host_file_reader&) = delete;
   host_file_reader& operator=(const host_file_reader&) = delete;
 
@@ -36,7 +37,7 @@ class host_file_reader {
   std::optional<byte_buffer> read_all();
 
  private:
-  int descriptor_ = -1;
+  host_file file_;
   bool missing_ = false;
   uint64_t size_ = 0;
   std::time_t last_write_ = 0;
@@ -78,7 +79,7 @@ class host_file_writer {
 
   std::string path_;
   std::string temporary_;  // empty when the file is written in place (a new file)
-  int descriptor_ = -1;
+  host_file file_;
   uint64_t written_end_ = 0;
 };
 
@@ -95,7 +96,8 @@ int make_host_folder(const std::string& path);
 inline constexpr int host_file_visible = 1;
 inline constexpr int host_file_hidden = 2;
 
-// Sets or clears the hidden flag where the host has one (Linux has none).
+// Sets (host_file_hidden) or clears (host_file_visible) the hidden flag where
+// the host has one (Linux has none); any other mode changes nothing.
 void set_host_file_hidden(const std::string& path, int mode);
 
 bool host_path_is_folder(const std::string& path);

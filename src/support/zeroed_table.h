@@ -10,9 +10,7 @@
 #include <new>
 #include <type_traits>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#endif
+#include "host/host_memory.h"
 
 template <typename number>
 class zeroed_table {
@@ -21,16 +19,14 @@ class zeroed_table {
  public:
   zeroed_table() = default;
   explicit zeroed_table(size_t size) : size_(size), bytes_(size * sizeof(number)) {
-#if defined(__unix__) || defined(__APPLE__)
-    // Mapped directly: calloc may take a large table from memory the process
-    // already used and clear it byte by byte.
+    // Straight from the host: calloc may take a large table from memory the
+    // process already used and clear it byte by byte.
     if (bytes_ >= mapped_from) {
-      void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (memory == MAP_FAILED) throw std::bad_alloc();
+      void* memory = host_zero_pages(bytes_);
+      if (memory == nullptr) throw std::bad_alloc();
       slots_ = static_cast<number*>(memory);
       return;
     }
-#endif
     slots_ = static_cast<number*>(std::calloc(size > 0 ? size : 1, sizeof(number)));
     if (!slots_) throw std::bad_alloc();
   }
@@ -63,13 +59,11 @@ class zeroed_table {
 
   void release() {
     if (slots_ == nullptr) return;
-#if defined(__unix__) || defined(__APPLE__)
     if (bytes_ >= mapped_from) {
-      munmap(slots_, bytes_);
+      host_release_zero_pages(slots_, bytes_);
       slots_ = nullptr;
       return;
     }
-#endif
     std::free(slots_);
     slots_ = nullptr;
   }

@@ -1,0 +1,59 @@
+// Host files and folders by path: what is at a path, removing, renaming,
+// folders and their entries, the hidden attribute and file times. Each host has
+// its own implementation (host/posix, host/windows). Paths and names are UTF-8
+// on every host; nothing here prints.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class host_entry_kind { missing, regular_file, folder, other };
+
+struct host_entry_status {
+  host_entry_kind kind = host_entry_kind::missing;
+  uint64_t size = 0;
+  std::time_t last_write = 0;
+  // The birth time where the host's file system keeps one, else the last write.
+  std::time_t creation = 0;
+  // Its owner may not write it (POSIX), or it has the read-only attribute (Windows).
+  bool read_only = false;
+  uint32_t permissions = 0;  // POSIX mode bits; 0 on Windows
+};
+
+// Follows links. kind is missing when nothing is there or the host cannot say.
+host_entry_status host_path_status(const std::string& path);
+
+// true when the file is gone afterwards because it was removed.
+bool host_remove_file(const std::string& path);
+// Renames `from` to `to`, replacing a file that is at `to`.
+bool host_rename_replacing(const std::string& from, const std::string& to);
+bool host_make_folder(const std::string& path);
+
+struct host_folder_entry {
+  std::string name;
+  bool is_folder = false;
+  // A link (or junction) to a folder: entering it could lead back up the tree.
+  bool is_linked_folder = false;
+  // The hidden attribute on Windows; a name that begins with '.' on POSIX.
+  bool is_hidden = false;
+};
+
+// The entries of a folder ("." and ".." left out) in the host's own order; empty
+// optional when it cannot be opened. An empty path is the current folder.
+std::optional<std::vector<host_folder_entry>> host_list_folder(const std::string& folder);
+
+// Whether the host file is hidden: the hidden attribute on Windows, the
+// UF_HIDDEN flag on macOS; Linux keeps no such flag and gives false.
+bool host_is_hidden(const std::string& path);
+// Sets or clears it where the host has one; leaves every other attribute alone.
+// Nothing happens when the file is missing or on Linux.
+void host_set_hidden(const std::string& path, bool hidden);
+
+// Sets the file's last-write time and, where the host keeps and can set one
+// (Windows, macOS), its creation time; an absent time stays as it is, and so
+// does the last-access time. false when the host refused.
+bool host_set_file_times(const std::string& path, std::optional<std::time_t> creation,
+                         std::optional<std::time_t> last_write);

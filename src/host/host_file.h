@@ -1,0 +1,65 @@
+// An open host file: positioned reads and writes, its length and what the host
+// says about it. Every file the program opens goes through this class; each
+// host has its own implementation (host/posix, host/windows), chosen when the
+// program is built. Paths are UTF-8 on every host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/host_entries.h"
+
+enum class host_open_mode {
+  read,        // an existing file, for reading; never waits for a writer (a pipe)
+  update,      // an existing file, for reading and writing in place
+  create_new,  // a new file, for writing; fails when anything is at the path
+};
+
+enum class host_open_failure {
+  none,
+  missing,         // nothing at the path (or a folder along it is missing)
+  already_exists,  // create_new found something at the path
+  other,
+};
+
+class host_file {
+ public:
+  host_file() = default;
+  ~host_file();
+  host_file(host_file&& other) noexcept;
+  host_file& operator=(host_file&& other) noexcept;
+  host_file(const host_file&) = delete;
+  host_file& operator=(const host_file&) = delete;
+
+  // Closes any file this one held first. false on failure; failure() says why.
+  [[nodiscard]] bool open(const std::string& path, host_open_mode mode);
+  // A new file with a name of its own in the folder of `beside`, open for
+  // writing; its path goes to `temporary_path`. For writing a replacement that
+  // is then renamed over the original.
+  [[nodiscard]] bool create_temporary_beside(const std::string& beside, std::string& temporary_path);
+
+  bool is_open() const { return native_ != closed; }
+  host_open_failure failure() const { return failure_; }
+
+  // What the open file is; kind is missing when the host cannot say.
+  host_entry_status status() const;
+  // Gives the file the permissions of another one (POSIX mode bits; Windows
+  // keeps none of its own). false when the host refuses.
+  [[nodiscard]] bool copy_permissions(const host_entry_status& like);
+
+  // Up to `length` bytes at `offset`; fewer at the end of the file. -1 on error.
+  long long read_at(uint64_t offset, uint8_t* destination, size_t length) const;
+  // All `length` bytes at `offset`, or false.
+  [[nodiscard]] bool write_at(uint64_t offset, const uint8_t* source, size_t length);
+  // Cuts or extends the file to `length` bytes; an extension reads as zeros.
+  [[nodiscard]] bool set_length(uint64_t length);
+  // false when the host reports a failure (a late write error). Closing a
+  // closed file succeeds.
+  [[nodiscard]] bool close();
+
+ private:
+  static constexpr intptr_t closed = -1;  // no descriptor, and INVALID_HANDLE_VALUE
+  intptr_t native_ = closed;
+  host_open_failure failure_ = host_open_failure::none;
+};

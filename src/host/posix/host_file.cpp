@@ -1,0 +1,109 @@
+// host_file on POSIX hosts: a file descriptor, pread and pwrite.
+#include "host/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "host/posix/stat_status.h"
+
+host_file::~host_file() {
+  if (native_ != closed) ::close(static_cast<int>(native_));
+}
+
+host_file::host_file(host_file&& other) noexcept
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_) {}
+
+host_file& host_file::operator=(host_file&& other) noexcept {
+  if (this != &other) {
+    if (native_ != closed) ::close(static_cast<int>(native_));
+    native_ = std::exchange(other.native_, closed);
+    failure_ = other.failure_;
+  }
+  return *this;
+}
+
+bool host_file::open(const std::string& path, host_open_mode mode) {
+  if (native_ != closed) ::close(static_cast<int>(native_));
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    // Not blocking: opening a named pipe for reading would wait for a writer.
+    case host_open_mode::read: flags |= O_RDONLY | O_NONBLOCK; break;
+    case host_open_mode::update: flags |= O_RDWR; break;
+    case host_open_mode::create_new: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+  }
+  int descriptor = ::open(path.c_str(), flags, 0666);
+  native_ = descriptor;
+  if (descriptor >= 0) {
+    failure_ = host_open_failure::none;
+    return true;
+  }
+  native_ = closed;
+  if (errno == ENOENT || errno == ENOTDIR)
+    failure_ = host_open_failure::missing;
+  else if (errno == EEXIST)
+    failure_ = host_open_failure::already_exists;
+  else
+    failure_ = host_open_failure::other;
+  return false;
+}
+
+bool host_file::create_temporary_beside(const std::string& beside, std::string& temporary_path) {
+  if (native_ != closed) ::close(static_cast<int>(native_));
+  size_t name_start = beside.rfind('/');
+  temporary_path = beside.substr(0, name_start == std::string::npos ? 0 : name_start + 1) + ".prodisk-XXXXXX";
+  int descriptor = mkstemp(temporary_path.data());
+  native_ = descriptor >= 0 ? descriptor : closed;
+  failure_ = descriptor >= 0 ? host_open_failure::none : host_open_failure::other;
+  return descriptor >= 0;
+}
+
+host_entry_status host_file::status() const {
+  if (native_ == closed) return {};
+  return descriptor_status(static_cast<int>(native_));
+}
+
+bool host_file::copy_permissions(const host_entry_status& like) {
+  return native_ != closed && fchmod(static_cast<int>(native_), like.permissions & 07777) == 0;
+}
+
+long long host_file::read_at(uint64_t offset, uint8_t* destination, size_t length) const {
+  if (native_ == closed) return -1;
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got = ::pread(static_cast<int>(native_), destination + done, length - done,
+                          static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;  // the end of the file
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<long long>(done);
+}
+
+bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) {
+  if (native_ == closed) return false;
+  size_t done = 0;
+  while (done < length) {
+    ssize_t put = ::pwrite(static_cast<int>(native_), source + done, length - done,
+                           static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool host_file::set_length(uint64_t length) {
+  return native_ != closed && ftruncate(static_cast<int>(native_), static_cast<off_t>(length)) == 0;
+}
+
+bool host_file::close() {
+  if (native_ == closed) return true;
+  int result = ::close(static_cast<int>(native_));
+  native_ = closed;
+  return result == 0;
+}
