@@ -7,6 +7,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
+WINDOWS_DIR ?= build-windows
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 180
@@ -38,7 +39,7 @@ configure = cmake --no-warn-unused-cli -S . -B $(1) $(if $(wildcard $(1)/CMakeCa
   -DCMAKE_BUILD_TYPE=$(2) $(CMAKE_FLAGS) $(3)
 deps = ./tools/install-deps.sh
 
-.PHONY: all build test test-fast test-sanitize demo bench fuzz install clean
+.PHONY: all build test test-fast test-sanitize windows test-windows demo bench fuzz install clean
 
 all: build
 
@@ -58,6 +59,22 @@ test-sanitize:
 	$(call configure,$(SANITIZE_DIR),Debug,-DPRODISK_SANITIZE=ON)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# prodisk.exe for 64-bit Windows, cross-built with MinGW-w64 (posix threads),
+# linked statically: it needs only the system's DLLs.
+windows_configure = $(call configure,$(WINDOWS_DIR),$(BUILD_TYPE),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
+windows:
+	$(deps) windows
+	$(windows_configure)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target prodisk
+
+# The whole suite cross-built, its unit and end-to-end tests run under wine
+# against prodisk.exe.
+test-windows:
+	$(deps) windows
+	$(windows_configure)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	./tools/wine-ctest.sh $(WINDOWS_DIR) $(JOBS)
 
 # Builds what the tour runs (DEMO_TARGETS) alone, no tests, then the tour.
 DEMO_TARGETS = prodisk
@@ -92,4 +109,4 @@ install:
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)

@@ -19,7 +19,11 @@ bool tool_available(const std::string& name) {
 
 }  // namespace
 
+// Holds on POSIX hosts, where cc65 runs.
 TEST(BootBlock, BytesAreThoseOfTheAssembledSource) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the cc65 tools run on the POSIX host";
+#endif
   if (!tool_available("ca65") || !tool_available("ld65")) GTEST_SKIP() << "ca65 and ld65 (cc65) are not installed";
   temp_folder folder;
   const std::string source = std::string(PRODISK_SOURCE_DIR) + "/src/modify/boot_block";

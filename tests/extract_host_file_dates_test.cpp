@@ -1,12 +1,10 @@
 // ProDOS dates carried by host file times, in local time, to the minute.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <ctime>
 
 #include "extract/host_file_dates.h"
+#include "host/host_entries.h"
 #include "prodos/name_rules.h"
 #include "support/test_support.h"
 
@@ -15,16 +13,13 @@ using namespace test_support;
 namespace {
 
 void set_last_write(const std::string& path, std::time_t time) {
-  struct timespec times[2] {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = time;
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(host_set_file_times(path, std::nullopt, time));
 }
 
 std::time_t last_write(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0);
-  return info.st_mtime;
+  host_entry_status status = host_path_status(path);
+  EXPECT_EQ(status.kind, host_entry_kind::regular_file);
+  return status.last_write;
 }
 
 file_descriptive_entry entry_dated(int year_value, int month, int day, int hour, int minute) {
@@ -40,8 +35,7 @@ file_descriptive_entry entry_dated(int year_value, int month, int day, int hour,
 }
 
 prodos_date_time packed_local(std::time_t time) {
-  std::tm local{};
-  localtime_r(&time, &local);
+  std::tm local = local_calendar(time);
   return {pack_prodos_date(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900),
           pack_prodos_time(local.tm_min, local.tm_hour)};
 }

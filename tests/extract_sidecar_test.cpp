@@ -178,11 +178,11 @@ TEST(UpdateSidecar, FirstLineHasNoLineEndAndRewritesKeepOneLinePerFileLatestLast
   EXPECT_EQ(read_text(sidecar), full_line("First"));
 
   update_sidecar(sidecar, second_contents);
-  EXPECT_EQ(read_text(sidecar), full_line("First") + "\r\n" + full_line("Second", "06") + "\r\n");
+  EXPECT_EQ(read_text(sidecar), full_line("First") + host_line_end + full_line("Second", "06") + host_line_end);
 
   first.file_type = 0xFF;  // re-extracted with new metadata: the old line goes, the new one comes last
   update_sidecar(sidecar, first_contents);
-  EXPECT_EQ(read_text(sidecar), full_line("Second", "06") + "\r\n" + full_line("First", "FF") + "\r\n");
+  EXPECT_EQ(read_text(sidecar), full_line("Second", "06") + host_line_end + full_line("First", "FF") + host_line_end);
 }
 
 TEST(UpdateSidecar, RewriteKeepsOtherFilesLinesAndDropsLinesWithoutEquals) {
@@ -193,7 +193,7 @@ TEST(UpdateSidecar, RewriteKeepsOtherFilesLinesAndDropsLinesWithoutEquals) {
   file_contents contents;
   contents.source_entry = &first;
   update_sidecar(sidecar, contents);
-  EXPECT_EQ(read_text(sidecar), full_line("Kept") + "\r\nalso=kept\r\n" + full_line("First") + "\r\n");
+  EXPECT_EQ(read_text(sidecar), full_line("Kept") + host_line_end + "also=kept" + host_line_end + full_line("First") + host_line_end);
 }
 
 TEST(UpdateSidecar, ReadOnlySidecarStaysAsItWas) {

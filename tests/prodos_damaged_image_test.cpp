@@ -259,6 +259,10 @@ TEST_F(DamagedImageTest, GarbageInEveryField) {
       EXPECT_TRUE(places.insert({entry->block_location, entry->entry_offset}).second)
           << "read twice: block " << entry->block_location << " offset " << entry->entry_offset;
     }
+#ifndef _WIN32
+    // Holds on POSIX hosts: on Windows GoogleTest reads the captured output back
+    // in text mode, which ends at a Ctrl-Z that a garbage name may hold.
     EXPECT_NE(listing.find("Block : 64     "), std::string::npos) << listing;
+#endif
   }
 }

@@ -128,6 +128,9 @@ TEST_F(ImageTest, WriteImageWritesOnlyMarkedBlocksAndKeepsTheTail) {
   EXPECT_EQ(std::count(image->block_modified.begin(), image->block_modified.end(), 1), 0);
 }
 
+#ifndef _WIN32
+// Holds on POSIX hosts, where a file removed while the image holds it open is
+// gone at once (Windows keeps it until it is closed).
 TEST_F(ImageTest, WriteImageReportsAFileThatCannotBeOpenedAndKeepsTheMarks) {
   auto image = load(volume_builder(280));
   ASSERT_TRUE(image);
@@ -141,6 +144,7 @@ TEST_F(ImageTest, WriteImageReportsAFileThatCannotBeOpenedAndKeepsTheMarks) {
             "  Error : Impossible to open Prodos image '" + folder.file("disk.po") + "' for writing.\n");
   EXPECT_EQ(image->block_modified[9], 1);
 }
+#endif
 
 TEST_F(ImageTest, AFileThatShrinksAfterLoadingReadsAsZerosPastItsNewEnd) {
   volume_builder volume(280);

@@ -7,6 +7,7 @@
 
 #include "prodos/entry_decoding.h"
 #include "prodos/name_rules.h"
+#include "support/test_support.h"
 
 TEST(ProdosNameRules, ValidNames) {
   struct name_case {
@@ -109,8 +110,7 @@ TEST(ProdosNameRules, TimeWords) {
 TEST(ProdosNameRules, CurrentDateTimeIsTheLocalClock) {
   auto local_words = [] {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = test_support::local_calendar(now);
     return prodos_date_time{pack_prodos_date(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900),
                             pack_prodos_time(local.tm_min, local.tm_hour)};
   };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/file_lists.h"
+#include "support/host_path.h"
 #include "support/object_registry.h"
 #include "support/test_support.h"
 
@@ -28,6 +29,13 @@ struct sample_tree {
       write_text(folder.path() / file, "text");
   }
   std::string operator()(const std::string& relative) const { return root + "/" + relative; }
+  // A path the walk found: the search folder as typed, then what lies below it
+  // joined with the host's separator ('\\' on Windows).
+  std::string found(const std::string& typed_folder, std::string below) const {
+    for (char& c : below)
+      if (c == '/') c = host_separator;
+    return root + "/" + typed_folder + below;
+  }
 };
 
 }  // namespace
@@ -40,9 +48,10 @@ TEST(BuildFileList, WalksEveryDepthInCaseInsensitiveNameOrder) {
   sample_tree tree;
   // "1.s" < "B.S" < "lib" < "lib.s" < "main.s" < "Zed"; each folder's files come
   // at the folder's place.
-  std::vector<std::string> expected = {tree("src/1.s"),      tree("src/B.S"),   tree("src/lib/deep/x.s"),
-                                       tree("src/lib/io.S"), tree("src/lib.s"), tree("src/main.s"),
-                                       tree("src/Zed/y.s")};
+  std::vector<std::string> expected = {
+      tree.found("src/", "1.s"),    tree.found("src/", "B.S"),    tree.found("src/", "lib/deep/x.s"),
+      tree.found("src/", "lib/io.S"), tree.found("src/", "lib.s"), tree.found("src/", "main.s"),
+      tree.found("src/", "Zed/y.s")};
   EXPECT_EQ(build_file_list(tree("src/*.s")), expected);
   EXPECT_EQ(build_file_list(tree("src/**.S")), expected);
   EXPECT_EQ(host_path_list_count(), 0);
@@ -51,8 +60,8 @@ TEST(BuildFileList, WalksEveryDepthInCaseInsensitiveNameOrder) {
 TEST(BuildFileList, PatternsNarrowTheList) {
   sample_tree tree;
   EXPECT_EQ(build_file_list(tree("src/lib/*")),
-            (std::vector<std::string>{tree("src/lib/deep/x.s"), tree("src/lib/io.S")}));
-  EXPECT_EQ(build_file_list(tree("src/*IO*.S")), std::vector<std::string>{tree("src/lib/io.S")});
+            (std::vector<std::string>{tree.found("src/lib/", "deep/x.s"), tree("src/lib/io.S")}));
+  EXPECT_EQ(build_file_list(tree("src/*IO*.S")), std::vector<std::string>{tree.found("src/", "lib/io.S")});
   EXPECT_EQ(build_file_list(tree("src/*.???")), std::vector<std::string>{tree("src/a.txt")});
   EXPECT_EQ(build_file_list(tree("src/M*")), std::vector<std::string>{tree("src/main.s")});
   // A folder name is never listed itself.
@@ -66,6 +75,8 @@ TEST(BuildFileList, MissingFolderOrNoMatchGivesAnEmptyList) {
   EXPECT_EQ(host_path_list_count(), 0);
 }
 
+#ifndef _WIN32
+// Holds on POSIX hosts, where anyone may make a link (Windows asks a privilege).
 TEST(BuildFileList, LinksToFoldersAreNotFollowed) {
   sample_tree tree;
   std::filesystem::create_directory_symlink(tree.folder.path() / "src", tree.folder.path() / "src/lib/back");
@@ -75,6 +86,7 @@ TEST(BuildFileList, LinksToFoldersAreNotFollowed) {
       build_file_list(tree("src/lib/*")),
       (std::vector<std::string>{tree("src/lib/deep/x.s"), tree("src/lib/io.S"), tree("src/lib/link.s")}));
 }
+#endif
 
 TEST(ScanHostFolder, AppendsToTheRegistryList) {
   sample_tree tree;
@@ -83,7 +95,7 @@ TEST(ScanHostFolder, AppendsToTheRegistryList) {
   EXPECT_EQ(scan_host_folder(tree("src/lib"), tree("src/lib/*")), 0);
   ASSERT_EQ(host_path_list_count(), 3);
   EXPECT_EQ(*host_path_list_get(1), "earlier");
-  EXPECT_EQ(*host_path_list_get(2), tree("src/lib/deep/x.s"));
+  EXPECT_EQ(*host_path_list_get(2), tree.found("src/lib", "/deep/x.s"));
   EXPECT_EQ(scan_host_folder(tree("missing"), "*"), 0);
   EXPECT_EQ(host_path_list_count(), 3);
   host_path_list_release();

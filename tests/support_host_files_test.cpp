@@ -1,7 +1,9 @@
 // Whole-file host access: reads, replace-by-rename writes, text mode, folders.
 #include <gtest/gtest.h>
-#include <fcntl.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "support/host_files.h"
 #include "support/test_support.h"
@@ -18,7 +20,9 @@ TEST(HostFiles, ReadsWholeFilesAndFailsOnMissingOnes) {
   EXPECT_FALSE(read_host_file(folder.path().string()));  // a folder is no file
 }
 
-TEST(HostFiles, TextModeTurnsCrLfIntoLfAndBack) {
+// Reading turns CR LF into LF on every host; writing gives the host's own line
+// ends, CR LF on Windows and LF on POSIX hosts.
+TEST(HostFiles, TextModeReadsCrLfAsLfAndWritesHostLineEnds) {
   temp_folder folder;
   write_text(folder.file("t"), "a\r\nb\rc\n\r\n");
   auto text = read_host_text_file(folder.file("t"));
@@ -26,7 +30,7 @@ TEST(HostFiles, TextModeTurnsCrLfIntoLfAndBack) {
   EXPECT_EQ(std::string(text->begin(), text->end()), "a\nb\rc\n\n");
   std::string lines = "x\ny\n";
   ASSERT_EQ(write_host_text_file(folder.file("u"), std::vector<uint8_t>(lines.begin(), lines.end())), 0);
-  EXPECT_EQ(read_text(folder.file("u")), "x\r\ny\r\n");
+  EXPECT_EQ(read_text(folder.file("u")), "x" + host_line_end + "y" + host_line_end);
 }
 
 TEST(HostFiles, WriteReplacesTheFileAndLeavesNoTemporaryBehind) {
@@ -44,7 +48,8 @@ TEST(HostFiles, WriteReplacesTheFileAndLeavesNoTemporaryBehind) {
 TEST(HostFiles, ReadOnlyFileIsRefusedAndKept) {
   temp_folder folder;
   write_text(folder.file("ro"), "keep me");
-  chmod(folder.file("ro").c_str(), 0444);
+  std::filesystem::permissions(folder.file("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
   EXPECT_EQ(write_host_file(folder.file("ro"), std::vector<uint8_t>{1}), host_write_cannot_create);
   EXPECT_EQ(read_text(folder.file("ro")), "keep me");
   EXPECT_EQ(write_host_file(folder.file("no/such/folder/f"), std::vector<uint8_t>{1}), host_write_cannot_create);
@@ -70,10 +75,7 @@ TEST(HostFiles, ReaderTakesSizeTimesAndBytesFromOneOpenFile) {
   temp_folder folder;
   std::string path = folder.file("data");
   write_file(path, {1, 2, 3, 4, 5});
-  struct timespec times[2] {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = 1700000000;  // 14-Nov-2023
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(host_set_file_times(path, std::nullopt, 1700000000));  // 14-Nov-2023
 
   host_file_reader reader;
   ASSERT_TRUE(reader.open(path));
@@ -85,7 +87,14 @@ TEST(HostFiles, ReaderTakesSizeTimesAndBytesFromOneOpenFile) {
 
   EXPECT_FALSE(host_file_reader().open(folder.file("missing")));
   EXPECT_FALSE(host_file_reader().open(folder.path().string()));
+}
+
+#ifndef _WIN32
+// Holds on POSIX hosts, where a named pipe lives in a folder like a file.
+TEST(HostFiles, ReaderRefusesANamedPipeWithoutWaiting) {
+  temp_folder folder;
   std::string pipe = folder.file("pipe");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_FALSE(host_file_reader().open(pipe));
 }
+#endif

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure this Debian machine has what the make goals need, for `make demo`,
-# `make test`, `make bench`, `make fuzz` and .ci/run alike.
-#   tools/install-deps.sh GOAL...    GOAL: demo, test, bench or fuzz
+# `make test`, `make bench`, `make fuzz`, `make windows`, `make test-windows`
+# and .ci/run alike.
+#   tools/install-deps.sh GOAL...    GOAL: demo, test, bench, fuzz or windows
 # As root it installs whatever is missing with apt-get. Anyone else gets the
 # exact apt-get line to run, and the script exits 1.
 #
@@ -51,12 +52,25 @@ need_libfuzzer() {
   if ! has libclang-rt-dev have_libfuzzer; then missing+=(libclang-rt-dev); fi
 }
 
+need_windows_cross_build() {
+  need cmake have_command cmake
+  # MinGW-w64 with the posix thread model (std::thread and friends), wine to
+  # run what it builds (only its 64-bit half), and GoogleTest's sources, which
+  # the cross build compiles.
+  need g++-mingw-w64-x86-64-posix have_command x86_64-w64-mingw32-g++-posix
+  need wine have_command wine
+  need wine64 have_wine64
+  need googletest have_file /usr/src/googletest/CMakeLists.txt
+}
+
+have_wine64() { [ -x /usr/lib/wine/wine64 ] || have_command wine64; }
+
 have_libfuzzer() {
   have_command clang++ && [ -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]
 }
 
 if [ $# -eq 0 ]; then
-  echo "usage: $0 demo|test|bench|fuzz..." >&2
+  echo "usage: $0 demo|test|bench|fuzz|windows..." >&2
   exit 2
 fi
 for goal in "$@"; do
@@ -65,7 +79,8 @@ for goal in "$@"; do
     test) need_compiler_and_cmake; need_googletest; need groff-base have_command groff ;;
     bench) need_compiler_and_cmake; need libbenchmark-dev have_file /usr/include/benchmark/benchmark.h ;;
     fuzz) need_compiler_and_cmake; need_libfuzzer ;;
-    *) echo "$0: unknown goal '$goal' (demo, test, bench or fuzz)" >&2; exit 2 ;;
+    windows) need_windows_cross_build ;;
+    *) echo "$0: unknown goal '$goal' (demo, test, bench, fuzz or windows)" >&2; exit 2 ;;
   esac
 done
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/host_entries.h"
+#include "host/host_text.h"
 #include "support/host_path.h"
 
 namespace {
@@ -127,6 +128,7 @@ int write_host_file(const std::string& path, std::span<const uint8_t> data) {
 }
 
 int write_host_text_file(const std::string& path, std::span<const uint8_t> data) {
+  if (!host_text_ends_lines_with_crlf) return write_host_file(path, data);
   byte_buffer raw = lf_to_crlf(data);
   return write_host_file(path, raw);
 }
@@ -138,10 +140,11 @@ bool host_path_is_folder(const std::string& path) {
 }
 
 int make_host_folder_path(const std::string& path) {
-  // A leading separator names the root and is kept, so absolute paths stay absolute.
-  std::string working;
-  if (!path.empty() && is_host_separator(path.front())) working += host_separator;
-  size_t start = 0;
+  // The root ("/", a drive, a share) is kept as it is, so absolute paths stay
+  // absolute; only the folders after it are made.
+  size_t root = host_root_length(path);
+  std::string working = path.substr(0, root);
+  size_t start = root;
   while (start <= path.size()) {
     size_t end = start;
     while (end < path.size() && !is_host_separator(path[end])) ++end;

@@ -44,7 +44,8 @@ class host_file_reader {
   std::time_t creation_ = 0;
 };
 
-// The whole file with every CR LF pair turned into a single LF.
+// The whole file with every CR LF pair turned into a single LF, on every host:
+// text written on Windows reads the same on POSIX hosts and the other way round.
 std::optional<byte_buffer> read_host_text_file(const std::string& path);
 
 // Results of the two write operations.
@@ -83,7 +84,8 @@ class host_file_writer {
   uint64_t written_end_ = 0;
 };
 
-// The same, with every LF written as CR LF.
+// The same in the host's text mode: every LF written as CR LF on Windows,
+// unchanged on POSIX hosts.
 [[nodiscard]] int write_host_text_file(const std::string& path, std::span<const uint8_t> data);
 
 // 0 when the folder was made, -1 otherwise.

@@ -23,12 +23,22 @@ void print_update_error(const std::string& path) {
   report_error("  Error : Impossible to update file '%s'.\n", path.c_str());
 }
 
-// Clearing bit 7 first turns the Apple II line end 0x8D into CR as well.
+// Clearing bit 7 first turns the Apple II line end 0x8D into CR as well. A CR
+// LF pair is one line end, so a file that already has host line ends (CR LF on
+// Windows, LF elsewhere) comes back unchanged instead of gaining a line per CR.
 void to_host_text(byte_buffer& data) {
-  for (uint8_t& byte : data) {
+  size_t kept = 0;
+  bool after_carriage_return = false;
+  for (uint8_t byte : data) {
     byte &= static_cast<uint8_t>(~high_bit);
-    if (byte == carriage_return) byte = line_feed;
+    if (byte == line_feed && after_carriage_return) {
+      after_carriage_return = false;
+      continue;
+    }
+    after_carriage_return = byte == carriage_return;
+    data[kept++] = byte == carriage_return ? line_feed : byte;
   }
+  data.resize(kept);
 }
 
 // A space keeps its plain form, as Apple II editors store it.

@@ -4,9 +4,9 @@
 
 #include <string>
 
-// Apple II text to host text: bit 7 cleared from every byte, then every CR made
-// a line end; line ends reach the disk as CR LF. 0 done, 1 failed (the message
-// has been printed).
+// Apple II text to host text: bit 7 cleared from every byte, then every line
+// end (CR LF, CR or LF) made one host line end: CR LF on Windows, LF elsewhere.
+// 0 done, 1 failed (the message has been printed).
 int clear_high_bit(const std::string& path);
 
 // Host text to Apple II text: every line end (CR LF, LF or CR) becomes 0x8D, a

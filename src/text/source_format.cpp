@@ -16,7 +16,7 @@ namespace {
 using layout = std::string (*)(const std::vector<source_line>&);
 
 // Reads the file as host text (CR LF arrives as LF), lays its lines out anew and
-// writes them back with CR LF line ends.
+// writes them back with the host's line ends (CR LF on Windows, LF elsewhere).
 int rewrite_source_file(const std::string& path, layout format) {
   std::optional<byte_buffer> data = read_host_text_file(path);
   if (!data) {

@@ -3,13 +3,12 @@
 // refusal. Each volume written is checked by CHECKVOLUME.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "host/host_entries.h"
 #include "e2e/add_test_support.h"
 #include "prodos/block_maps.h"
 #include "support/bytes.h"
@@ -224,10 +223,7 @@ TEST_F(AddFileTest, DatesComeFromTheHostFilesLastWriteTime) {
   make_volume(280);
   std::string host = host_file("DATED", {9});
   std::time_t when = local_time(2023, 7, 9, 14, 37, 45);
-  struct timespec times[2] {};
-  times[0].tv_sec = when;
-  times[1].tv_sec = when;
-  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  ASSERT_TRUE(host_set_file_times(host, when, when));
   add_quietly(host);
   auto image = reload();
   file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/DATED");

@@ -7,7 +7,6 @@
 // the shared sample images.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_entries.h"
 #include "e2e/add_test_support.h"
 #include "extract/sidecar_lookup.h"
 #include "support/bytes.h"
@@ -65,10 +65,13 @@ host_tree read_tree(const fs::path& root) {
       tree.folders.push_back(relative);
     } else if (entry.path().filename() == "_FileInformation.txt") {
       tree.sidecars[relative] = surviving_sidecar_fields(entry.path());
+#ifdef _WIN32
+      // Holds on Windows, where every sidecar that extraction writes is hidden.
+      EXPECT_TRUE(host_is_hidden(entry.path().string())) << relative;
+#endif
     } else {
-      struct stat info {};
-      stat(entry.path().c_str(), &info);
-      tree.files[relative] = {read_file(entry.path()), static_cast<long long>(info.st_mtime / 60)};
+      std::time_t last_write = host_path_status(entry.path().string()).last_write;
+      tree.files[relative] = {read_file(entry.path()), static_cast<long long>(last_write / 60)};
     }
   }
   std::sort(tree.folders.begin(), tree.folders.end());

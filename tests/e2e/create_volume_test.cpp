@@ -2,7 +2,6 @@
 // smallest, a middle and the largest size, and the refusals.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
@@ -90,8 +89,7 @@ bool is_free_in_bitmap(const std::vector<uint8_t>& bytes, size_t header, int blo
 // the code under test: years after 2000 are stored less 100.
 prodos_date_time now_in_prodos_words() {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  std::tm local = test_support::local_calendar(now);
   int year_value = local.tm_year > 100 ? local.tm_year - 100 : local.tm_year;
   return {static_cast<uint16_t>((year_value << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday),
           static_cast<uint16_t>((local.tm_hour << 8) | local.tm_min)};
@@ -247,7 +245,8 @@ TEST(CreateVolume, ReportsAFileThatCannotBeWritten) {
   // A read-only file is left as it was.
   std::vector<uint8_t> old_bytes(1024, 0x55);
   write_file(folder.path() / "locked.po", old_bytes);
-  chmod(folder.file("locked.po").c_str(), 0444);
+  std::filesystem::permissions(folder.file("locked.po"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
   run_result locked = run_prodisk({"CREATEVOLUME", "locked.po", "VOL", "144KB"}, folder.path().string());
   EXPECT_EQ(locked.exit_code, 3);
   EXPECT_EQ(locked.output, progress("locked.po") + "  Error : Impossible to create file 'locked.po' on disk.\n");

@@ -58,7 +58,7 @@ TEST(ExtractFile, EmptyOutputFolderIsTheCurrentFolderAndATrailingSeparatorChange
   EXPECT_EQ(read_file(folder.path() / "out/TOP#041234"), sample.top);
   EXPECT_EQ(read_file(folder.path() / "out/INSIDE#060000"), sample.inside);
   EXPECT_EQ(read_text(folder.path() / "out/_FileInformation.txt"),
-            sidecar_line("INSIDE", "06", "0000") + "\r\n" + sidecar_line("TOP", "04", "1234") + "\r\n");
+            sidecar_line("INSIDE", "06", "0000") + host_line_end + sidecar_line("TOP", "04", "1234") + host_line_end);
 }
 
 TEST(ExtractFile, FailuresPrintOneMessage) {

@@ -87,7 +87,7 @@ TEST(ExtractFixtures, ForkedFilesGiveTheirForksAndFinderInformation) {
   // Finder information TEXT/ttxt: "TEXT" is 54455854 and "ttxt" 74747874.
   EXPECT_NE(sidecar.find("ExtText=Type(04),AuxType(0000),"), std::string::npos) << sidecar;
   EXPECT_NE(sidecar.find("FolderInfo1(12015445585474747874"), std::string::npos) << sidecar;
-  EXPECT_NE(sidecar.find("\r\nHelvetica=Type(C8),AuxType(0001),"), std::string::npos) << sidecar;
+  EXPECT_NE(sidecar.find(host_line_end + "Helvetica=Type(C8),AuxType(0001),"), std::string::npos) << sidecar;
 }
 
 TEST(ExtractFixtures, SizesAndSparseFilesComeOutWhole) {

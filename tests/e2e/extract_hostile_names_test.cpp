@@ -76,7 +76,7 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
   EXPECT_EQ(read_file(volume_folder / "_.." / "_" / "_..#060000"), pattern_bytes(17));
   // Sidecar keys are the host names, so no image name can forge a line or a field.
   std::string sidecar = read_text(volume_folder / "_FileInformation.txt");
-  EXPECT_NE(sidecar.find("\r\nA_B=Type(06)"), std::string::npos);
+  EXPECT_NE(sidecar.find(host_line_end + "A_B=Type(06)"), std::string::npos);
   EXPECT_TRUE(sidecar.starts_with("_=Type(06)"));  // the empty name sorts first
   EXPECT_EQ(sidecar.find('/'), std::string::npos);
 }

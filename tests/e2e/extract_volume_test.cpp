@@ -2,11 +2,14 @@
 // for byte with its type suffix, resource fork companion, sidecar line and dates.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <ctime>
 #include <map>
 
+#include "host/host_entries.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -45,9 +48,9 @@ std::string sidecar_line(const std::string& name, const std::string& type, const
 }
 
 std::time_t last_write(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mtime;
+  host_entry_status status = host_path_status(path.string());
+  EXPECT_EQ(status.kind, host_entry_kind::regular_file) << path;
+  return status.last_write;
 }
 
 // Zero stretches that the builder leaves as holes, whole blocks and a first block among them.
@@ -130,14 +133,14 @@ TEST(ExtractVolume, WritesEveryForkNameSidecarAndSummary) {
 
   std::string info1 = "120154455854747478740000000000000000";
   std::string info2 = "12020000000000000000000000000000ABCD";
-  std::string root_sidecar = sidecar_line("EMPTY", "00", "0000", "00", "00", "E3") + "\r\n" +
-                             sidecar_line("FORKED", "B3", "DB07", "00", "00", "C3", info1, info2) + "\r\n" +
-                             sidecar_line("NORES", "04", "0000", "00", "00", "E3", info1) + "\r\n" +
+  std::string root_sidecar = sidecar_line("EMPTY", "00", "0000", "00", "00", "E3") + host_line_end +
+                             sidecar_line("FORKED", "B3", "DB07", "00", "00", "C3", info1, info2) + host_line_end +
+                             sidecar_line("NORES", "04", "0000", "00", "00", "E3", info1) + host_line_end +
                              // the lower-case flags word shares its bytes with the two versions
-                             sidecar_line("Read.Me", "04", "0000", "00", "B9", "E3") + "\r\n" +
-                             sidecar_line("SAPLING", "06", "2000", "00", "00", "E3") + "\r\n" +
-                             sidecar_line("SPARSE", "06", "0000", "00", "00", "E3") + "\r\n" +
-                             sidecar_line("TREE", "FF", "2000", "00", "00", "E3") + "\r\n";
+                             sidecar_line("Read.Me", "04", "0000", "00", "B9", "E3") + host_line_end +
+                             sidecar_line("SAPLING", "06", "2000", "00", "00", "E3") + host_line_end +
+                             sidecar_line("SPARSE", "06", "0000", "00", "00", "E3") + host_line_end +
+                             sidecar_line("TREE", "FF", "2000", "00", "00", "E3") + host_line_end;
   file_tree expected = {
       {"TestVol/EMPTY#000000", {}},
       {"TestVol/FORKED#B3DB07", sample.forked_data},
@@ -201,8 +204,8 @@ TEST(ExtractVolume, ExtractingAgainReplacesFilesAndSidecarLines) {
   EXPECT_NE(result.output.find("    => File(s) : 9,  Folder(s) : 4,  Error(s) : 0\n"), std::string::npos);
   EXPECT_EQ(read_file(docs / "notes.txt#040000"), sample.notes);
   EXPECT_EQ(read_text(docs / "_FileInformation.txt"),
-            sidecar_line("Other", "06", "0000", "00", "00", "E3") + "\r\n" +
-                sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3") + "\r\n");
+            sidecar_line("Other", "06", "0000", "00", "00", "E3") + host_line_end +
+                sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3") + host_line_end);
 }
 
 TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {
@@ -253,8 +256,8 @@ TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {
   // A resource fork that cannot be written leaves the data file and its line.
   EXPECT_EQ(read_file(out / "RES.LOCKED#060000"), pattern_bytes(20));
   std::string sidecar = read_text(out / "_FileInformation.txt");
-  EXPECT_EQ(sidecar, sidecar_line("OK", "06", "0000", "00", "00", "E3") + "\r\n" +
-                         sidecar_line("RES.LOCKED", "06", "0000", "00", "00", "E3") + "\r\n");
+  EXPECT_EQ(sidecar, sidecar_line("OK", "06", "0000", "00", "00", "E3") + host_line_end +
+                         sidecar_line("RES.LOCKED", "06", "0000", "00", "00", "E3") + host_line_end);
   EXPECT_FALSE(fs::exists(out / "BROKEN#060000"));
 }
 
@@ -320,9 +323,13 @@ TEST(ExtractVolume, SparseStretchesBecomeHoles) {
   std::vector<uint8_t> nothing_bytes = read_file(nothing);
   EXPECT_EQ(nothing_bytes.size(), 0xFFFFFFu);
   EXPECT_EQ(std::count(nothing_bytes.begin(), nothing_bytes.end(), 0), 0xFFFFFF);
+#ifndef _WIN32
+  // Holds on POSIX hosts: a file written with holes takes no room for them
+  // there (a Windows file would need the sparse flag for that).
   struct stat nothing_info {}, sparse_info {};
   ASSERT_EQ(stat(nothing.c_str(), &nothing_info), 0);
   ASSERT_EQ(stat(sparse_file.c_str(), &sparse_info), 0);
   EXPECT_LT(nothing_info.st_blocks * 512, 64 * 1024);  // st_blocks counts 512-byte units
   EXPECT_LT(sparse_info.st_blocks * 512, 20 * 512);
+#endif
 }

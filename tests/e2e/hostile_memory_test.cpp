@@ -81,7 +81,7 @@ TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinTheBound) {
 #endif
   temp_folder folder;
   write_file(folder.file("hostile.po"), hostile_image());
-  const long bound = bound_kilobytes_for_full_size * image_blocks / full_size_blocks;
+  const long long bound = static_cast<long long>(bound_kilobytes_for_full_size) * image_blocks / full_size_blocks;
   for (const char* command : {"CATALOG", "CHECKVOLUME"}) {
     measured_run run = run_prodisk_measured({command, "hostile.po"}, folder.path().string());
     EXPECT_EQ(run.exit_code, std::string(command) == "CHECKVOLUME" ? 5 : 0) << command;  // 5: it reports the damage

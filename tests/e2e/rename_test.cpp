@@ -174,8 +174,7 @@ TEST(RenameVolume, NameFlagsAndModificationDateChangeCreationStays) {
   std::copy(stored.begin(), stored.end(), expected.begin() + static_cast<long>(key + 5));
   put_u16(expected, key + 26, 0x8000 | 0x3000 | 0x0700);  // e w . i s k
   // The modification date and time are now: accept the minute of the run or the next.
-  std::tm local{};
-  localtime_r(&start, &local);
+  std::tm local = test_support::local_calendar(start);
   int date = ((local.tm_year % 100) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday;
   EXPECT_EQ(get_u16(run.after, key + 22), date);
   int time = get_u16(run.after, key + 24);

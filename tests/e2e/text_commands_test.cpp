@@ -1,13 +1,13 @@
 // CLEARHIGHBIT, SETHIGHBIT, INDENTFILE and OUTDENTFILE run end to end on host
 // files in a temporary folder, with and without wildcards.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/host_path.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -22,22 +22,42 @@ struct byte_row {
   bytes set;      // as written by SETHIGHBIT
 };
 
+// The host's line end as CLEARHIGHBIT writes it, `count` times.
+bytes host_line_ends(size_t count) {
+  bytes line_ends;
+  for (size_t i = 0; i < count; ++i) line_ends.insert(line_ends.end(), host_line_end.begin(), host_line_end.end());
+  return line_ends;
+}
+
+// A CR LF pair, in either half with bit 7 set, is one line end; a CR or an LF
+// alone is one too.
 const byte_row byte_rows[] = {
-    {{0x8D}, {0x0D, 0x0A}, {0x8D}}, {{0x0D, 0x0A}, {0x0D, 0x0A, 0x0D, 0x0A}, {0x8D}},
-    {{0x0A}, {0x0D, 0x0A}, {0x8D}}, {{0x0D}, {0x0D, 0x0A}, {0x8D}},
-    {{0x09}, {0x09}, {0xA0}},       {{0x20}, {0x20}, {0x20}},
-    {{0xA0}, {0x20}, {0xA0}},       {{0xC1}, {0x41}, {0xC1}},
-    {{0x41}, {0x41}, {0xC1}},       {{}, {}, {}},
+    {{0x8D}, host_line_ends(1), {0x8D}},
+    {{0x0D, 0x0A}, host_line_ends(1), {0x8D}},
+    {{0x0A}, host_line_ends(1), {0x8D}},
+    {{0x0D}, host_line_ends(1), {0x8D}},
+    {{0x8D, 0x8A}, host_line_ends(1), {0x8D, 0x8A}},
+    {{0x0A, 0x0D}, host_line_ends(2), {0x8D, 0x8D}},
+    {{0x0D, 0x0D, 0x0A}, host_line_ends(2), {0x8D, 0x8D}},
+    {{0x09}, {0x09}, {0xA0}},
+    {{0x20}, {0x20}, {0x20}},
+    {{0xA0}, {0x20}, {0xA0}},
+    {{0xC1}, {0x41}, {0xC1}},
+    {{0x41}, {0x41}, {0xC1}},
+    {{}, {}, {}},
 };
 
-// One file per row, named r0, r1, ... in a folder "rows"; the run treats them
+// "rows/r00", "rows/r01", ...: two digits, so that name order is row order.
+std::string row_name(size_t row) { return std::string("rows/r") + (row < 10 ? "0" : "") + std::to_string(row); }
+
+// One file per row, named r00, r01, ... in a folder "rows"; the run treats them
 // all through one wildcard, in name order.
 void check_byte_rows(const std::string& command, const std::string& progress, bytes byte_row::*expected) {
   temp_folder folder;
   std::filesystem::create_directory(folder.path() / "rows");
   std::string output = banner();
   for (size_t row = 0; row < std::size(byte_rows); ++row) {
-    std::string name = "rows/r" + std::to_string(row);
+    std::string name = row_name(row);
     write_file(folder.path() / name, byte_rows[row].file);
     output += "  - " + progress + " for file '" + name + "'\n";
   }
@@ -45,16 +65,18 @@ void check_byte_rows(const std::string& command, const std::string& progress, by
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, output);
   for (size_t row = 0; row < std::size(byte_rows); ++row)
-    EXPECT_EQ(read_file(folder.path() / ("rows/r" + std::to_string(row))), byte_rows[row].*expected)
+    EXPECT_EQ(read_file(folder.path() / row_name(row)), byte_rows[row].*expected)
         << command << " row " << row;
 }
 
-// Host text as it lies on the disk: every line feed preceded by a CR.
+// Host text as prodisk writes it to the disk: every line feed a host line end.
 std::string on_disk(const std::string& text) {
   std::string disk;
   for (char c : text) {
-    if (c == '\n') disk += '\r';
-    disk += c;
+    if (c == '\n')
+      disk += host_line_end;
+    else
+      disk += c;
   }
   return disk;
 }
@@ -94,7 +116,7 @@ TEST(HighBit, ClearFollowsTheByteTable) {
 
 TEST(HighBit, SetFollowsTheByteTable) { check_byte_rows("SETHIGHBIT", "Set High bit", &byte_row::set); }
 
-TEST(HighBit, SetThenClearGivesTheTextBackWithCrLf) {
+TEST(HighBit, SetThenClearGivesTheTextBackWithHostLineEnds) {
   temp_folder folder;
   write_text(folder.file("NOTES.TXT"), "LDA #$C1\nLOOP\tRTS\n");
   EXPECT_EQ(run_prodisk({"SETHIGHBIT", "NOTES.TXT"}, folder.path().string()).exit_code, 0);
@@ -103,13 +125,26 @@ TEST(HighBit, SetThenClearGivesTheTextBackWithCrLf) {
                    0xD4, 0xD3, 0x8D}));
   run_result result = run_prodisk({"clearhighbit", "NOTES.TXT", "-v"}, folder.path().string());
   EXPECT_EQ(result.output, banner() + "  - Clear High bit for file 'NOTES.TXT'\n");
-  EXPECT_EQ(read_text(folder.file("NOTES.TXT")), "LDA #$C1\r\nLOOP RTS\r\n");
+  EXPECT_EQ(read_text(folder.file("NOTES.TXT")), on_disk("LDA #$C1\nLOOP RTS\n"));
+}
+
+// A second run finds host text and changes nothing: before, each CR of a CR LF
+// pair made a line end of its own and every run doubled the line breaks.
+TEST(HighBit, ClearTwiceChangesNothingTheSecondTime) {
+  temp_folder folder;
+  write_file(folder.file("A.S"), {0xAA, 0x8D, 0xA0, 0xCC, 0xC4, 0xC1, 0x8D, 0x8D});
+  EXPECT_EQ(run_prodisk({"CLEARHIGHBIT", "A.S"}, folder.path().string()).exit_code, 0);
+  std::string once = read_text(folder.file("A.S"));
+  EXPECT_EQ(once, on_disk("*\n LDA\n\n"));
+  EXPECT_EQ(run_prodisk({"CLEARHIGHBIT", "A.S"}, folder.path().string()).exit_code, 0);
+  EXPECT_EQ(read_text(folder.file("A.S")), once);
 }
 
 TEST(TextCommands, FilesThatCannotBeReadOrWrittenAreLeftAsTheyWere) {
   temp_folder folder;
   write_file(folder.file("LOCKED"), {0xC1, 0x8D});
-  chmod(folder.file("LOCKED").c_str(), 0444);
+  std::filesystem::permissions(folder.file("LOCKED"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
   const std::pair<const char*, const char*> commands[] = {{"CLEARHIGHBIT", "Clear High bit for file"},
                                                           {"SETHIGHBIT", "Set High bit for file"},
                                                           {"INDENTFILE", "Indent file"},
@@ -135,9 +170,15 @@ TEST(IndentFile, WildcardReachesEveryDepthInNameOrder) {
     write_text(folder.path() / file, demo_source);
   run_result result = run_prodisk({"INDENTFILE", "*.s"}, folder.path().string());
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, banner() + "  - Indent file 'src/lib/deep/x.s'\n" +
-                               "  - Indent file 'src/lib/io.s'\n" + "  - Indent file 'src/Main.S'\n" +
-                               "  - Indent file 'top.s'\n");
+  // The walk joins what it finds with the host's separator.
+  auto found = [](std::string path) {
+    for (char& c : path)
+      if (c == '/') c = host_separator;
+    return path;
+  };
+  EXPECT_EQ(result.output, banner() + "  - Indent file '" + found("src/lib/deep/x.s") + "'\n" +
+                               "  - Indent file '" + found("src/lib/io.s") + "'\n" + "  - Indent file '" +
+                               found("src/Main.S") + "'\n" + "  - Indent file 'top.s'\n");
   for (const char* file : {"top.s", "src/Main.S", "src/lib/io.s", "src/lib/deep/x.s"})
     EXPECT_EQ(read_text(folder.path() / file), on_disk(demo_indented)) << file;
   EXPECT_EQ(read_text(folder.path() / "src/keep.txt"), demo_source);
@@ -176,18 +217,18 @@ TEST(IndentFile, BadQuoteLeavesTheFileAsItWasAndTheOthersGoOn) {
   }
   // A file of one line without a line break gains one; each run adds an empty
   // line after a final line break.
-  EXPECT_EQ(read_text(folder.file("b.s")), "LABEL\r\n\r\n");
+  EXPECT_EQ(read_text(folder.file("b.s")), on_disk("LABEL\n\n"));
 }
 
 TEST(IndentFile, TextAfterTheOperandSurvives) {
   temp_folder folder;
   write_text(folder.file("a.s"), "L1 LDA #1 load \"it now\r\n\tSTA\t$C000\tstore it\r\n");
   run_prodisk({"OUTDENTFILE", "a.s"}, folder.path().string());
-  EXPECT_EQ(read_text(folder.file("a.s")), "L1\tLDA\t#1\tload \"it now\r\n\tSTA\t$C000\tstore it\r\n\r\n");
+  EXPECT_EQ(read_text(folder.file("a.s")), on_disk("L1\tLDA\t#1\tload \"it now\n\tSTA\t$C000\tstore it\n\n"));
   run_prodisk({"INDENTFILE", "a.s"}, folder.path().string());
-  EXPECT_EQ(read_text(folder.file("a.s")), "L1" + std::string(10, ' ') + "LDA   #1" + std::string(10, ' ') +
-                                               "load \"it now\r\n" + std::string(12, ' ') + "STA   $C000" +
-                                               std::string(7, ' ') + "store it\r\n\r\n\r\n");
+  EXPECT_EQ(read_text(folder.file("a.s")),
+            on_disk("L1" + std::string(10, ' ') + "LDA   #1" + std::string(10, ' ') + "load \"it now\n" +
+                    std::string(12, ' ') + "STA   $C000" + std::string(7, ' ') + "store it\n\n\n"));
 }
 
 TEST(TextCommands, WildcardMatchingNothingPrintsOnlyTheBanner) {

@@ -1,16 +1,143 @@
 #include "support/test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
+#include "host/host_clock.h"
+
 namespace test_support {
+
+#ifdef _WIN32
+namespace {
+
+std::wstring wide(const std::string& text) { return std::filesystem::u8path(text).wstring(); }
+
+// One word of a command line as the C run-time's parser takes it apart again:
+// quoted, with the backslashes before a quote (or before the closing quote)
+// doubled.
+std::wstring quoted_word(const std::wstring& word) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+struct started_process {
+  PROCESS_INFORMATION process{};
+  bool started = false;
+};
+
+// Starts prodisk with its standard output on `output` (a handle the child inherits).
+started_process start_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder,
+                              const std::string& program_name, HANDLE output) {
+  std::wstring command_line = quoted_word(wide(program_name));
+  for (const std::string& argument : arguments) command_line += L" " + quoted_word(wide(argument));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  std::wstring folder = working_folder.empty() ? std::wstring() : wide(working_folder);
+  started_process result;
+  result.started = CreateProcessW(wide(PRODISK_BINARY).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                  nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                                  &result.process) != 0;
+  return result;
+}
+
+int finish(started_process& child) {
+  WaitForSingleObject(child.process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(child.process.hProcess, &code);
+  CloseHandle(child.process.hThread);
+  CloseHandle(child.process.hProcess);
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
+run_result run_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder,
+                       const std::string& program_name) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherited, 0)) throw std::runtime_error("CreatePipe failed");
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  started_process child = start_prodisk(arguments, working_folder, program_name, write_end);
+  CloseHandle(write_end);
+  run_result result;
+  if (!child.started) {
+    CloseHandle(read_end);
+    return result;
+  }
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) result.output.append(buffer, got);
+  CloseHandle(read_end);
+  result.exit_code = finish(child);
+  result.raw_output = result.output;
+  std::string text;
+  for (size_t i = 0; i < result.output.size(); ++i)
+    if (result.output[i] != '\r' || i + 1 >= result.output.size() || result.output[i + 1] != '\n')
+      text += result.output[i];
+  result.output = text;
+  return result;
+}
+
+measured_run run_prodisk_measured(const std::vector<std::string>& arguments, const std::string& working_folder) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE null_output = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                   OPEN_EXISTING, 0, nullptr);
+  started_process child = start_prodisk(arguments, working_folder, "prodisk", null_output);
+  CloseHandle(null_output);
+  measured_run result;
+  if (!child.started) return result;
+  WaitForSingleObject(child.process.hProcess, INFINITE);
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(child.process.hProcess, &counters, sizeof counters))
+    result.peak_kilobytes = static_cast<long>(counters.PeakWorkingSetSize / 1024);
+  result.exit_code = finish(child);
+  return result;
+}
+
+temp_folder::temp_folder() {
+  std::random_device seed;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("prodisk-test-" + std::to_string(seed()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder");
+}
+#else
 
 run_result run_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder,
                        const std::string& program_name) {
@@ -38,6 +165,7 @@ run_result run_prodisk(const std::vector<std::string>& arguments, const std::str
   int status = 0;
   waitpid(child, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.raw_output = result.output;
   return result;
 }
 
@@ -64,13 +192,14 @@ measured_run run_prodisk_measured(const std::vector<std::string>& arguments, con
   return result;
 }
 
-std::string banner() { return "prodisk v 1.3 - Apple II ProDOS disk image utility\n"; }
-
 temp_folder::temp_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "prodisk-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
+#endif
+
+std::string banner() { return "prodisk v 1.3 - Apple II ProDOS disk image utility\n"; }
 
 temp_folder::~temp_folder() {
   std::error_code ignored;
@@ -96,6 +225,25 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
   write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+#ifdef _WIN32
+// The C run-time reads the zone from TZ with rules of its own, Win32 from the
+// system: the tests convert as the program does, through the host layer.
+std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
+  return host_time_of_local_calendar({year, month, day, hour, minute, second}).value_or(-1);
+}
+
+std::tm local_calendar(std::time_t time) {
+  local_calendar_time local = host_local_calendar(time).value_or(local_calendar_time{});
+  std::tm result{};
+  result.tm_year = local.year - 1900;
+  result.tm_mon = local.month - 1;
+  result.tm_mday = local.day;
+  result.tm_hour = local.hour;
+  result.tm_min = local.minute;
+  result.tm_sec = local.second;
+  return result;
+}
+#else
 std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
   std::tm local{};
   local.tm_year = year - 1900;
@@ -106,6 +254,23 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
   local.tm_sec = second;
   local.tm_isdst = -1;
   return std::mktime(&local);
+}
+
+std::tm local_calendar(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+#endif
+
+bool running_under_wine() {
+#ifdef _WIN32
+  // Wine's ntdll has an export of its own that Windows' lacks.
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
 }
 
 std::filesystem::path shared_fixture(const std::string& name) {

@@ -12,7 +12,11 @@ namespace test_support {
 
 struct run_result {
   int exit_code = -1;
-  std::string output;  // everything the run printed on standard output
+  // Everything the run printed on standard output, with each CR LF that
+  // Windows' text mode writes read back as LF, so that one expected text holds
+  // on every host.
+  std::string output;
+  std::string raw_output;  // the bytes as they came
 };
 
 // Runs the built prodisk with `arguments` in `working_folder` (the current
@@ -52,13 +56,27 @@ std::string read_text(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 void write_text(const std::filesystem::path& path, const std::string& text);
 
+// The line end of the text files that prodisk writes, as each host's C
+// run-time writes text: CR LF on Windows, LF on POSIX hosts.
+#ifdef _WIN32
+inline const std::string host_line_end = "\r\n";
+#else
+inline const std::string host_line_end = "\n";
+#endif
+
 // The local time zone of every test and of the binaries they run: US Eastern
 // rules written out in full (no time zone database needed). UTC-5 in winter,
 // UTC-4 from the second Sunday of March, 2:00, to the first Sunday of November, 2:00.
 inline constexpr const char* test_time_zone = "EST5EDT,M3.2.0,M11.1.0";
 
-// The host's local time for a calendar date and clock time (mktime, DST chosen by the host).
+// The host's local time for a calendar date and clock time (DST chosen by the
+// host), and back, with the program's own host conversions.
 std::time_t local_time(int year, int month, int day, int hour, int minute, int second = 0);
+std::tm local_calendar(std::time_t time);
+
+// True when the tests run under wine rather than on Windows itself; always
+// false on POSIX hosts.
+bool running_under_wine();
 
 // A shared sample image by file name, or an empty path when the folder is absent.
 std::filesystem::path shared_fixture(const std::string& name);

@@ -1,0 +1,76 @@
+// Host files and folders by path on Windows, through the wide-character Win32
+// calls.
+#include "host/host_entries.h"
+
+#include <windows.h>
+
+#include "host/windows/file_times.h"
+#include "host/windows/wide_text.h"
+
+host_entry_status host_path_status(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(wide_from_utf8(path).c_str(), GetFileExInfoStandard, &data)) return {};
+  uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return status_from_attributes(data.dwFileAttributes, size, data.ftCreationTime, data.ftLastWriteTime);
+}
+
+bool host_remove_file(const std::string& path) { return DeleteFileW(wide_from_utf8(path).c_str()) != 0; }
+
+bool host_rename_replacing(const std::string& from, const std::string& to) {
+  return MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool host_make_folder(const std::string& path) { return CreateDirectoryW(wide_from_utf8(path).c_str(), nullptr) != 0; }
+
+std::vector<host_folder_entry> host_list_folder(const std::string& folder) {
+  std::vector<host_folder_entry> entries;
+  std::string pattern = folder.empty() ? std::string("*") : folder;
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/' && folder.back() != ':') pattern += '\\';
+  if (!folder.empty()) pattern += '*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW(wide_from_utf8(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::wstring_view name(found.cFileName);
+    if (name == L"." || name == L"..") continue;
+    host_folder_entry entry;
+    entry.name = utf8_from_wide(name.data(), name.size());
+    entry.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A symbolic link or junction to a folder.
+    entry.is_linked_folder = entry.is_folder && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.is_hidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
+bool host_is_hidden(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(wide_from_utf8(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+void host_set_hidden(const std::string& path, bool hidden) {
+  std::wstring wide = wide_from_utf8(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  bool is_hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  if (is_hidden == hidden) return;
+  SetFileAttributesW(wide.c_str(), hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~FILE_ATTRIBUTE_HIDDEN);
+}
+
+bool host_set_file_times(const std::string& path, std::optional<std::time_t> creation,
+                         std::optional<std::time_t> last_write) {
+  if (!creation && !last_write) return true;
+  // Only the right to change attributes: a read-only file's times are set too.
+  HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILETIME creation_time = creation ? file_time_from_time(*creation) : FILETIME{};
+  FILETIME write_time = last_write ? file_time_from_time(*last_write) : FILETIME{};
+  BOOL done = SetFileTime(handle, creation ? &creation_time : nullptr, nullptr, last_write ? &write_time : nullptr);
+  CloseHandle(handle);
+  return done != 0;
+}

@@ -1,0 +1,169 @@
+// host_file on Windows: a Win32 file handle, positioned ReadFile and WriteFile.
+#include "host/host_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "host/windows/file_times.h"
+#include "host/windows/wide_text.h"
+
+namespace {
+
+HANDLE handle_of(intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+
+// Other programs may read, write or rename the file while it is open, as they
+// may with a POSIX descriptor.
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+host_open_failure failure_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return host_open_failure::missing;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return host_open_failure::already_exists;
+    default:
+      return host_open_failure::other;
+  }
+}
+
+OVERLAPPED at_offset(uint64_t offset) {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return position;
+}
+
+// Largest piece one ReadFile or WriteFile call is given.
+constexpr size_t largest_call = 1u << 30;
+
+}  // namespace
+
+host_file::~host_file() {
+  if (native_ != closed) CloseHandle(handle_of(native_));
+}
+
+host_file::host_file(host_file&& other) noexcept
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_) {}
+
+host_file& host_file::operator=(host_file&& other) noexcept {
+  if (this != &other) {
+    if (native_ != closed) CloseHandle(handle_of(native_));
+    native_ = std::exchange(other.native_, closed);
+    failure_ = other.failure_;
+  }
+  return *this;
+}
+
+bool host_file::open(const std::string& path, host_open_mode mode) {
+  if (native_ != closed) CloseHandle(handle_of(native_));
+  native_ = closed;
+  DWORD access = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  if (mode == host_open_mode::update) access = GENERIC_READ | GENERIC_WRITE;
+  if (mode == host_open_mode::create_new) {
+    access = GENERIC_WRITE;
+    disposition = CREATE_NEW;
+  }
+  HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), access, share_all, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    failure_ = failure_of(GetLastError());
+    return false;
+  }
+  native_ = reinterpret_cast<intptr_t>(handle);
+  failure_ = host_open_failure::none;
+  return true;
+}
+
+bool host_file::create_temporary_beside(const std::string& beside, std::string& temporary_path) {
+  if (native_ != closed) CloseHandle(handle_of(native_));
+  native_ = closed;
+  size_t name_start = beside.find_last_of("\\/:");
+  std::string folder = beside.substr(0, name_start == std::string::npos ? 0 : name_start + 1);
+  // A name no one else is likely to take; CREATE_NEW makes sure of it.
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned long long seed = GetTickCount64() * 2654435761ULL ^ GetCurrentProcessId();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = ".prodisk-";
+    unsigned long long value = seed + static_cast<unsigned long long>(attempt) * 7919;
+    for (int i = 0; i < 6; ++i, value /= 36) name += digits[value % 36];
+    temporary_path = folder + name;
+    HANDLE handle = CreateFileW(wide_from_utf8(temporary_path).c_str(), GENERIC_WRITE, share_all, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      native_ = reinterpret_cast<intptr_t>(handle);
+      failure_ = host_open_failure::none;
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  failure_ = host_open_failure::other;
+  return false;
+}
+
+host_entry_status host_file::status() const {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (native_ == closed || !GetFileInformationByHandle(handle_of(native_), &information)) return {};
+  uint64_t size = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  host_entry_status status = status_from_attributes(information.dwFileAttributes, size,
+                                                    information.ftCreationTime, information.ftLastWriteTime);
+  // A console, a pipe or a device is no file that can be read whole.
+  if (status.kind == host_entry_kind::regular_file && GetFileType(handle_of(native_)) != FILE_TYPE_DISK)
+    status.kind = host_entry_kind::other;
+  return status;
+}
+
+bool host_file::copy_permissions(const host_entry_status&) {
+  // Windows files carry no permission bits of their own; the folder's apply.
+  return native_ != closed;
+}
+
+long long host_file::read_at(uint64_t offset, uint8_t* destination, size_t length) const {
+  if (native_ == closed) return -1;
+  size_t done = 0;
+  while (done < length) {
+    OVERLAPPED position = at_offset(offset + done);
+    DWORD piece = static_cast<DWORD>(std::min(length - done, largest_call));
+    DWORD got = 0;
+    if (!ReadFile(handle_of(native_), destination + done, piece, &got, &position)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;  // the end of the file
+    done += got;
+  }
+  return static_cast<long long>(done);
+}
+
+bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) {
+  if (native_ == closed) return false;
+  size_t done = 0;
+  while (done < length) {
+    OVERLAPPED position = at_offset(offset + done);
+    DWORD piece = static_cast<DWORD>(std::min(length - done, largest_call));
+    DWORD put = 0;
+    if (!WriteFile(handle_of(native_), source + done, piece, &put, &position) || put == 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+bool host_file::set_length(uint64_t length) {
+  if (native_ == closed) return false;
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  return SetFileInformationByHandle(handle_of(native_), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool host_file::close() {
+  if (native_ == closed) return true;
+  BOOL result = CloseHandle(handle_of(native_));
+  native_ = closed;
+  return result != 0;
+}

@@ -1,0 +1,179 @@
+// The host layer on its own: names outside ASCII, the hidden attribute, file
+// times, local time with summer time, and where a host path's root ends. Each
+// test holds on every host unless it says otherwise.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/host_clock.h"
+#include "host/host_entries.h"
+#include "host/host_file.h"
+#include "support/host_files.h"
+#include "support/host_path.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const host_folder_entry& entry : host_list_folder(folder)) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const host_folder_entry* entry_named(const std::vector<host_folder_entry>& entries, const std::string& name) {
+  for (const host_folder_entry& entry : entries)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(HostLayer, NamesOutsideAsciiWorkForFoldersFilesAndListings) {
+  temp_folder folder;
+  const std::string folder_name = "Donn\xC3\xA9" "es";  // "Données" in UTF-8
+  const std::string file_name = "Caf\xC3\xA9.s";        // "Café.s"
+  std::string inside = join_host_path(folder.path().string(), folder_name);
+  ASSERT_TRUE(host_make_folder(inside));
+  EXPECT_EQ(host_path_status(inside).kind, host_entry_kind::folder);
+  std::string file = join_host_path(inside, file_name);
+  ASSERT_EQ(write_host_file(file, std::vector<uint8_t>{'L', 'D', 'A'}), host_write_ok);
+  EXPECT_EQ(read_host_file(file), (byte_buffer{'L', 'D', 'A'}));
+  EXPECT_EQ(names_in(folder.path().string()), std::vector<std::string>{folder_name});
+  EXPECT_EQ(names_in(inside), std::vector<std::string>{file_name});
+  // The test's own view of the disk agrees: the name is stored whole.
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / std::filesystem::u8path(folder_name + "/" + file_name)));
+}
+
+TEST(HostLayer, HiddenEntriesAreTheHostsOwn) {
+  temp_folder folder;
+  std::string plain = folder.file("plain");
+  std::string dotted = folder.file(".dotted");
+  write_text(plain, "x");
+  write_text(dotted, "y");
+  host_set_hidden(plain, true);
+  std::vector<host_folder_entry> entries = host_list_folder(folder.path().string());
+  ASSERT_NE(entry_named(entries, "plain"), nullptr);
+  ASSERT_NE(entry_named(entries, ".dotted"), nullptr);
+#ifdef _WIN32
+  // Windows: the hidden attribute decides. (wine gives it to every name that
+  // begins with '.', as Linux tools hide them, so `.dotted` proves nothing there.)
+  EXPECT_TRUE(host_is_hidden(plain));
+  EXPECT_TRUE(entry_named(entries, "plain")->is_hidden);
+  host_set_hidden(plain, false);
+  EXPECT_FALSE(host_is_hidden(plain));
+#else
+  // Linux: no hidden flag to set; a name that begins with '.' is hidden.
+  EXPECT_FALSE(host_is_hidden(plain));
+  EXPECT_FALSE(entry_named(entries, "plain")->is_hidden);
+  EXPECT_TRUE(entry_named(entries, ".dotted")->is_hidden);
+#endif
+  EXPECT_EQ(read_text(plain), "x");  // never renamed
+  host_set_hidden(folder.file("missing"), true);  // nothing to do, nothing made
+  EXPECT_EQ(host_path_status(folder.file("missing")).kind, host_entry_kind::missing);
+}
+
+TEST(HostLayer, FileTimesAreSetAndReadBack) {
+  temp_folder folder;
+  std::string path = folder.file("dated");
+  write_text(path, "x");
+  std::time_t created = local_time(2019, 2, 3, 4, 5);
+  std::time_t written = local_time(2021, 6, 7, 8, 9);
+  ASSERT_TRUE(host_set_file_times(path, created, written));
+  host_entry_status status = host_path_status(path);
+  EXPECT_EQ(status.last_write, written);
+#ifdef _WIN32
+  if (running_under_wine())
+    // wine keeps no creation time of its own: it reads back as the last write.
+    EXPECT_TRUE(status.creation == created || status.creation == written) << status.creation;
+  else
+    EXPECT_EQ(status.creation, created);
+#else
+  // Linux cannot set a birth time: the creation time is the file's birth or,
+  // without one, its last write, and never the time asked for.
+  EXPECT_NE(status.creation, created);
+#endif
+  // A time left out stays as it was.
+  ASSERT_TRUE(host_set_file_times(path, std::nullopt, std::nullopt));
+  EXPECT_EQ(host_path_status(path).last_write, written);
+}
+
+// The tests' zone is US Eastern: UTC-5 in January, UTC-4 (summer time) in July.
+TEST(HostLayer, LocalTimeFollowsTheZoneAndItsSummerTime) {
+  struct moment {
+    local_calendar_time local;
+    std::time_t utc;
+  };
+  const moment moments[] = {
+      {{2024, 1, 15, 12, 0, 0}, 1705338000},  // 17:00 UTC
+      {{2024, 7, 1, 12, 0, 0}, 1719849600},   // 16:00 UTC
+  };
+  for (const moment& m : moments) {
+    SCOPED_TRACE(m.utc);
+    EXPECT_EQ(host_time_of_local_calendar(m.local), m.utc);
+    std::optional<local_calendar_time> back = host_local_calendar(m.utc);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->year, m.local.year);
+    EXPECT_EQ(back->month, m.local.month);
+    EXPECT_EQ(back->day, m.local.day);
+    EXPECT_EQ(back->hour, m.local.hour);
+    EXPECT_EQ(back->minute, m.local.minute);
+  }
+}
+
+TEST(HostLayer, OpenSaysWhyItFailed) {
+  temp_folder folder;
+  host_file file;
+  EXPECT_FALSE(file.open(folder.file("missing"), host_open_mode::read));
+  EXPECT_EQ(file.failure(), host_open_failure::missing);
+  EXPECT_FALSE(file.open(folder.file("no/such/folder/file"), host_open_mode::create_new));
+  EXPECT_EQ(file.failure(), host_open_failure::missing);
+  write_text(folder.file("there"), "x");
+  EXPECT_FALSE(file.open(folder.file("there"), host_open_mode::create_new));
+  EXPECT_EQ(file.failure(), host_open_failure::already_exists);
+  ASSERT_TRUE(file.open(folder.file("there"), host_open_mode::update));
+  ASSERT_TRUE(file.write_at(3, reinterpret_cast<const uint8_t*>("yz"), 2));
+  uint8_t back[8] = {};
+  EXPECT_EQ(file.read_at(0, back, sizeof back), 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back), 5), std::string("x\0\0yz", 5));
+  ASSERT_TRUE(file.set_length(2));
+  EXPECT_EQ(file.status().size, 2u);
+  EXPECT_TRUE(file.close());
+}
+
+TEST(HostPath, RootsNamesAndJoins) {
+  struct path_case {
+    std::string path;
+    size_t root;
+    size_t name_start;
+  };
+  const path_case cases[] = {
+      {"a.po", 0, 0},
+      {"disks/a.po", 0, 6},
+      {"/disks/a.po", 1, 7},
+#ifdef _WIN32
+      {"disks\\a.po", 0, 6},
+      {"C:\\disks\\a.po", 3, 9},
+      {"C:a.po", 2, 2},
+      {"C:", 2, 2},
+      {"\\\\server\\share\\a.po", 15, 15},
+      {"\\\\server\\share", 14, 9},
+#endif
+  };
+  for (const path_case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(host_root_length(c.path), c.root);
+    EXPECT_EQ(host_name_start(c.path), c.name_start);
+  }
+  EXPECT_EQ(join_host_path("out", "A"), std::string("out") + host_separator + "A");
+  EXPECT_EQ(join_host_path("out/", "A"), "out/A");
+  EXPECT_EQ(join_host_path("", "A"), "A");
+#ifdef _WIN32
+  EXPECT_EQ(join_host_path("C:", "A"), "C:A");  // the current folder of drive C
+  EXPECT_EQ(join_host_path("C:\\", "A"), "C:\\A");
+#endif
+}
