@@ -20,7 +20,8 @@ namespace {
 
 std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> names;
-  for (const host_folder_entry& entry : host_list_folder(folder)) names.push_back(entry.name);
+  for (const host_folder_entry& entry : host_list_folder(folder).value_or(std::vector<host_folder_entry>()))
+    names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -56,7 +57,7 @@ TEST(HostLayer, HiddenEntriesAreTheHostsOwn) {
   write_text(plain, "x");
   write_text(dotted, "y");
   host_set_hidden(plain, true);
-  std::vector<host_folder_entry> entries = host_list_folder(folder.path().string());
+  std::vector<host_folder_entry> entries = host_list_folder(folder.path().string()).value_or(std::vector<host_folder_entry>());
   ASSERT_NE(entry_named(entries, "plain"), nullptr);
   ASSERT_NE(entry_named(entries, ".dotted"), nullptr);
 #ifdef _WIN32

@@ -193,6 +193,9 @@ TEST_F(RoundTripTest, AddingToASampleImageKeepsEveryFileItHeld) {
     fs::create_directories(work);
     fs::path image = work / fixture.filename();
     fs::copy_file(fixture, image);
+    // The shared samples may be read-only, and the copy with them: as root on
+    // Linux that changes nothing, but on Windows the read-only attribute does.
+    fs::permissions(image, fs::perms::owner_write, fs::perm_options::add);
     std::vector<uint8_t> original = read_file(image);
     ASSERT_EQ(run({"EXTRACTVOLUME", image.string(), (work / "before").string()}).exit_code, 0);
     std::string volume = only_folder_name(work / "before");

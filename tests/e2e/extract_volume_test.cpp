@@ -24,14 +24,14 @@ using file_tree = std::map<std::string, std::vector<uint8_t>>;
 file_tree files_below(const fs::path& root) {
   file_tree files;
   for (const auto& item : fs::recursive_directory_iterator(root))
-    if (item.is_regular_file()) files[fs::relative(item.path(), root).string()] = read_file(item.path());
+    if (item.is_regular_file()) files[fs::relative(item.path(), root).generic_string()] = read_file(item.path());
   return files;
 }
 
 std::vector<std::string> folders_below(const fs::path& root) {
   std::vector<std::string> folders;
   for (const auto& item : fs::recursive_directory_iterator(root))
-    if (item.is_directory()) folders.push_back(fs::relative(item.path(), root).string());
+    if (item.is_directory()) folders.push_back(fs::relative(item.path(), root).generic_string());
   std::sort(folders.begin(), folders.end());
   return folders;
 }
@@ -241,13 +241,13 @@ TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {
                 "      o Extract File   : /VOL/BROKEN\n"
                 "  Error : Can't get file from Image : Memory Allocation impossible.\n"
                 "      o Extract File   : /VOL/LOCKED\n"
-                "  Error : Can't create file 'LOCKED' on disk at location 'out/VOL/LOCKED#060000'.\n"
+                "  Error : Can't create file 'LOCKED' on disk at location '" + with_host_separators("out/VOL/LOCKED#060000") + "'.\n"
                 "      o Extract File   : /VOL/OK\n"
                 "      o Extract File   : /VOL/RES.LOCKED\n"
                 "  Error : Can't create resource file 'RES.LOCKED' on disk at location "
-                "'out/VOL/RES.LOCKED#060000_ResourceFork.bin'.\n"
+                "'" + with_host_separators("out/VOL/RES.LOCKED#060000_ResourceFork.bin") + "'.\n"
                 "      + Extract Folder : /VOL/BLOCKED\n"
-                "  Error : Can't create folder : 'out/VOL/BLOCKED/'.\n"
+                "  Error : Can't create folder : '" + with_host_separators("out/VOL/BLOCKED/") + "'.\n"
                 "      + Extract Folder : /VOL/LATER\n"
                 "      o Extract File   : /VOL/LATER/FINE\n"
                 "    => File(s) : 2,  Folder(s) : 1,  Error(s) : 4\n");
@@ -271,7 +271,7 @@ TEST(ExtractVolume, VolumeFolderThatCannotBeMadeIsOneError) {
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(result.output, banner() +
                                "  - Extract volume 'VOL' :\n"
-                               "  Error : Can't create folder : 'out/VOL/'.\n"
+                               "  Error : Can't create folder : '" + with_host_separators("out/VOL/") + "'.\n"
                                "    => File(s) : 0,  Folder(s) : 0,  Error(s) : 1\n");
 }
 

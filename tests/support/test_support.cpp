@@ -263,6 +263,14 @@ std::tm local_calendar(std::time_t time) {
 }
 #endif
 
+std::string with_host_separators(std::string path) {
+#ifdef _WIN32
+  for (char& c : path)
+    if (c == '/') c = '\\';
+#endif
+  return path;
+}
+
 bool running_under_wine() {
 #ifdef _WIN32
   // Wine's ntdll has an export of its own that Windows' lacks.

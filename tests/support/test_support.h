@@ -64,6 +64,10 @@ inline const std::string host_line_end = "\r\n";
 inline const std::string host_line_end = "\n";
 #endif
 
+// A relative host path written with '/' as prodisk prints it on this host:
+// with '\\' on Windows, where prodisk joins folders with it.
+std::string with_host_separators(std::string path);
+
 // The local time zone of every test and of the binaries they run: US Eastern
 // rules written out in full (no time zone database needed). UTC-5 in winter,
 // UTC-4 from the second Sunday of March, 2:00, to the first Sunday of November, 2:00.

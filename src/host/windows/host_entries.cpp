@@ -22,7 +22,7 @@ bool host_rename_replacing(const std::string& from, const std::string& to) {
 
 bool host_make_folder(const std::string& path) { return CreateDirectoryW(wide_from_utf8(path).c_str(), nullptr) != 0; }
 
-std::vector<host_folder_entry> host_list_folder(const std::string& folder) {
+std::optional<std::vector<host_folder_entry>> host_list_folder(const std::string& folder) {
   std::vector<host_folder_entry> entries;
   std::string pattern = folder.empty() ? std::string("*") : folder;
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/' && folder.back() != ':') pattern += '\\';
@@ -30,7 +30,8 @@ std::vector<host_folder_entry> host_list_folder(const std::string& folder) {
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileExW(wide_from_utf8(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                    nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return entries;
+  // An empty folder still lists "." and "..": no first entry means no folder.
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   do {
     std::wstring_view name(found.cFileName);
     if (name == L"." || name == L"..") continue;
