@@ -277,7 +277,15 @@ TEST(WozImage, DamagedFilesAreRefusedWithTheReason) {
     file[entry] = 0xFF;  // starting block far past the end
     file[entry + 1] = 0x7F;
     refresh_crc(file);
-    cases.push_back({"track data past the end of the file", file});
+    cases.push_back({"track data outside TRKS", file});
+  }
+  {
+    std::vector<uint8_t> file = good;
+    size_t entry = chunk_at(file, "TRKS") + 8 + 8 * 6;
+    file[entry] = 0;  // the bits over the header and the chunks before TRKS
+    file[entry + 1] = 0;
+    refresh_crc(file);
+    cases.push_back({"track data outside TRKS", file});
   }
   {
     std::vector<uint8_t> file = good;

@@ -68,8 +68,12 @@ std::optional<woz_track_bits> woz2_track(std::span<const uint8_t> file, const ch
   size_t entry = trks.offset + index * woz2_entry_size;
   woz_track_bits bits{read_le16(file, entry) * woz_block_size, read_le16(file, entry + 2) * woz_block_size,
                       read_le32(file, entry + 4)};
-  if (bits.offset + bits.byte_count > file.size()) {
-    why = "track data past the end of the file";
+  // The bits belong in TRKS, after its entries: bits anywhere else would be
+  // rewritten over the file's own structures.
+  size_t bits_start = trks.offset + woz2_track_entries * woz2_entry_size;
+  if (bits.offset < bits_start || bits.offset > trks.offset + trks.size ||
+      bits.byte_count > trks.offset + trks.size - bits.offset) {
+    why = "track data outside TRKS";
     return std::nullopt;
   }
   if (bits.bit_count > 8 * bits.byte_count) {
