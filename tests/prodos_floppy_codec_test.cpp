@@ -351,6 +351,17 @@ TEST(WozImage, DisksOtherThanStandard16SectorOnesAreRefused) {
   unmapped[chunk_at(good, "TMAP") + 8 + 4 * 20] = 0xFF;
   refresh_crc(unmapped);
 
+  // A track of more bits than eight turns of a disk hold.
+  std::vector<uint8_t> long_track = good;
+  {
+    size_t entry = chunk_at(long_track, "TRKS") + 8 + 8 * 34;
+    long_track.resize(long_track.size() + 65 * 1024, 0xFF);
+    long_track[entry + 2] = 13 + 130;  // blocks of the last track
+    set_u32(long_track, entry + 4, 8 * 65536 + 1);
+    set_u32(long_track, chunk_at(long_track, "TRKS") + 4, static_cast<uint32_t>(long_track.size() - chunk_at(long_track, "TRKS") - 8));
+    refresh_crc(long_track);
+  }
+
   struct refusal_case {
     const char* reason;
     const std::vector<uint8_t>* file;
@@ -361,6 +372,7 @@ TEST(WozImage, DisksOtherThanStandard16SectorOnesAreRefused) {
       {"13-sector disk", &thirteen_fields},
       {"track 9 has no readable 16-sector sector", &unreadable_track},
       {"track 20 has no readable 16-sector sector", &unmapped},
+      {"track longer than a 5.25-inch track", &long_track},
   };
   for (const refusal_case& c : cases) {
     floppy_decoding result = decode_floppy(floppy_encoding::woz, *c.file);

@@ -39,7 +39,7 @@ class bit_reader {
 
  private:
   int bit(uint64_t position) const {
-    uint64_t at = position % bit_count_;
+    uint64_t at = position < bit_count_ ? position : position % bit_count_;
     return (bits_[static_cast<size_t>(at / 8)] >> (7 - at % 8)) & 1;
   }
 

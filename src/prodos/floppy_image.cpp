@@ -11,6 +11,7 @@ namespace {
 
 constexpr int block_bytes = 512;
 constexpr int sync_zero_bits_on_disk = 2;
+constexpr uint32_t largest_track_bits = 8 * 65536;
 
 floppy_decoding refused(const std::string& why, bool not_standard) {
   floppy_decoding result;
@@ -68,6 +69,10 @@ floppy_decoding decode_woz(std::span<const uint8_t> area) {
   if (layout.disk_type == 2) return refused("3.5-inch disk", true);
   if (layout.disk_type != 1) return refused("unknown disk type", true);
   if (layout.boot_sector_format == 2) return refused("13-sector disk", true);
+  // One turn of a 5.25-inch disk holds some 51,000 bits; a track many times
+  // longer is no such disk, and decoding it would only cost time.
+  for (const std::optional<woz_track_bits>& bits : layout.tracks)
+    if (bits && bits->bit_count > largest_track_bits) return refused("track longer than a 5.25-inch track", true);
   return decode_tracks(
       area,
       [&](int track) -> std::optional<track_place> {

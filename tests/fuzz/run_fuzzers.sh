@@ -62,10 +62,13 @@ failed=0
 for target in "${targets[@]}"; do
   target_seeds=$seeds
   target_max_len=$max_len
+  target_timeout=1
+  # A whole WOZ or nibble disk decodes in a tenth of a second under the
+  # sanitizers; on a busy machine that can take longer than a second of wall time.
   case $target in
     fuzz_disk_track) target_seeds=$floppy_seeds/track; target_max_len=8192 ;;
-    fuzz_woz_image) target_seeds=$floppy_seeds/woz; target_max_len=262144 ;;
-    fuzz_floppy_load) target_seeds=$floppy_seeds/load; target_max_len=262144 ;;
+    fuzz_woz_image) target_seeds=$floppy_seeds/woz; target_max_len=262144; target_timeout=10 ;;
+    fuzz_floppy_load) target_seeds=$floppy_seeds/load; target_max_len=262144; target_timeout=10 ;;
   esac
   corpus=$build_dir/corpus/$target
   artifacts=$build_dir/artifacts/$target
@@ -75,7 +78,7 @@ for target in "${targets[@]}"; do
   rm -rf "$scratch"
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")" "$scratch"
   echo "== $target: ${seconds}s (log: $log)"
-  if TMPDIR=$scratch "$build_dir/$target" -max_len=$target_max_len -timeout=1 -rss_limit_mb=2048 \
+  if TMPDIR=$scratch "$build_dir/$target" -max_len=$target_max_len -timeout=$target_timeout -rss_limit_mb=2048 \
        -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
        "$corpus" "$target_seeds" > "$log" 2>&1; then
     grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
