@@ -17,8 +17,8 @@ constexpr int format_field_offset_2mg = 12;
 constexpr uint32_t format_2mg_dos_order = 0;
 constexpr uint32_t format_2mg_nibbles = 2;
 // A WOZ of a 5.25-inch disk takes about 250 KB; one of 3.5-inch or with flux
-// data a few megabytes. Anything larger is no disk image.
-constexpr uint64_t largest_woz_file = 64u << 20;
+// data a few megabytes. Anything larger is no image of such a disk.
+constexpr uint64_t largest_encoded_file = 64u << 20;
 
 std::vector<uint8_t> read_whole(const image_file& file) {
   std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
@@ -87,13 +87,14 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std:
       return encoded_load::not_encoded;
   }
 
-  // Every encoding but WOZ has a fixed size; checking it first spares reading
-  // a large file that cannot be one.
+  // The encodings of plain sectors and nibbles have a fixed size (a 2MG may
+  // add a comment); checking it first spares reading a large file that cannot
+  // be one.
   uint64_t size = file.size();
-  if (disk->encoding == floppy_encoding::woz ? size > largest_woz_file
-                                             : size < disk->area_offset + floppy_image_bytes ||
-                                                   size > disk->area_offset + nib_image_bytes)
-    return load_failed(path);
+  bool sized_by_content = disk->encoding == floppy_encoding::woz || image.image_format == image_format_2mg;
+  uint64_t smallest = disk->encoding == floppy_encoding::woz ? 0 : disk->area_offset + floppy_image_bytes;
+  uint64_t largest = sized_by_content ? largest_encoded_file : nib_image_bytes;
+  if (size < smallest || size > largest) return load_failed(path);
   disk->file_bytes = read_whole(file);
   if (disk->file_bytes.size() != size) return load_failed(path);
   std::span<const uint8_t> area(disk->file_bytes);
@@ -102,8 +103,8 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std:
   if (image.image_format == image_format_2mg) area = area.first(floppy_image_bytes);
 
   if (image.image_format == image_format_dsk) {
-    std::optional<floppy_encoding> order = area.size() == floppy_image_bytes ? probe_dsk_order(area) : std::nullopt;
     if (area.size() != floppy_image_bytes) return load_failed(path);
+    std::optional<floppy_encoding> order = probe_dsk_order(area);
     if (!order) {
       std::printf("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
       return encoded_load::failed;
