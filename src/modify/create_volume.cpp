@@ -130,7 +130,7 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
 
   std::optional<floppy_encoding> floppy = floppy_encoding_of(format);
   if (floppy && volume_size_kb != floppy_volume_size_kb) {
-    std::printf("  Error : Invalide volume size : '%dKB'.\n", volume_size_kb);
+    report_error("  Error : Invalide volume size : '%dKB'.\n", volume_size_kb);
     return nullptr;
   }
 

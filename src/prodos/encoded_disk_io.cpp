@@ -10,6 +10,7 @@
 #include "prodos/volume_signature.h"
 #include "prodos/woz_layout.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<uint8_t> read_whole(const image_file& file) {
 }
 
 encoded_load load_failed(const std::string& path) {
-  std::printf("  Error, Impossible to load Image file : '%s'\n", path.c_str());
+  report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
   return encoded_load::failed;
 }
 
@@ -75,7 +76,7 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std:
     case image_format_2mg: {
       std::optional<uint32_t> format = format_of_2mg(file);
       if (format == format_2mg_nibbles) {
-        std::printf("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
+        report_error("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
         return encoded_load::failed;
       }
       if (format != format_2mg_dos_order) return encoded_load::not_encoded;
@@ -106,7 +107,7 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std:
     if (area.size() != floppy_image_bytes) return load_failed(path);
     std::optional<floppy_encoding> order = probe_dsk_order(area);
     if (!order) {
-      std::printf("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
+      report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
       return encoded_load::failed;
     }
     disk->encoding = *order;
@@ -115,16 +116,16 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std:
   floppy_decoding decoded = decode_floppy(disk->encoding, area);
   if (!decoded.refusal.empty()) {
     if (decoded.not_standard_disk)
-      std::printf("  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n", decoded.refusal.c_str(),
+      report_error("  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n", decoded.refusal.c_str(),
                   path.c_str());
     else if (disk->encoding == floppy_encoding::woz)
-      std::printf("  Error : Damaged WOZ image (%s) : '%s'.\n", decoded.refusal.c_str(), path.c_str());
+      report_error("  Error : Damaged WOZ image (%s) : '%s'.\n", decoded.refusal.c_str(), path.c_str());
     else
       return load_failed(path);
     return encoded_load::failed;
   }
   for (const unreadable_sector& sector : decoded.unreadable)
-    std::printf("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
+    report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
   disk->has_unreadable_sectors = !decoded.unreadable.empty();
   blocks = std::move(decoded.blocks);
   image.encoded = std::move(disk);
@@ -137,16 +138,16 @@ int write_encoded_disk(prodos_image& image) {
   bool any_change = std::find(image.block_modified.begin(), image.block_modified.end(), 1) != image.block_modified.end();
   if (disk.has_unreadable_sectors) {
     if (!any_change) return 0;
-    std::printf("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());
+    report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());
     return 1;
   }
   std::unique_ptr<image_file> file = image_file::open_for_update(path);
   if (!file) {
-    std::printf("  Error : Impossible to open Prodos image '%s' for writing.\n", path.c_str());
+    report_error("  Error : Impossible to open Prodos image '%s' for writing.\n", path.c_str());
     return 1;
   }
   auto report_failure = [&path]() {
-    std::printf("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
+    report_error("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
     return 1;
   };
   std::vector<uint8_t> changed = disk.file_bytes;

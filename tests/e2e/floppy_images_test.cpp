@@ -233,10 +233,11 @@ TEST(FloppyImages, UnreadableNibbleSectorsReadAsZerosAndNothingIsWritten) {
   write_file(folder.path() / "bad.nib", nib);
   const std::string message = "  Error : Unreadable sector 0 of track 30 in 'bad.nib'.\n";
   run_result listing = run_prodisk({"CATALOG", "bad.nib"}, folder.path().string());
-  EXPECT_EQ(listing.exit_code, 0);
+  EXPECT_EQ(listing.exit_code, 5) << "an error was reported";
   EXPECT_EQ(listing.output.rfind(banner() + "  - Catalog volume 'bad.nib'\n" + message, 0), 0u) << listing.output;
   write_file(folder.path() / "added.bin", std::vector<uint8_t>(100, 7));
   run_result add = run_prodisk({"ADDFILE", "bad.nib", "/FLOPPY", "added.bin"}, folder.path().string());
+  EXPECT_EQ(add.exit_code, 5);
   EXPECT_NE(add.output.find(message), std::string::npos) << add.output;
   EXPECT_NE(add.output.find("  Error : Image 'bad.nib' has unreadable sectors : nothing written.\n"), std::string::npos)
       << add.output;
