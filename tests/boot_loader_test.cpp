@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apple2/disk_images.h"
 #include "apple2/machine.h"
 #include "apple2/nibble_disk.h"
 #include "support/test_support.h"
@@ -139,7 +140,9 @@ placement seedling(int block) {
   return file;
 }
 
-enum class device { disk2, block_device };
+// How the disk reaches the Disk II: the harness's own nibbles of a .po, the
+// disk bytes of a .nib file, or the bit stream of a .woz file.
+enum class device { disk2, block_device, disk2_nib, disk2_woz };
 
 struct boot_run {
   apple2::boot_result result;
@@ -150,6 +153,22 @@ void boot(const std::vector<uint8_t>& image, device kind, boot_run& run, int slo
   if (kind == device::disk2) {
     slot = slot ? slot : disk2_slot;
     run.machine.insert_disk2(slot, apple2::nibblize_prodos_image(image));
+  } else if (kind == device::disk2_nib) {
+    slot = slot ? slot : disk2_slot;
+    std::vector<apple2::nibble_track> tracks;
+    for (size_t track = 0; track < 35; ++track)
+      tracks.emplace_back(image.begin() + static_cast<ptrdiff_t>(track * apple2::nib_track_size),
+                          image.begin() + static_cast<ptrdiff_t>((track + 1) * apple2::nib_track_size));
+    run.machine.insert_disk2(slot, std::move(tracks));
+  } else if (kind == device::disk2_woz) {
+    slot = slot ? slot : disk2_slot;
+    std::vector<apple2::disk2_drive::bit_track> tracks;
+    for (int track = 0; track < 35; ++track) {
+      apple2::woz_track_bits place = apple2::woz_track(image, track);
+      auto first = image.begin() + static_cast<ptrdiff_t>(place.offset);
+      tracks.push_back({std::vector<uint8_t>(first, first + (place.bit_count + 7) / 8), place.bit_count});
+    }
+    run.machine.insert_disk2(slot, tracks);
   } else {
     slot = slot ? slot : block_device_slot;
     run.machine.insert_block_device(slot, image);
@@ -166,7 +185,7 @@ std::string fault_list(const apple2::boot_result& result) {
 // The volume started the test program, which found itself whole in memory
 // (holes as zeros) and nothing written past its last block.
 void expect_started(const boot_run& run, device kind, const placement& file, int slot = 0) {
-  if (slot == 0) slot = kind == device::disk2 ? disk2_slot : block_device_slot;
+  if (slot == 0) slot = kind == device::block_device ? block_device_slot : disk2_slot;
   EXPECT_TRUE(run.result.faults.empty()) << fault_list(run.result);
   ASSERT_TRUE(run.result.system_started) << run.result.screen;
   EXPECT_EQ(run.result.x_at_system_start, slot * 16);
@@ -182,7 +201,7 @@ void expect_started(const boot_run& run, device kind, const placement& file, int
   for (size_t address = load_address + length; address < 0xC000; ++address) {
     ASSERT_EQ(memory[address], untouched.memory[address]) << "written past the file at " << address;
   }
-  if (kind == device::disk2) {
+  if (kind != device::block_device) {
     EXPECT_TRUE(run.machine.drive()->all_phases_off());
   }
 }
@@ -285,7 +304,9 @@ TEST(BootLoader, ShowsTheMessageWhenProdosCannotBeLoaded) {
 
 // The way a user makes a bootable volume: CREATEVOLUME, then ADDFILE of the
 // system file as PRODOS#FF0000. Files added before it fill the first block of
-// the volume directory and push its blocks far from track 0.
+// the volume directory and push its blocks far from track 0. A 140 KB volume
+// made in a .nib or a .woz starts from the disk bytes or the bit stream of
+// that file.
 TEST(BootLoader, StartsProdosAddedWithAddfile) {
   struct addfile_case {
     const char* name;
@@ -293,10 +314,15 @@ TEST(BootLoader, StartsProdosAddedWithAddfile) {
     int filler_blocks;  // one file of this many blocks before PRODOS
     int prodos_blocks;  // 1: a seedling; more: a sapling whose second block is a hole
     device kind;
+    const char* image_name = "boot.po";
   };
   const addfile_case cases[] = {
       {"140 KB Disk II, seedling", "140KB", 0, 1, device::disk2},
       {"140 KB Disk II, sapling far out", "140KB", 200, 30, device::disk2},
+      {"140 KB .nib, seedling", "140KB", 0, 1, device::disk2_nib, "boot.nib"},
+      {"140 KB .nib, sapling far out", "140KB", 200, 30, device::disk2_nib, "boot.nib"},
+      {"140 KB .woz, seedling", "140KB", 0, 1, device::disk2_woz, "boot.woz"},
+      {"140 KB .woz, sapling far out", "140KB", 200, 30, device::disk2_woz, "boot.woz"},
       {"140 KB block device, sapling far out", "140KB", 200, 30, device::block_device},
       {"800 KB block device, sapling far out", "800KB", 1400, 60, device::block_device},
       {"32 MB block device, sapling far out", "32MB", 30000, 45, device::block_device},
@@ -304,7 +330,7 @@ TEST(BootLoader, StartsProdosAddedWithAddfile) {
   for (const addfile_case& c : cases) {
     SCOPED_TRACE(c.name);
     temp_folder folder;
-    const std::string image_path = folder.file("boot.po");
+    const std::string image_path = folder.file(c.image_name);
     ASSERT_EQ(run_prodisk({"CREATEVOLUME", image_path, "BOOT", c.size_word}).exit_code, 0);
     auto add = [&](const std::string& host_name, const std::vector<uint8_t>& bytes) {
       write_file(folder.path() / host_name, bytes);
@@ -328,9 +354,12 @@ TEST(BootLoader, StartsProdosAddedWithAddfile) {
     add("PRODOS#FF0000", file.contents);
 
     std::vector<uint8_t> image = read_file(image_path);
+    std::vector<uint8_t> blocks = c.kind == device::disk2_nib   ? apple2::nib_to_po(image)
+                                  : c.kind == device::disk2_woz ? apple2::woz_to_po(image)
+                                                                : image;
     const size_t entry = 3 * 512 + 4;
-    ASSERT_EQ(image[entry], (file.storage_type << 4) | 6);
-    ASSERT_EQ(std::string(image.begin() + entry + 1, image.begin() + entry + 7), "PRODOS")
+    ASSERT_EQ(blocks[entry], (file.storage_type << 4) | 6);
+    ASSERT_EQ(std::string(blocks.begin() + entry + 1, blocks.begin() + entry + 7), "PRODOS")
         << "PRODOS is the first entry of block 3";
     boot_run run;
     boot(image, c.kind, run);

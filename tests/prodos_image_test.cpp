@@ -36,6 +36,8 @@ TEST_F(ImageTest, ContainerKindComesFromTheLastExtension) {
       {"disk.po", image_format_po}, {"DISK.PO", image_format_po}, {"Disk.Po", image_format_po},
       {"a.2mg", image_format_2mg}, {"a.HDV", image_format_hdv}, {"disk.po.bak", 0},
       {"disk", 0}, {"my.folder/disk", 0},
+      {"a.do", image_format_do}, {"A.DSK", image_format_dsk}, {"a.Nib", image_format_nib},
+      {"a.WOZ", image_format_woz}, {"a.woz.bak", 0}, {"a.d", 0}, {"a.dsk2", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(image_format_from_path(c.path), c.format) << c.path;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "modify/create_volume.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
 
@@ -129,7 +130,8 @@ std::unique_ptr<Param> parse_command_line(int word_count, const char* const* wor
     if (row->arguments[i] != nullptr) (*param).*(row->arguments[i]) = words[2 + i];
   if (row->action == action_create_volume) {
     param->volume_size = convert_volume_size(words[4]);
-    if (param->volume_size == 0) {
+    // A 5.25-inch disk image holds a 140 KB volume only.
+    if (param->volume_size == 0 || !volume_size_fits_container(param->image_path, param->volume_size)) {
       report_error("  Error : Invalide volume size : '%s'.\n", words[4]);
       return nullptr;
     }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "modify/boot_block.h"
+#include "prodos/floppy_image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
@@ -92,7 +94,27 @@ void fill_bitmap(uint8_t* blocks, const volume_geometry& geometry) {
     bitmap[block / 8] |= static_cast<uint8_t>(0x80 >> (block % 8));
 }
 
+// The encoding of a new 140 KB disk in a .DO, .DSK, .NIB or .WOZ file;
+// nothing for the containers of plain blocks.
+std::optional<floppy_encoding> floppy_encoding_of(int format) {
+  switch (format) {
+    case image_format_do:
+    case image_format_dsk:
+      return floppy_encoding::dos_order;
+    case image_format_nib:
+      return floppy_encoding::nibbles;
+    case image_format_woz:
+      return floppy_encoding::woz;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
+
+bool volume_size_fits_container(const std::string& image_path, int volume_size_kb) {
+  return !floppy_encoding_of(image_format_from_path(image_path)) || volume_size_kb == floppy_volume_size_kb;
+}
 
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
                                             const std::string& volume_name, int volume_size_kb) {
@@ -103,6 +125,12 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
   }
   if (!is_valid_prodos_name(volume_name)) {
     report_error("  Error : Invalid Prodos name '%s'.\n", volume_name.c_str());
+    return nullptr;
+  }
+
+  std::optional<floppy_encoding> floppy = floppy_encoding_of(format);
+  if (floppy && volume_size_kb != floppy_volume_size_kb) {
+    report_error("  Error : Invalide volume size : '%dKB'.\n", volume_size_kb);
     return nullptr;
   }
 
@@ -118,8 +146,14 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
   fill_volume_directory(blocks, volume_name, geometry);
   fill_bitmap(blocks, geometry);
 
+  if (floppy) {
+    // The whole disk is encoded: every sector of a nibble or WOZ disk is formatted.
+    used.resize(floppy_image_bytes, 0);
+    used = encode_floppy(*floppy, used);
+  }
+
   host_file_writer writer;
-  uint64_t length = header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
+  uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
   if (writer.open(image_path) != host_write_ok || !writer.write_at(0, used) || writer.finish(length) != host_write_ok) {
     report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
     return nullptr;

@@ -1,4 +1,5 @@
-// CREATEVOLUME: a new, empty ProDOS volume in a new .2MG, .HDV or .PO file.
+// CREATEVOLUME: a new, empty ProDOS volume in a new .2MG, .HDV or .PO file, or
+// a 140 KB one in a .DO, .DSK (DOS order), .NIB or .WOZ (WOZ 2) file.
 #pragma once
 
 #include <memory>
@@ -9,5 +10,10 @@
 // Writes the new image and loads it; nullptr after a message on failure. The
 // size is in kilobytes: 140 (a Disk II floppy) or 144 to 32,768, as the command
 // line lets through.
+inline constexpr int floppy_volume_size_kb = 140;
+
+// False for a size other than 140 KB in a .DO, .DSK, .NIB or .WOZ path.
+bool volume_size_fits_container(const std::string& image_path, int volume_size_kb);
+
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
                                             const std::string& volume_name, int volume_size_kb);

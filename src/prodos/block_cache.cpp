@@ -17,14 +17,28 @@ constexpr size_t largest_queued_write = 512 * 1024;
 block_cache::block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count)
     : file_(std::move(file)), area_offset_(area_offset), block_count_(block_count) {}
 
+block_cache::block_cache(std::vector<uint8_t> decoded)
+    : decoded_(std::move(decoded)),
+      area_offset_(0),
+      block_count_(static_cast<int>(decoded_.size() / bytes_per_block)) {}
+
+void block_cache::read_area(uint64_t offset, uint8_t* destination, size_t length) const {
+  if (file_) {
+    file_->read_at(area_offset_ + offset, destination, length);
+    return;
+  }
+  // Callers ask only for blocks of the image.
+  std::memcpy(destination, decoded_.data() + offset, length);
+}
+
 const uint8_t* block_cache::window_block(int block) const {
   bool in_window = block >= window_first_ && block < window_first_ + window_count_;
   if (!in_window) {
     if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(blocks_per_window * bytes_per_block);
     window_first_ = block;
     window_count_ = std::min(blocks_per_window, block_count_ - block);
-    file_->read_at(area_offset_ + static_cast<uint64_t>(block) * bytes_per_block, window_.get(),
-                   static_cast<size_t>(window_count_) * bytes_per_block);
+    read_area(static_cast<uint64_t>(block) * bytes_per_block, window_.get(),
+              static_cast<size_t>(window_count_) * bytes_per_block);
   }
   return window_.get() + static_cast<size_t>(block - window_first_) * bytes_per_block;
 }
@@ -61,15 +75,17 @@ void block_cache::read_run(int first, int count, uint8_t* destination) const {
     std::memcpy(destination, newer != nullptr ? newer : window_block(first), bytes_per_block);
     return;
   }
-  file_->read_at(area_offset_ + static_cast<uint64_t>(first) * bytes_per_block, destination,
-                 static_cast<size_t>(count) * bytes_per_block);
+  read_area(static_cast<uint64_t>(first) * bytes_per_block, destination, static_cast<size_t>(count) * bytes_per_block);
   for (int i = 0; i < count; ++i) {
     const uint8_t* newer = newer_than_file(first + i);
     if (newer != nullptr) std::memcpy(destination + i * bytes_per_block, newer, bytes_per_block);
   }
 }
 
-void block_cache::allow_write_ahead(std::unique_ptr<image_file> writer) { writer_ = std::move(writer); }
+void block_cache::allow_write_ahead(std::unique_ptr<image_file> writer) {
+  // A decoded disk is written back sector by sector in its own encoding.
+  if (file_) writer_ = std::move(writer);
+}
 
 void block_cache::write_ahead(int first, int count, const uint8_t* source) {
   size_t bytes = static_cast<size_t>(count) * bytes_per_block;

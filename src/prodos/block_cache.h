@@ -18,6 +18,9 @@ class block_cache {
 
   // Block n lies at byte `area_offset` + 512 n of the file.
   block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count);
+  // The blocks of a disk decoded in memory (block n at 512 n of `decoded`):
+  // nothing is read from a file, and nothing is written ahead.
+  explicit block_cache(std::vector<uint8_t> decoded);
 
   // The block's bytes, read from the file on first use. `block` must lie in
   // 0 .. block_count - 1.
@@ -50,12 +53,15 @@ class block_cache {
   uint8_t* new_slot();
   // The block's bytes in the read-ahead window, which is moved to it if needed.
   const uint8_t* window_block(int block) const;
+  // `length` bytes of the block area from `offset`, from the file or the decoded disk.
+  void read_area(uint64_t offset, uint8_t* destination, size_t length) const;
 
   struct free_deleter {
     void operator()(void* memory) const { std::free(memory); }
   };
 
   std::unique_ptr<image_file> file_;
+  std::vector<uint8_t> decoded_;  // the blocks when there is no file
   uint64_t area_offset_;
   // Block number -> its bytes, for the blocks read or changed so far: a hash
   // table sized by them, not by the volume (a table with a slot per block

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "prodos/encoded_disk_io.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
 #include "prodos/image_file.h"
@@ -30,6 +31,10 @@ int image_format_from_path(const std::string& path) {
   if (equals_nocase(extension, ".2MG")) return image_format_2mg;
   if (equals_nocase(extension, ".HDV")) return image_format_hdv;
   if (equals_nocase(extension, ".PO")) return image_format_po;
+  if (equals_nocase(extension, ".DO")) return image_format_do;
+  if (equals_nocase(extension, ".DSK")) return image_format_dsk;
+  if (equals_nocase(extension, ".NIB")) return image_format_nib;
+  if (equals_nocase(extension, ".WOZ")) return image_format_woz;
   return 0;
 }
 
@@ -48,13 +53,21 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
     report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
     return nullptr;
   }
-  uint64_t header = static_cast<uint64_t>(image->header_size);
-  uint64_t area = file->size() > header ? file->size() - header : 0;
-  // Block numbers are 16-bit; a larger file has blocks no entry can name, but
-  // counting them keeps the arithmetic below in range all the same.
-  image->block_count = static_cast<int>(std::min<uint64_t>(area / block_size, INT32_MAX / block_size));
+  std::vector<uint8_t> decoded;
+  encoded_load encoded = load_encoded_disk(*image, *file, decoded);
+  if (encoded == encoded_load::failed) return nullptr;
+  if (encoded == encoded_load::loaded) {
+    image->block_count = static_cast<int>(decoded.size() / block_size);
+    image->blocks = std::make_unique<block_cache>(std::move(decoded));
+  } else {
+    uint64_t header = static_cast<uint64_t>(image->header_size);
+    uint64_t area = file->size() > header ? file->size() - header : 0;
+    // Block numbers are 16-bit; a larger file has blocks no entry can name, but
+    // counting them keeps the arithmetic below in range all the same.
+    image->block_count = static_cast<int>(std::min<uint64_t>(area / block_size, INT32_MAX / block_size));
+    image->blocks = std::make_unique<block_cache>(std::move(file), header, image->block_count);
+  }
   image->image_length = image->block_count * block_size;
-  image->blocks = std::make_unique<block_cache>(std::move(file), header, image->block_count);
 
   size_t count = static_cast<size_t>(image->block_count);
   image->free_map.assign(count + 8, 0);
@@ -128,6 +141,7 @@ void decode_free_map(prodos_image& image) {
 }
 
 int write_image(prodos_image& image) {
+  if (image.encoded) return write_encoded_disk(image);
   std::unique_ptr<image_file> file = image_file::open_for_update(image.image_file_path);
   if (!file) {
     report_error("  Error : Impossible to open Prodos image '%s' for writing.\n",

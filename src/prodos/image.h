@@ -15,6 +15,7 @@
 #include "prodos/block_cache.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry.h"
+#include "prodos/floppy_image.h"
 #include "support/zeroed_table.h"
 
 inline constexpr int block_size = 512;
@@ -23,14 +24,30 @@ inline constexpr int blocks_per_bitmap_block = block_size * 8;
 inline constexpr int image_format_2mg = 1;
 inline constexpr int image_format_hdv = 2;
 inline constexpr int image_format_po = 3;
+// 5.25-inch disks in other encodings than ProDOS-order blocks (see encoded_disk).
+inline constexpr int image_format_do = 4;
+inline constexpr int image_format_dsk = 5;
+inline constexpr int image_format_nib = 6;
+inline constexpr int image_format_woz = 7;
 inline constexpr int header_size_2mg = 64;
 
 using block_bytes = std::array<uint8_t, block_size>;
+
+// A 140 KB disk whose file does not hold its blocks at offsets (DOS order,
+// nibbles, WOZ, or a .dsk in either order): the file's bytes as they are on
+// disk, which the changed blocks are encoded into when written back.
+struct encoded_disk {
+  floppy_encoding encoding = floppy_encoding::dos_order;
+  size_t area_offset = 0;  // where the disk begins in the file (after a 2MG header)
+  std::vector<uint8_t> file_bytes;
+  bool has_unreadable_sectors = false;  // then nothing is written back
+};
 
 struct prodos_image {
   std::string image_file_path;
   int image_format = 0;
   int header_size = 0;
+  std::unique_ptr<encoded_disk> encoded;  // null for blocks at offsets in the file
   int image_length = 0;  // block_count * 512
   // The blocks read so far and the changed ones; block n at file offset
   // header_size + 512 n. Reading fills it, so it is reached through a pointer.
@@ -54,7 +71,7 @@ struct prodos_image {
 };
 
 // Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
-// 3 .PO, 0 for anything else.
+// 3 .PO, 4 .DO, 5 .DSK, 6 .NIB, 7 .WOZ, 0 for anything else.
 int image_format_from_path(const std::string& path);
 
 // Reads, decodes and scans the image. Prints its message and returns nullptr
@@ -62,7 +79,7 @@ int image_format_from_path(const std::string& path);
 std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists = block_lists::kept);
 
 // Writes the changed blocks back into the file, after the blocks written
-// ahead. 0 when done; 1 after a message when the file cannot be opened or a
+// ahead (for an encoded disk: the sectors of the changed blocks). 0 when done; 1 after a message when the file cannot be opened or a
 // block cannot be written (its mark stays). When a block written ahead did not
 // reach the file, no changed block is written: nothing then leads to it.
 [[nodiscard]] int write_image(prodos_image& image);

@@ -14,14 +14,18 @@ constexpr int volume_entries_per_block = 13;
 }  // namespace
 
 bool holds_prodos_volume(const prodos_image& image, volume_use use) {
-  const volume_directory_header& header = image.volume_header;
   if (!block_in_image(image, volume_directory_key_block)) return false;
+  return holds_prodos_volume_header(image.volume_header, image.block_count, use);
+}
+
+bool holds_prodos_volume_header(const volume_directory_header& header, int block_count, volume_use use) {
+  if (block_count <= volume_directory_key_block) return false;
   if (header.storage_type != storage_volume_header || header.entry_length != entry_size ||
       header.entries_per_block != volume_entries_per_block || header.bitmap_block <= volume_directory_key_block)
     return false;
   if (use == volume_use::read) return true;
-  int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
-  return header.bitmap_block + bitmap_blocks <= image.block_count;
+  int bitmap_blocks = round_up_divide(block_count, blocks_per_bitmap_block);
+  return header.bitmap_block + bitmap_blocks <= block_count;
 }
 
 int require_prodos_volume(const prodos_image& image, volume_use use) {

@@ -19,6 +19,10 @@ enum class volume_use {
 // per block and a bitmap after the volume directory's key block, and, for a
 // change, a bitmap that lies inside the image.
 bool holds_prodos_volume(const prodos_image& image, volume_use use = volume_use::change);
+// The same test on a decoded header of a volume of `block_count` blocks.
+struct volume_directory_header;
+bool holds_prodos_volume_header(const volume_directory_header& header, int block_count,
+                                volume_use use = volume_use::change);
 
 // 0 when the image holds a ProDOS volume; otherwise prints
 // "  Error : Not a ProDOS volume : '%s'.\n" with the image path and returns 1.

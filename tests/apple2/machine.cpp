@@ -44,6 +44,12 @@ void machine::insert_disk2(int slot, std::vector<nibble_track> tracks) {
   mark_as_boot_card(slot_roms_[static_cast<size_t>(slot)], 0x3C, 0x00);
 }
 
+void machine::insert_disk2(int slot, const std::vector<disk2_drive::bit_track>& tracks) {
+  disk2_slot_ = slot;
+  drive_ = std::make_unique<disk2_drive>(tracks);
+  mark_as_boot_card(slot_roms_[static_cast<size_t>(slot)], 0x3C, 0x00);
+}
+
 void machine::insert_block_device(int slot, std::vector<uint8_t> blocks) {
   block_slot_ = slot;
   blocks_ = std::move(blocks);

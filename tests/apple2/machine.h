@@ -35,6 +35,8 @@ class machine : public memory_bus {
   machine();
 
   void insert_disk2(int slot, std::vector<nibble_track> tracks);
+  // A disk whose tracks are loops of bits (a WOZ image's), read bit by bit.
+  void insert_disk2(int slot, const std::vector<disk2_drive::bit_track>& tracks);
   void insert_block_device(int slot, std::vector<uint8_t> blocks);
 
   // Starts the card in `slot` as the boot ROM does, then runs until the

@@ -129,10 +129,10 @@ TEST(Driver, ExitCodes) {
       {{"DELETEVOLUME", "disk.po", "x"}, 2, usage("prodisk")},
       {{"CREATEVOLUME", "disk.po", "VOL"}, 2, usage("prodisk")},
       {{"CREATEVOLUME", "new.po", "VOL", "143KB"}, 2, "  Error : Invalide volume size : '143KB'.\n"},
-      {{"CATALOG", "disk.dsk"}, 3,
-       "  - Catalog volume 'disk.dsk'\n  Error, Unknown image file format : 'disk.dsk'.\n"},
+      {{"CATALOG", "disk.d64"}, 3,
+       "  - Catalog volume 'disk.d64'\n  Error, Unknown image file format : 'disk.d64'.\n"},
       // Commands that load first print no progress line before the loader's message.
-      {{"RENAMEFILE", "disk.dsk", "/V/A", "B"}, 3, "  Error, Unknown image file format : 'disk.dsk'.\n"},
+      {{"RENAMEFILE", "disk.d64", "/V/A", "B"}, 3, "  Error, Unknown image file format : 'disk.d64'.\n"},
       {{"CHECKVOLUME", "missing.po"}, 3,
        "  - Check volume 'missing.po'\n  Error, Impossible to load Image file : 'missing.po'\n"},
       {{"CHECKVOLUME", "disk.img"}, 3, "  - Check volume 'disk.img'\n  Error, Unknown image file format : 'disk.img'.\n"},

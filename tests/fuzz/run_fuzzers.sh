@@ -12,7 +12,8 @@ seconds=$2
 shift 2
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
-  fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_apple_single)
+  fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_apple_single
+  fuzz_disk_track fuzz_woz_image fuzz_floppy_load)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shared_fixtures=${PRODISK_SHARED_FIXTURES:-$source_dir/../shared/fixtures}
@@ -37,8 +38,38 @@ fi
 # The AppleSingle parser also starts from cc65's output.
 cp "$source_dir/tests/fixtures/cc65/hello.as" "$seeds/cc65-hello.as"
 
+# The 5.25-inch container targets: new disks made by prodisk itself, the WOZ
+# sample, and for the track target single tracks of a new .nib (first byte:
+# the track number, then two bytes the target reads as a bit adjustment).
+floppy_seeds=$build_dir/fuzz-seeds-floppy
+rm -rf "$floppy_seeds"
+mkdir -p "$floppy_seeds/woz" "$floppy_seeds/track" "$floppy_seeds/load"
+(cd "$floppy_seeds" && "$build_dir/prodisk" CREATEVOLUME new.woz SEED 140KB > /dev/null &&
+  "$build_dir/prodisk" CREATEVOLUME new.nib SEED 140KB > /dev/null &&
+  "$build_dir/prodisk" CREATEVOLUME new.do SEED 140KB > /dev/null)
+cp "$floppy_seeds/new.woz" "$floppy_seeds/woz/"
+[ -f "$shared_fixtures/prodos-bigfiles.woz" ] && cp "$shared_fixtures/prodos-bigfiles.woz" "$floppy_seeds/woz/"
+for track in 0 17 34; do
+  { printf "\\x$(printf %02x $track)\\x00\\x00"; dd if="$floppy_seeds/new.nib" bs=6656 skip=$track count=1 status=none; } \
+    > "$floppy_seeds/track/track-$track"
+done
+# For the load target the first byte picks the kind: 0 .do, 2 .nib, 3 .woz.
+{ printf '\x00'; cat "$floppy_seeds/new.do"; } > "$floppy_seeds/load/new-do"
+{ printf '\x02'; cat "$floppy_seeds/new.nib"; } > "$floppy_seeds/load/new-nib"
+{ printf '\x03'; cat "$floppy_seeds/new.woz"; } > "$floppy_seeds/load/new-woz"
+
 failed=0
 for target in "${targets[@]}"; do
+  target_seeds=$seeds
+  target_max_len=$max_len
+  target_timeout=1
+  # A whole WOZ or nibble disk decodes in a tenth of a second under the
+  # sanitizers; on a busy machine that can take longer than a second of wall time.
+  case $target in
+    fuzz_disk_track) target_seeds=$floppy_seeds/track; target_max_len=8192 ;;
+    fuzz_woz_image) target_seeds=$floppy_seeds/woz; target_max_len=262144; target_timeout=10 ;;
+    fuzz_floppy_load) target_seeds=$floppy_seeds/load; target_max_len=262144; target_timeout=10 ;;
+  esac
   corpus=$build_dir/corpus/$target
   artifacts=$build_dir/artifacts/$target
   log=$build_dir/fuzz-logs/$target.log
@@ -47,9 +78,9 @@ for target in "${targets[@]}"; do
   rm -rf "$scratch"
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")" "$scratch"
   echo "== $target: ${seconds}s (log: $log)"
-  if TMPDIR=$scratch "$build_dir/$target" -max_len=$max_len -timeout=1 -rss_limit_mb=2048 \
+  if TMPDIR=$scratch "$build_dir/$target" -max_len=$target_max_len -timeout=$target_timeout -rss_limit_mb=2048 \
        -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
-       "$corpus" "$seeds" > "$log" 2>&1; then
+       "$corpus" "$target_seeds" > "$log" 2>&1; then
     grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
   else
     failed=1

@@ -1,0 +1,179 @@
+#include "prodos/encoded_disk_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include "prodos/entry_decoding.h"
+#include "prodos/volume_signature.h"
+#include "prodos/woz_layout.h"
+#include "support/bytes.h"
+#include "support/error_report.h"
+
+namespace {
+
+constexpr int format_field_offset_2mg = 12;
+constexpr uint32_t format_2mg_dos_order = 0;
+constexpr uint32_t format_2mg_nibbles = 2;
+// A WOZ of a 5.25-inch disk takes about 250 KB; one of 3.5-inch or with flux
+// data a few megabytes. Anything larger is no image of such a disk.
+constexpr uint64_t largest_encoded_file = 64u << 20;
+
+std::vector<uint8_t> read_whole(const image_file& file) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
+  size_t got = file.read_at(0, bytes.data(), bytes.size());
+  bytes.resize(got);
+  return bytes;
+}
+
+encoded_load load_failed(const std::string& path) {
+  report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
+  return encoded_load::failed;
+}
+
+// The format field of a 2MG header; nothing when the file has no 2IMG header.
+std::optional<uint32_t> format_of_2mg(const image_file& file) {
+  uint8_t header[16];
+  if (file.read_at(0, header, sizeof header) != sizeof header || std::memcmp(header, "2IMG", 4) != 0)
+    return std::nullopt;
+  return static_cast<uint32_t>(read_u16(header, format_field_offset_2mg)) |
+         static_cast<uint32_t>(read_u16(header, format_field_offset_2mg + 2)) << 16;
+}
+
+bool block_2_holds_volume(const std::vector<uint8_t>& blocks) {
+  std::span<const uint8_t, 512> block_2(blocks.data() + 2 * 512, 512);
+  return holds_prodos_volume_header(decode_volume_header(block_2), floppy_block_count);
+}
+
+// A .dsk holds its disk in DOS order or in ProDOS order: the order whose
+// block 2 holds a volume directory header wins, DOS order when both do.
+std::optional<floppy_encoding> probe_dsk_order(std::span<const uint8_t> area) {
+  for (floppy_encoding order : {floppy_encoding::dos_order, floppy_encoding::prodos_order}) {
+    floppy_decoding decoded = decode_floppy(order, area);
+    if (decoded.refusal.empty() && block_2_holds_volume(decoded.blocks)) return order;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std::vector<uint8_t>& blocks) {
+  const std::string& path = image.image_file_path;
+  auto disk = std::make_unique<encoded_disk>();
+  switch (image.image_format) {
+    case image_format_do:
+    case image_format_dsk:
+      disk->encoding = floppy_encoding::dos_order;
+      break;
+    case image_format_nib:
+      disk->encoding = floppy_encoding::nibbles;
+      break;
+    case image_format_woz:
+      disk->encoding = floppy_encoding::woz;
+      break;
+    case image_format_2mg: {
+      std::optional<uint32_t> format = format_of_2mg(file);
+      if (format == format_2mg_nibbles) {
+        report_error("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
+        return encoded_load::failed;
+      }
+      if (format != format_2mg_dos_order) return encoded_load::not_encoded;
+      disk->encoding = floppy_encoding::dos_order;
+      disk->area_offset = header_size_2mg;
+      break;
+    }
+    default:
+      return encoded_load::not_encoded;
+  }
+
+  // The encodings of plain sectors and nibbles have a fixed size (a 2MG may
+  // add a comment); checking it first spares reading a large file that cannot
+  // be one.
+  uint64_t size = file.size();
+  bool sized_by_content = disk->encoding == floppy_encoding::woz || image.image_format == image_format_2mg;
+  uint64_t smallest = disk->encoding == floppy_encoding::woz ? 0 : disk->area_offset + floppy_image_bytes;
+  uint64_t largest = sized_by_content ? largest_encoded_file : nib_image_bytes;
+  if (size < smallest || size > largest) return load_failed(path);
+  disk->file_bytes = read_whole(file);
+  if (disk->file_bytes.size() != size) return load_failed(path);
+  std::span<const uint8_t> area(disk->file_bytes);
+  area = area.subspan(disk->area_offset);
+  // A 2MG may carry a comment or creator data after the disk.
+  if (image.image_format == image_format_2mg) area = area.first(floppy_image_bytes);
+
+  if (image.image_format == image_format_dsk) {
+    if (area.size() != floppy_image_bytes) return load_failed(path);
+    std::optional<floppy_encoding> order = probe_dsk_order(area);
+    if (!order) {
+      report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
+      return encoded_load::failed;
+    }
+    disk->encoding = *order;
+  }
+
+  floppy_decoding decoded = decode_floppy(disk->encoding, area);
+  if (!decoded.refusal.empty()) {
+    if (decoded.not_standard_disk)
+      report_error("  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n", decoded.refusal.c_str(),
+                  path.c_str());
+    else if (disk->encoding == floppy_encoding::woz)
+      report_error("  Error : Damaged WOZ image (%s) : '%s'.\n", decoded.refusal.c_str(), path.c_str());
+    else
+      return load_failed(path);
+    return encoded_load::failed;
+  }
+  for (const unreadable_sector& sector : decoded.unreadable)
+    report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
+  disk->has_unreadable_sectors = !decoded.unreadable.empty();
+  blocks = std::move(decoded.blocks);
+  image.encoded = std::move(disk);
+  return encoded_load::loaded;
+}
+
+int write_encoded_disk(prodos_image& image) {
+  encoded_disk& disk = *image.encoded;
+  const std::string& path = image.image_file_path;
+  bool any_change = std::find(image.block_modified.begin(), image.block_modified.end(), 1) != image.block_modified.end();
+  if (disk.has_unreadable_sectors) {
+    if (!any_change) return 0;
+    report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());
+    return 1;
+  }
+  std::unique_ptr<image_file> file = image_file::open_for_update(path);
+  if (!file) {
+    report_error("  Error : Impossible to open Prodos image '%s' for writing.\n", path.c_str());
+    return 1;
+  }
+  auto report_failure = [&path]() {
+    report_error("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
+    return 1;
+  };
+  std::vector<uint8_t> changed = disk.file_bytes;
+  std::span<uint8_t> area = std::span<uint8_t>(changed).subspan(disk.area_offset);
+  for (int block = 0; block < image.block_count; ++block) {
+    if (!image.block_modified[static_cast<size_t>(block)]) continue;
+    // A disk that decoded without an unreadable sector has every sector.
+    if (!store_floppy_block(disk.encoding, area, block, image.blocks->block(block))) return report_failure();
+  }
+  finish_floppy_changes(disk.encoding, area);
+
+  // Only the bytes that differ go to the file, in runs.
+  bool failed = false;
+  size_t at = 0;
+  while (at < changed.size()) {
+    if (changed[at] == disk.file_bytes[at]) {
+      ++at;
+      continue;
+    }
+    size_t first = at;
+    while (at < changed.size() && changed[at] != disk.file_bytes[at]) ++at;
+    if (!file->write_at(first, changed.data() + first, at - first)) failed = true;
+  }
+  if (!file->close()) failed = true;
+  if (failed) return report_failure();
+  disk.file_bytes = std::move(changed);
+  std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
+  return 0;
+}

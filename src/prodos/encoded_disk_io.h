@@ -1,0 +1,24 @@
+// Loading and writing back the 140 KB disks of encoded_disk: the whole file is
+// read and decoded at load; writing encodes the changed blocks into a copy of
+// the file's bytes and writes only the bytes that differ.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "prodos/image.h"
+#include "prodos/image_file.h"
+
+enum class encoded_load {
+  not_encoded,  // blocks at offsets in the file: the plain loader goes on
+  loaded,       // image.encoded is set and `blocks` holds the 280 blocks
+  failed,       // a message was printed
+};
+
+// For .DO, .DSK, .NIB, .WOZ and a 2MG whose format field says DOS order or
+// nibbles. Prints "  Error : Unreadable sector %d of track %d in '%s'.\n" for
+// each sector that reads as zeros.
+encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std::vector<uint8_t>& blocks);
+
+// write_image for an encoded disk: 0 when done, 1 after a message.
+int write_encoded_disk(prodos_image& image);
