@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "extract/extraction.h"
 #include "inspect/catalog.h"
+#include "inspect/catalog_json.h"
+#include "inspect/json_document.h"
 #include "inspect/volume_check.h"
 #include "main/command_line.h"
 #include "modify/add_file.h"
@@ -19,6 +22,7 @@
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
+#include "support/error_messages.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
 #include "support/object_registry.h"
@@ -34,21 +38,52 @@ void print_count_summary(int files, int folders, int errors) {
   std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
 }
 
+// CATALOG and CHECKVOLUME with "--json": one document on standard output, and
+// no progress line; the messages of a failed load go into it.
+bool lists_as_json(int action) { return action == action_catalog || action == action_check_volume; }
+
+const char* command_keyword(int action) { return action == action_catalog ? "CATALOG" : "CHECKVOLUME"; }
+
 // CATALOG, CHECKVOLUME, EXTRACTFILE and EXTRACTFOLDER print their line first.
+// The JSON listings run here too, through the same loading and the same calls
+// as the plain reports, and end with the same exit codes.
 int run_print_then_load(const Param& param) {
-  switch (param.action) {
-    case action_catalog: std::printf("  - Catalog volume '%s'\n", param.image_path.c_str()); break;
-    case action_check_volume: std::printf("  - Check volume '%s'\n", param.image_path.c_str()); break;
-    case action_extract_file: std::printf("  - Extract file '%s'\n", param.prodos_file_path.c_str()); break;
-    default: std::printf("  - Extract folder '%s' :\n", param.prodos_folder_path.c_str()); break;
+  std::optional<json_document> document;
+  std::optional<error_message_catcher> load_messages;
+  if (param.json) {
+    document.emplace(command_keyword(param.action), param.image_path);
+    load_messages.emplace();
+  } else {
+    switch (param.action) {
+      case action_catalog: std::printf("  - Catalog volume '%s'\n", param.image_path.c_str()); break;
+      case action_check_volume: std::printf("  - Check volume '%s'\n", param.image_path.c_str()); break;
+      case action_extract_file: std::printf("  - Extract file '%s'\n", param.prodos_file_path.c_str()); break;
+      default: std::printf("  - Extract folder '%s' :\n", param.prodos_folder_path.c_str()); break;
+    }
   }
   // Only the check looks at every entry's owned blocks.
   block_lists lists = param.action == action_check_volume ? block_lists::kept : block_lists::dropped;
   std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
-  if (!image) return exit_image_failure;
+  if (!image) {
+    if (document) {
+      document->fail(load_messages->messages());
+      document->finish();
+    }
+    return exit_image_failure;
+  }
+  load_messages.reset();
+  json_writer* json = document ? &document->writer() : nullptr;
   switch (param.action) {
-    case action_catalog: print_catalog(*image, param.verbose); break;
-    case action_check_volume: check_volume(*image, param.verbose); break;
+    case action_catalog:
+      if (json != nullptr)
+        write_catalog_json(*image, *json);
+      else
+        print_catalog(*image, param.verbose);
+      break;
+    case action_check_volume:
+      if (json != nullptr) write_volume_json(*image, *json);
+      check_volume(*image, param.verbose, json);
+      break;
     case action_extract_file: extract_file(*image, param.prodos_file_path.c_str(), param.output_directory); break;
     default: {
       file_descriptive_entry* folder =
@@ -59,6 +94,7 @@ int run_print_then_load(const Param& param) {
                           image->extract_error_count);
     }
   }
+  if (document) document->finish();
   return exit_ok;
 }
 
@@ -186,16 +222,22 @@ int run_command(const Param& param) {
 }  // namespace
 
 int run_prodisk(int word_count, const char* const* words) {
-  std::printf("%s v 1.3%s\n", words[0], banner_notice);
+  trailing_options options = take_trailing_options(word_count, words);
+  // A JSON listing's standard output is its document alone.
+  if (!options.json) std::printf("%s v 1.3%s\n", words[0], banner_notice);
   if (word_count < 3) {
     print_usage(words[0]);
     return exit_too_few_words;
   }
   registry_init();
-  int verbose = equals_nocase(words[word_count - 1], "-V") ? 1 : 0;
-  std::unique_ptr<Param> param = parse_command_line(word_count - verbose, words);
+  std::unique_ptr<Param> param = parse_command_line(word_count - options.count, words);
   if (!param) return exit_bad_command_line;
-  param->verbose = verbose;
+  if (options.json && !lists_as_json(param->action)) {
+    print_usage(words[0]);
+    return exit_bad_command_line;
+  }
+  param->verbose = options.verbose;
+  param->json = options.json;
   int result = run_command(*param);
   registry_release_all();
   return result;

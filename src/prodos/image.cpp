@@ -10,6 +10,7 @@
 #include "prodos/tree_scan.h"
 #include "prodos/image_file.h"
 #include "support/bytes.h"
+#include "support/error_messages.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -32,19 +33,28 @@ int image_format_from_path(const std::string& path) {
   return 0;
 }
 
+const char* image_format_name(int image_format) {
+  switch (image_format) {
+    case image_format_2mg: return "2mg";
+    case image_format_hdv: return "hdv";
+    case image_format_po: return "po";
+    default: return "unknown";
+  }
+}
+
 std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists) {
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = path;
   image->image_format = image_format_from_path(path);
   if (image->image_format == 0) {
-    std::printf("  Error, Unknown image file format : '%s'.\n", path.c_str());
+    print_error_message("  Error, Unknown image file format : '" + path + "'.");
     return nullptr;
   }
   image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
   std::unique_ptr<image_file> file = image_file::open_for_reading(path);
   if (!file) {
-    std::printf("  Error, Impossible to load Image file : '%s'\n", path.c_str());
+    print_error_message("  Error, Impossible to load Image file : '" + path + "'");
     return nullptr;
   }
   uint64_t header = static_cast<uint64_t>(image->header_size);

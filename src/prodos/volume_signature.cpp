@@ -1,9 +1,8 @@
 #include "prodos/volume_signature.h"
 
-#include <cstdio>
-
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/error_messages.h"
 
 namespace {
 
@@ -25,6 +24,6 @@ bool holds_prodos_volume(const prodos_image& image) {
 
 int require_prodos_volume(const prodos_image& image) {
   if (holds_prodos_volume(image)) return 0;
-  std::printf("  Error : Not a ProDOS volume : '%s'.\n", image.image_file_path.c_str());
+  print_error_message("  Error : Not a ProDOS volume : '" + image.image_file_path + "'.");
   return 1;
 }
