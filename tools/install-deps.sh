@@ -51,6 +51,11 @@ need_libfuzzer() {
   if ! has libclang-rt-dev have_libfuzzer; then missing+=(libclang-rt-dev); fi
 }
 
+# The tests and the fuzz targets parse the JSON listings with it (headers only).
+need_json_parser() {
+  need nlohmann-json3-dev have_file /usr/include/nlohmann/json.hpp
+}
+
 have_libfuzzer() {
   have_command clang++ && [ -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]
 }
@@ -62,9 +67,9 @@ fi
 for goal in "$@"; do
   case $goal in
     demo) need_compiler_and_cmake ;;
-    test) need_compiler_and_cmake; need_googletest ;;
+    test) need_compiler_and_cmake; need_googletest; need_json_parser ;;
     bench) need_compiler_and_cmake; need libbenchmark-dev have_file /usr/include/benchmark/benchmark.h ;;
-    fuzz) need_compiler_and_cmake; need_libfuzzer ;;
+    fuzz) need_compiler_and_cmake; need_libfuzzer; need_json_parser ;;
     *) echo "$0: unknown goal '$goal' (demo, test, bench or fuzz)" >&2; exit 2 ;;
   esac
 done
