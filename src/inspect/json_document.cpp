@@ -9,13 +9,16 @@ json_document::json_document(const char* command, const std::string& image_path)
   json_.member("image", image_path);
 }
 
-void json_document::fail(const std::vector<std::string>& messages) {
+json_document::~json_document() {
+  if (finished_) return;
   json_.key("error").begin_object().key("messages").begin_array();
-  for (const std::string& message : messages) json_.value(message);
+  for (const std::string& message : messages_.messages()) json_.value(message);
   json_.end_array().end_object();
+  finish();
 }
 
 void json_document::finish() {
   json_.end_object();
   json_.finish();
+  finished_ = true;
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "support/error_messages.h"
 #include "support/json_writer.h"
 
 // Changes only when a field is removed or changes meaning; new fields keep it.
@@ -13,18 +13,23 @@ inline constexpr int json_format_version = 1;
 
 class json_document {
  public:
-  // Opens the document on standard output with its first members.
+  // Opens the document on standard output with its first members. From now
+  // on, error messages are caught instead of printed.
   json_document(const char* command, const std::string& image_path);
+  // A document that was not finished (the command ended early: the image could
+  // not be loaded or used) gets the "error" member with the messages caught,
+  // and is closed: standard output stays one valid document on every path.
+  ~json_document();
+  json_document(const json_document&) = delete;
+  json_document& operator=(const json_document&) = delete;
 
   json_writer& writer() { return json_; }
 
-  // The "error" member in place of the command's own: the messages that
-  // loading the image printed otherwise.
-  void fail(const std::vector<std::string>& messages);
-
-  // Closes the document and writes out the rest of it.
+  // Closes the document after the command's own members.
   void finish();
 
  private:
   json_writer json_;
+  error_message_catcher messages_;
+  bool finished_ = false;
 };

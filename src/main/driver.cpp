@@ -22,7 +22,6 @@
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
-#include "support/error_messages.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
 #include "support/object_registry.h"
@@ -48,11 +47,10 @@ const char* command_keyword(int action) { return action == action_catalog ? "CAT
 // The JSON listings run here too, through the same loading and the same calls
 // as the plain reports, and end with the same exit codes.
 int run_print_then_load(const Param& param) {
+  // Ended early, the document carries the error messages (see json_document).
   std::optional<json_document> document;
-  std::optional<error_message_catcher> load_messages;
   if (param.json) {
     document.emplace(command_keyword(param.action), param.image_path);
-    load_messages.emplace();
   } else {
     switch (param.action) {
       case action_catalog: std::printf("  - Catalog volume '%s'\n", param.image_path.c_str()); break;
@@ -64,14 +62,7 @@ int run_print_then_load(const Param& param) {
   // Only the check looks at every entry's owned blocks.
   block_lists lists = param.action == action_check_volume ? block_lists::kept : block_lists::dropped;
   std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
-  if (!image) {
-    if (document) {
-      document->fail(load_messages->messages());
-      document->finish();
-    }
-    return exit_image_failure;
-  }
-  load_messages.reset();
+  if (!image) return exit_image_failure;
   json_writer* json = document ? &document->writer() : nullptr;
   switch (param.action) {
     case action_catalog:
