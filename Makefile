@@ -86,7 +86,8 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	./tests/fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# prodisk into PREFIX/bin, the README into PREFIX/share/doc/prodisk.
+# prodisk into PREFIX/bin, its man page into PREFIX/share/man/man1, the README
+# into PREFIX/share/doc/prodisk.
 install:
 	$(deps) demo
 	$(call configure,$(BUILD_DIR),$(BUILD_TYPE))

@@ -331,15 +331,17 @@ TEST_F(AllocationTest, VolumeSignature) {
     const char* what;
     size_t offset;  // in block 2; 0 changes nothing
     uint8_t value;
-    bool holds;
+    bool holds;         // for a change
+    bool holds_to_read;
   };
   const signature_case cases[] = {
-      {"a ProDOS volume", 0, 0, true},
-      {"storage type of a subdirectory header", 4, 0xE3, false},
-      {"entries of 40 bytes", 35, 40, false},
-      {"12 entries per block", 36, 12, false},
-      {"bitmap beyond the end of the image", 39, 0x20, false},
-      {"bitmap at block 0", 39, 0, false},
+      {"a ProDOS volume", 0, 0, true, true},
+      {"storage type of a subdirectory header", 4, 0xE3, false, false},
+      {"entries of 40 bytes", 35, 40, false, false},
+      {"12 entries per block", 36, 12, false, false},
+      // A truncated image: what it holds can be read, nothing allocated.
+      {"bitmap beyond the end of the image", 39, 0x20, false, true},
+      {"bitmap at block 0", 39, 0, false, false},
   };
   for (const signature_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -350,6 +352,8 @@ TEST_F(AllocationTest, VolumeSignature) {
     auto image = load(volume);
     ASSERT_TRUE(image);
     EXPECT_EQ(holds_prodos_volume(*image), c.holds);
+    EXPECT_EQ(holds_prodos_volume(*image, volume_use::change), c.holds);
+    EXPECT_EQ(holds_prodos_volume(*image, volume_use::read), c.holds_to_read);
   }
 }
 

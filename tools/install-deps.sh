@@ -67,7 +67,7 @@ fi
 for goal in "$@"; do
   case $goal in
     demo) need_compiler_and_cmake ;;
-    test) need_compiler_and_cmake; need_googletest; need_json_parser ;;
+    test) need_compiler_and_cmake; need_googletest; need_json_parser; need groff-base have_command groff ;;
     bench) need_compiler_and_cmake; need libbenchmark-dev have_file /usr/include/benchmark/benchmark.h ;;
     fuzz) need_compiler_and_cmake; need_libfuzzer; need_json_parser ;;
     *) echo "$0: unknown goal '$goal' (demo, test, bench or fuzz)" >&2; exit 2 ;;

@@ -8,6 +8,7 @@
 #include "extract/safe_host_name.h"
 #include "extract/type_suffix.h"
 #include "prodos/entry.h"
+#include "support/error_report.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
 
@@ -32,7 +33,7 @@ int write_extracted_file(const prodos_image& image, const file_contents& content
   const file_descriptive_entry& entry = *contents.source_entry;
   std::string data_path = join_host_path(host_folder, extracted_file_name(entry));
   if (copy_fork_to_host(image, contents.data_map, contents.data_length, data_path) != host_write_ok) {
-    std::printf("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case.c_str(),
+    report_error("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case.c_str(),
                 data_path.c_str());
     return 1;
   }
@@ -42,7 +43,7 @@ int write_extracted_file(const prodos_image& image, const file_contents& content
   if (contents.resource_length > 0) {
     std::string resource_path = resource_fork_path(data_path);
     if (copy_fork_to_host(image, contents.resource_map, contents.resource_length, resource_path) != host_write_ok) {
-      std::printf("  Error : Can't create resource file '%s' on disk at location '%s'.\n",
+      report_error("  Error : Can't create resource file '%s' on disk at location '%s'.\n",
                   entry.file_name_case.c_str(), resource_path.c_str());
       return 1;
     }

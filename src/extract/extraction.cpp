@@ -10,6 +10,7 @@
 #include "prodos/file_contents.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "support/error_report.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
 
@@ -29,7 +30,7 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
   file_contents contents;
   contents.source_entry = &entry;
   if (map_file_contents(image, entry, contents) != 0) {
-    std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
+    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
     ++image.extract_error_count;
     return;
   }
@@ -60,11 +61,11 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
   file_contents contents;
   contents.source_entry = entry;
   if (map_file_contents(image, *entry, contents) != 0) {
-    std::printf("  Error : Can't get file from Image : Memory Allocation impossible.\n");
+    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
     return;
   }
   if (make_host_folder_path(output_folder) != 0) {
-    std::printf("  Error : Can't create output folder '%s'.\n", output_folder.c_str());
+    report_error("  Error : Can't create output folder '%s'.\n", output_folder.c_str());
     return;
   }
   sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
@@ -78,7 +79,7 @@ void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
                     const std::string& parent_host_folder) {
   std::string host_folder = child_host_folder(parent_host_folder, folder.file_name_case);
   if (make_host_folder_path(host_folder) != 0) {
-    std::printf("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
+    report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
     ++image.extract_error_count;
     return;
   }
@@ -89,7 +90,7 @@ void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
 void extract_volume(prodos_image& image, const std::string& output_folder) {
   std::string host_folder = child_host_folder(output_folder, image.volume_header.volume_name_case);
   if (make_host_folder_path(host_folder) != 0) {
-    std::printf("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
+    report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
     ++image.extract_error_count;
     return;
   }

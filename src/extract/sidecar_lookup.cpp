@@ -29,11 +29,13 @@ std::optional<finder_info> finder_info_field(const std::string& value) {
   return info;
 }
 
+// true when the line gave the field.
 template <typename Field>
-void apply_hex(std::string_view line, const char* key, size_t length, Field& field) {
+bool apply_hex(std::string_view line, const char* key, size_t length, Field& field) {
   const char* format = length == 4 ? "%04lX" : "%02lX";
-  if (std::optional<unsigned long> number = hex_field(get_sidecar_value(line, key), length, format))
-    field = static_cast<Field>(*number);
+  std::optional<unsigned long> number = hex_field(get_sidecar_value(line, key), length, format);
+  if (number) field = static_cast<Field>(*number);
+  return number.has_value();
 }
 
 void apply_finder_info(std::string_view line, const char* key, finder_info& field) {
@@ -65,8 +67,9 @@ std::optional<std::string_view> sidecar_line_key(std::string_view line) {
 void apply_sidecar_line(std::string_view line, file_contents& contents) {
   apply_hex(line, "Type", 2, contents.file_type);
   apply_hex(line, "AuxType", 4, contents.file_aux_type);
-  apply_hex(line, "VersionCreate", 2, contents.version_created);
-  apply_hex(line, "MinVersion", 2, contents.min_version);
+  bool has_version_created = apply_hex(line, "VersionCreate", 2, contents.version_created);
+  bool has_min_version = apply_hex(line, "MinVersion", 2, contents.min_version);
+  if (has_version_created || has_min_version) contents.has_version_bytes = true;
   apply_hex(line, "Access", 2, contents.access);
   apply_finder_info(line, "FolderInfo1", contents.folder_info1);
   apply_finder_info(line, "FolderInfo2", contents.folder_info2);

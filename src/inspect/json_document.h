@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/error_messages.h"
+#include "support/error_report.h"
 #include "support/json_writer.h"
 
 // Changes only when a field is removed or changes meaning; new fields keep it.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -146,7 +147,7 @@ std::unique_ptr<Param> parse_command_line(int word_count, const char* const* wor
   if (row->action == action_create_volume) {
     param->volume_size = convert_volume_size(words[4]);
     if (param->volume_size == 0) {
-      std::printf("  Error : Invalide volume size : '%s'.\n", words[4]);
+      report_error("  Error : Invalide volume size : '%s'.\n", words[4]);
       return nullptr;
     }
   }

@@ -22,6 +22,7 @@
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
+#include "support/error_report.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
 #include "support/object_registry.h"
@@ -33,8 +34,10 @@ namespace {
 
 constexpr const char* banner_notice = " - Apple II ProDOS disk image utility";
 
-void print_count_summary(int files, int folders, int errors) {
+// The summary of the commands that count; an error counted is an error reported.
+int print_count_summary(int files, int folders, int errors) {
   std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
+  return errors > 0 ? exit_reported_error : exit_ok;
 }
 
 // CATALOG and CHECKVOLUME with "--json": one document on standard output, and
@@ -63,6 +66,7 @@ int run_print_then_load(const Param& param) {
   block_lists lists = param.action == action_check_volume ? block_lists::kept : block_lists::dropped;
   std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
   if (!image) return exit_image_failure;
+  if (require_prodos_volume(*image, volume_use::read) != 0) return exit_image_failure;
   json_writer* json = document ? &document->writer() : nullptr;
   switch (param.action) {
     case action_catalog:
@@ -73,7 +77,10 @@ int run_print_then_load(const Param& param) {
       break;
     case action_check_volume:
       if (json != nullptr) write_volume_json(*image, *json);
-      check_volume(*image, param.verbose, json);
+      if (check_volume(*image, param.verbose, json) > 0) {
+        if (document) document->finish();
+        return exit_reported_error;
+      }
       break;
     case action_extract_file: extract_file(*image, param.prodos_file_path.c_str(), param.output_directory); break;
     default: {
@@ -81,8 +88,8 @@ int run_print_then_load(const Param& param) {
           find_folder_by_path(*image, param.prodos_folder_path.c_str(), lookup_report);
       if (folder == nullptr) return exit_folder_not_found;
       extract_folder(*image, *folder, param.output_directory);
-      print_count_summary(image->extract_file_count, image->extract_folder_count,
-                          image->extract_error_count);
+      return print_count_summary(image->extract_file_count, image->extract_folder_count,
+                                 image->extract_error_count);
     }
   }
   if (document) document->finish();
@@ -137,8 +144,8 @@ void print_load_first_progress(const Param& param, const prodos_image& image) {
 int run_load_then_print(const Param& param) {
   std::unique_ptr<prodos_image> image = load_image(param.image_path, lists_needed_by(param.action));
   if (!image) return exit_image_failure;
-  // Every command here but EXTRACTVOLUME writes ProDOS structures into the image.
-  if (param.action != action_extract_volume && require_prodos_volume(*image) != 0) return exit_image_failure;
+  bool changes = param.action != action_extract_volume;
+  if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
   print_load_first_progress(param, *image);
   // Adding may write a new file's blocks ahead of its entry. REPLACEFILE may
   // not: when its add fails, the image must stay as it was, byte for byte.
@@ -146,8 +153,8 @@ int run_load_then_print(const Param& param) {
   switch (param.action) {
     case action_extract_volume:
       extract_volume(*image, param.output_directory);
-      print_count_summary(image->extract_file_count, image->extract_folder_count, image->extract_error_count);
-      break;
+      return print_count_summary(image->extract_file_count, image->extract_folder_count,
+                                 image->extract_error_count);
     case action_rename_file: rename_file(*image, param.prodos_file_path, param.new_file_name); break;
     case action_rename_folder: rename_folder(*image, param.prodos_folder_path, param.new_folder_name); break;
     case action_rename_volume: rename_volume(*image, param.new_volume_name); break;
@@ -162,8 +169,7 @@ int run_load_then_print(const Param& param) {
     case action_replace_file: replace_file(*image, param.prodos_folder_path, param.host_file_path); break;
     case action_add_folder:
       add_folder(*image, param.host_folder_path, param.prodos_folder_path);
-      print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
-      break;
+      return print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
     default:  // CREATEFOLDER
       create_folder(*image, param.prodos_folder_path);
       break;
@@ -191,7 +197,7 @@ int run_text_command(const Param& param) {
   return exit_ok;
 }
 
-int run_command(const Param& param) {
+int run_command_of_table(const Param& param) {
   switch (param.action) {
     case action_catalog:
     case action_check_volume:
@@ -210,12 +216,28 @@ int run_command(const Param& param) {
   }
 }
 
+// A command that ran to its end but printed an error line did not do all that
+// was asked: make and shell scripts must see that.
+int run_command(const Param& param) {
+  int result = run_command_of_table(param);
+  return result == exit_ok && reported_error_count() > 0 ? exit_reported_error : result;
+}
+
+bool asks_for_help(const char* word) {
+  return equals_nocase(word, "--help") || equals_nocase(word, "-h") || equals_nocase(word, "help");
+}
+
 }  // namespace
 
 int run_prodisk(int word_count, const char* const* words) {
   trailing_options options = take_trailing_options(word_count, words);
   // A JSON listing's standard output is its document alone.
   if (!options.json) std::printf("%s v 1.3%s\n", words[0], banner_notice);
+  if (word_count == 2 && asks_for_help(words[1])) {
+    print_usage(words[0]);
+    return exit_ok;
+  }
+  if (word_count == 2 && equals_nocase(words[1], "--version")) return exit_ok;  // the banner says it
   if (word_count < 3) {
     print_usage(words[0]);
     return exit_too_few_words;

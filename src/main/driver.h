@@ -1,5 +1,7 @@
 // The program driver: banner, usage check, "-V" flag, parsing, and the one
 // command of the run with its progress line. Returns the process exit code.
+// "--help", "-h" or "help" alone prints the usage text, "--version" alone the
+// banner line; both end with 0.
 #pragma once
 
 inline constexpr int exit_ok = 0;
@@ -7,5 +9,8 @@ inline constexpr int exit_too_few_words = 1;
 inline constexpr int exit_bad_command_line = 2;
 inline constexpr int exit_image_failure = 3;
 inline constexpr int exit_folder_not_found = 4;
+// The command ran to its end and reported at least one error (an "  Error"
+// line, or an inconsistency found by CHECKVOLUME).
+inline constexpr int exit_reported_error = 5;
 
 int run_prodisk(int word_count, const char* const* words);

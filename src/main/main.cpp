@@ -3,6 +3,7 @@
 #include <new>
 
 #include "main/driver.h"
+#include "support/error_report.h"
 
 int main(int argc, char** argv) {
   static const char* const no_name[] = {"prodisk", nullptr};
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   try {
     result = run_prodisk(argc > 0 ? argc : 1, words);
   } catch (const std::bad_alloc&) {
-    std::printf("  Error : Impossible to allocate memory.\n");
+    report_error("  Error : Impossible to allocate memory.\n");
     result = 3;
   }
   std::fflush(stdout);

@@ -12,11 +12,12 @@
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 
 namespace {
 
 int report_space(const prodos_image& image, const file_block_plan& plan) {
-  std::printf("  Error : No enough space in the image : '%d' bytes required ('%d' bytes available).\n",
+  report_error("  Error : No enough space in the image : '%d' bytes required ('%d' bytes available).\n",
               plan.blocks_needed * block_size, image.free_block_count * block_size);
   return 1;
 }
@@ -26,12 +27,12 @@ int check_name_is_free(const prodos_image& image, const file_descriptive_entry* 
   const entry_array& files = folder != nullptr ? folder->child_files : image.root_files;
   const entry_array& folders = folder != nullptr ? folder->child_folders : image.root_folders;
   if (const file_descriptive_entry* file = entry_list_find(files, name)) {
-    std::printf("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
+    report_error("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
                 file->file_name.c_str());
     return 1;
   }
   if (const file_descriptive_entry* other = entry_list_find(folders, name)) {
-    std::printf("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
+    report_error("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
                 other->file_name.c_str());
     return 1;
   }
@@ -63,8 +64,9 @@ void create_file_entry(prodos_image& image, const file_contents& contents, const
   add_to_file_count(image, slot.directory_key_block, 1);
 }
 
-// Everything after the host file is read; 0 when the file is in the volume.
-int add_loaded_file(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path) {
+}  // namespace
+
+int add_file_contents(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path) {
   file_block_plan plan = plan_file_blocks(contents);
   if (plan.blocks_needed > image.free_block_count) return report_space(image, plan);
 
@@ -81,20 +83,18 @@ int add_loaded_file(prodos_image& image, const file_contents& contents, const st
   if (key_block == 0) return 1;
   create_file_entry(image, contents, plan, key_block, slot);
   if (register_new_entry(image, target.folder, slot) == nullptr) {
-    std::printf("  Error : Impossible to allocate memory.\n");
+    report_error("  Error : Impossible to allocate memory.\n");
     return 1;
   }
   return 0;
 }
-
-}  // namespace
 
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
              int write_back_flag, sidecar_cache* sidecars) {
   sidecar_cache own_sidecars;
   file_contents contents;
   if (load_host_file(host_path, contents, sidecars != nullptr ? *sidecars : own_sidecars) != 0 ||
-      add_loaded_file(image, contents, prodos_folder_path) != 0 ||
+      add_file_contents(image, contents, prodos_folder_path) != 0 ||
       (write_back_flag == write_back_image && write_image(image) != 0)) {
     ++image.add_error_count;
     return 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "prodos/entry.h"
+#include "prodos/file_contents.h"
 
 struct prodos_image;
 class sidecar_cache;
@@ -20,3 +21,8 @@ inline constexpr int keep_image_in_memory = 0;
 // is in. ADDFOLDER passes one sidecar cache for all its files.
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
              int write_back_flag, sidecar_cache* sidecars = nullptr);
+
+// The part of add_file after the host file is read (load_host_file): the
+// record into the ProDOS folder, in memory. 0 on success; 1 after one message.
+// Counts nothing and writes nothing.
+int add_file_contents(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path);

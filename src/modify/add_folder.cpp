@@ -1,6 +1,7 @@
 #include "modify/add_folder.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "modify/folder_creation.h"
 #include "modify/sidecar_cache.h"
 #include "prodos/image.h"
+#include "support/error_report.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
 #include "support/text_compare.h"
@@ -41,24 +43,33 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
     ++image.add_error_count;
     return;
   }
-  std::string pattern = host_folder;
-  if (!pattern.empty() && !is_host_separator(pattern.back()) && pattern.back() != '/') pattern += host_separator;
-  pattern += '*';
-  std::vector<std::string> host_files = build_file_list(pattern);
-  if (host_files.empty()) {
-    std::printf("  Error : Impossible to get files list from location '%s'.\n", host_folder.c_str());
+  std::string walked_folder = host_folder;
+  if (!walked_folder.empty() && !is_host_separator(walked_folder.back()) && walked_folder.back() != '/')
+    walked_folder += host_separator;
+  std::optional<std::vector<host_tree_item>> tree = list_host_tree(walked_folder);
+  if (!tree) {
+    report_error("  Error : Impossible to get files list from location '%s'.\n", host_folder.c_str());
     ++image.add_error_count;
     return;
   }
 
   sidecar_cache sidecars;
-  size_t prefix_length = pattern.size() - 1;
-  for (const std::string& host_path : host_files) {
-    if (is_travelling_metadata(host_path)) continue;
-    std::string prodos_path = prodos_path_of(prodos_folder_path, std::string_view(host_path).substr(prefix_length));
-    std::printf("      o Add File   : %s\n", prodos_path.c_str());
-    std::string prodos_folder = prodos_path.substr(0, prodos_path.rfind('/') + 1);
-    add_file(image, host_path, prodos_folder, keep_image_in_memory, &sidecars);
+  std::string last_attempted;  // ProDOS path of the last file or folder tried
+  for (const host_tree_item& item : *tree) {
+    if (!item.is_folder && is_travelling_metadata(item.path)) continue;
+    std::string prodos_path =
+        prodos_path_of(prodos_folder_path, std::string_view(item.path).substr(walked_folder.size()));
+    if (item.is_folder) {
+      // A folder comes after everything below it; its files made it, unless
+      // it received none.
+      if (last_attempted.starts_with(prodos_path + '/')) continue;
+      if (make_folder_path(image, prodos_path, announce_folders).failed()) ++image.add_error_count;
+    } else {
+      std::printf("      o Add File   : %s\n", prodos_path.c_str());
+      std::string prodos_folder = prodos_path.substr(0, prodos_path.rfind('/') + 1);
+      add_file(image, item.path, prodos_folder, keep_image_in_memory, &sidecars);
+    }
+    last_attempted = std::move(prodos_path);
   }
   (void)write_image(image);
 }

@@ -9,8 +9,10 @@ struct prodos_image;
 // Adds the files in the order of the host file lists (each host folder's
 // entries by compare_text_nocase of their names, a sub-folder's files at its
 // place), announcing each with "      o Add File   : %s\n" and its ProDOS path.
-// Resource fork companions and sidecars are read with their file, not added.
-// A failing file is counted in add_error_count and the others go on; the image
-// is written once at the end. An empty or unreadable host folder prints
+// A host folder that holds no file becomes an empty ProDOS folder. Hidden host
+// entries are skipped silently; resource fork companions and sidecars are read
+// with their file, not added. A failing file is counted in add_error_count and
+// the others go on; the image is written once at the end. A host folder that
+// cannot be read prints
 // "  Error : Impossible to get files list from location '%s'.\n".
 void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path);

@@ -8,6 +8,7 @@
 #include "modify/boot_block.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 #include "support/host_files.h"
 
 namespace {
@@ -97,11 +98,11 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
                                             const std::string& volume_name, int volume_size_kb) {
   int format = image_format_from_path(image_path);
   if (format == 0) {
-    std::printf("  Error, Unknown image file format : '%s'.\n", image_path.c_str());
+    report_error("  Error, Unknown image file format : '%s'.\n", image_path.c_str());
     return nullptr;
   }
   if (!is_valid_prodos_name(volume_name)) {
-    std::printf("  Error : Invalid Prodos name '%s'.\n", volume_name.c_str());
+    report_error("  Error : Invalid Prodos name '%s'.\n", volume_name.c_str());
     return nullptr;
   }
 
@@ -120,7 +121,7 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
   host_file_writer writer;
   uint64_t length = header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
   if (writer.open(image_path) != host_write_ok || !writer.write_at(0, used) || writer.finish(length) != host_write_ok) {
-    std::printf("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
+    report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
     return nullptr;
   }
   return load_image(image_path);

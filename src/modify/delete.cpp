@@ -11,6 +11,7 @@
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "support/error_report.h"
 #include "support/object_registry.h"
 
 namespace {
@@ -35,7 +36,7 @@ int remove_file_by_path(prodos_image& image, const std::string& path) {
   std::string name = split_type_suffix(path).name;
   file_descriptive_entry* file = find_file_by_path(image, name.c_str());
   if (file == nullptr) {
-    std::printf("  Error : Invalid Prodos File path '%s'.\n", name.c_str());
+    report_error("  Error : Invalid Prodos File path '%s'.\n", name.c_str());
     return 1;
   }
   remove_file_entry(image, *file);
@@ -49,7 +50,7 @@ void delete_file(prodos_image& image, const std::string& path) {
 void delete_folder(prodos_image& image, const std::string& path) {
   file_descriptive_entry* top = find_folder_by_path(image, path.c_str(), lookup_silent);
   if (top == nullptr) {
-    std::printf("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
+    report_error("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
     return;
   }
   // Deepest folders first (the list backwards): each folder is empty of files

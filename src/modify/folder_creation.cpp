@@ -12,6 +12,7 @@
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -83,11 +84,11 @@ std::vector<std::string_view> path_components(std::string_view path) {
 file_descriptive_entry* create_subdirectory(prodos_image& image, file_descriptive_entry* parent,
                                             const std::string& name, int print_flag) {
   if (!is_valid_prodos_name(name)) {
-    std::printf("  Error : Invalid Prodos Folder name '%s'.\n", name.c_str());
+    report_error("  Error : Invalid Prodos Folder name '%s'.\n", name.c_str());
     return nullptr;
   }
   if (entry_list_find(parent != nullptr ? parent->child_files : image.root_files, name) != nullptr) {
-    std::printf("  Error : Invalid Prodos Folder name. The name is already used by a File '%s'.\n", name.c_str());
+    report_error("  Error : Invalid Prodos Folder name. The name is already used by a File '%s'.\n", name.c_str());
     return nullptr;
   }
   std::string stored = stored_prodos_name(name);
@@ -116,7 +117,7 @@ folder_path_result make_folder_path(prodos_image& image, const std::string& path
   std::vector<std::string_view> components = path_components(path);
   std::string_view volume = components.empty() ? std::string_view() : components.front();
   if (!equals_nocase(volume, image.volume_header.volume_name)) {
-    std::printf("  Error : Invalid Prodos Volume name : %s\n", std::string(volume).c_str());
+    report_error("  Error : Invalid Prodos Volume name : %s\n", std::string(volume).c_str());
     return result;
   }
   if (components.size() == 1) {

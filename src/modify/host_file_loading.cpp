@@ -9,17 +9,21 @@
 #include "extract/resource_fork_companion.h"
 #include "extract/sidecar_update.h"
 #include "extract/type_suffix.h"
+#include "modify/apple_single.h"
+#include "modify/apple_single_unpacking.h"
 #include "modify/sidecar_cache.h"
 #include "prodos/name_rules.h"
+#include "support/error_report.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
 
 namespace {
 
 constexpr uint8_t default_access = 0xE3;  // destroy, rename, backup, write, read
+constexpr uint16_t no_lower_case_word = 0x8000;
 
 int report_unopenable(const std::string& path) {
-  std::printf("  Error : Impossible to open file '%s'.\n", path.c_str());
+  report_error("  Error : Impossible to open file '%s'.\n", path.c_str());
   return 1;
 }
 
@@ -35,8 +39,17 @@ bool sizes_fit(long long data_length, long long resource_length) {
          data_length + resource_length <= largest_file_length;
 }
 
+// Bytes +$1C and +$1D of the entry: the lower-case word of the name, or, for a
+// name without lower-case letters (whose word, $8000, says no more than its
+// absence), the version bytes that the sidecar gives, as ProDOS 8 writes them.
+uint16_t entry_version_word(const file_contents& contents) {
+  uint16_t lowercase = encode_name_case(contents.file_name_case);
+  if (lowercase != no_lower_case_word || !contents.has_version_bytes) return lowercase;
+  return static_cast<uint16_t>(contents.version_created | contents.min_version << 8);
+}
+
 int report_size(long long total) {
-  std::printf("  Error : Invalid Prodos File size '%lld' bytes (limit is 16 MB).\n", total);
+  report_error("  Error : Invalid Prodos File size '%lld' bytes (limit is 16 MB).\n", total);
   return 1;
 }
 
@@ -50,14 +63,6 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   host_file_reader data_file;
   if (!data_file.open(host_path)) return report_unopenable(host_path);
   long long data_size = static_cast<long long>(data_file.size());
-
-  contents.file_name_case = split.name;
-  contents.file_name = stored_prodos_name(split.name);
-  contents.lowercase = encode_name_case(split.name);
-  if (!is_valid_prodos_name(split.name)) {
-    std::printf("  Error : Invalid Prodos File name '%s'.\n", contents.file_name.c_str());
-    return 1;
-  }
 
   std::string companion = resource_fork_path(host_path);
   host_file_reader resource_file;
@@ -79,15 +84,10 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
     contents.resource_fork = std::move(*resource);
     contents.has_resource_fork = 1;
   }
-  // The files may have grown since their sizes were taken.
-  long long data_length = static_cast<long long>(contents.data_fork.size());
-  long long resource_length = static_cast<long long>(contents.resource_fork.size());
-  if (!sizes_fit(data_length, resource_length)) return report_size(data_length + resource_length);
-  contents.data_length = static_cast<int>(data_length);
-  contents.resource_length = static_cast<int>(resource_length);
 
   // A line found applies to a zero-filled record: a field it lacks stays 0.
-  if (sidecars.apply_entry(sidecar_path(folder_part), split.name, contents) == 0) {
+  bool has_sidecar_line = sidecars.apply_entry(sidecar_path(folder_part), split.name, contents) != 0;
+  if (!has_sidecar_line) {
     contents.file_type = 0;
     contents.file_aux_type = 0;
     contents.version_created = 0;
@@ -96,5 +96,28 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   }
   set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
   if (split.has_suffix) parse_type_suffix(split.suffix, contents.file_type, contents.file_aux_type);
+
+  // A suffix or a sidecar line says the file is to be kept as it is.
+  std::string_view name = split.name;
+  if (!split.has_suffix && !has_sidecar_line && is_apple_single(contents.data_fork)) {
+    if (unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents) != 0)
+      return 1;
+    name = name_without_apple_single_extension(name);
+  }
+
+  contents.file_name_case = std::string(name);
+  contents.file_name = stored_prodos_name(contents.file_name_case);
+  contents.lowercase = entry_version_word(contents);
+  if (!is_valid_prodos_name(contents.file_name_case)) {
+    report_error("  Error : Invalid Prodos File name '%s'.\n", contents.file_name.c_str());
+    return 1;
+  }
+
+  // The files may have grown since their sizes were taken.
+  long long data_length = static_cast<long long>(contents.data_fork.size());
+  long long resource_length = static_cast<long long>(contents.resource_fork.size());
+  if (!sizes_fit(data_length, resource_length)) return report_size(data_length + resource_length);
+  contents.data_length = static_cast<int>(data_length);
+  contents.resource_length = static_cast<int>(resource_length);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ const std::string& directory_name(const prodos_image& image, const file_descript
 // An entry of the target with the moved entry's name stops the move.
 bool clashes(const holding_directory& target, const file_descriptive_entry& moved) {
   if (const file_descriptive_entry* file = entry_list_find(target.files, moved.file_name)) {
-    std::printf("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
+    report_error("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
                 file->file_name.c_str());
     return true;
   }
   if (const file_descriptive_entry* folder = entry_list_find(target.folders, moved.file_name)) {
-    std::printf("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
+    report_error("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
                 folder->file_name.c_str());
     return true;
   }
@@ -98,12 +99,12 @@ bool lies_within(const file_descriptive_entry* target, const file_descriptive_en
 
 bool move_folder_entry(prodos_image& image, const move_target& destination, file_descriptive_entry& folder) {
   if (destination.folder == folder.parent_directory) {
-    std::printf("  Error : Invalid target location. The Folder is moved at the same location : '%s'.\n",
+    report_error("  Error : Invalid target location. The Folder is moved at the same location : '%s'.\n",
                 directory_name(image, destination.folder).c_str());
     return false;
   }
   if (lies_within(destination.folder, folder)) {
-    std::printf("  Error : Invalid target location. The Folder is moved under itself : '%s'.\n",
+    report_error("  Error : Invalid target location. The Folder is moved under itself : '%s'.\n",
                 directory_name(image, destination.folder).c_str());
     return false;
   }
@@ -142,7 +143,7 @@ bool move_file_entry(prodos_image& image, const move_target& destination, file_d
 void move_file(prodos_image& image, const std::string& path, const std::string& target_path) {
   file_descriptive_entry* file = find_file_by_path(image, path.c_str());
   if (file == nullptr) {
-    std::printf("  Error : Invalid Prodos File path '%s'.\n", path.c_str());
+    report_error("  Error : Invalid Prodos File path '%s'.\n", path.c_str());
     return;
   }
   move_target destination = find_target(image, target_path);
@@ -153,7 +154,7 @@ void move_file(prodos_image& image, const std::string& path, const std::string& 
 void move_folder(prodos_image& image, const std::string& path, const std::string& target_path) {
   file_descriptive_entry* folder = find_folder_by_path(image, path.c_str(), lookup_silent);
   if (folder == nullptr) {
-    std::printf("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
+    report_error("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
     return;
   }
   move_target destination = find_target(image, target_path);

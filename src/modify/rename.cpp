@@ -12,6 +12,7 @@
 #include "prodos/name_rules.h"
 #include "prodos/path_lookup.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ void write_name(uint8_t* at, int storage_type, const std::string& stored) {
 bool takes_new_name(prodos_image& image, const file_descriptive_entry& entry,
                     const std::string& new_name) {
   if (!is_valid_prodos_name(new_name)) {
-    std::printf("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
+    report_error("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
     return false;
   }
   if (new_name == entry.file_name_case) return false;
   if (entry_named(directory_holding(image, entry), stored_prodos_name(new_name), &entry) != nullptr) {
-    std::printf("  Error : Invalid Prodos name '%s'. The name is already used.\n", new_name.c_str());
+    report_error("  Error : Invalid Prodos name '%s'. The name is already used.\n", new_name.c_str());
     return false;
   }
   return true;
@@ -76,7 +77,7 @@ void write_back(prodos_image& image) { (void)write_image(image); }
 void rename_file(prodos_image& image, const std::string& path, const std::string& new_name) {
   file_descriptive_entry* file = find_file_by_path(image, path.c_str());
   if (file == nullptr) {
-    std::printf("  Error : Invalid Prodos File path '%s'.\n", path.c_str());
+    report_error("  Error : Invalid Prodos File path '%s'.\n", path.c_str());
     return;
   }
   if (!takes_new_name(image, *file, new_name)) return;
@@ -87,7 +88,7 @@ void rename_file(prodos_image& image, const std::string& path, const std::string
 void rename_folder(prodos_image& image, const std::string& path, const std::string& new_name) {
   file_descriptive_entry* folder = find_folder_by_path(image, path.c_str(), lookup_silent);
   if (folder == nullptr) {
-    std::printf("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
+    report_error("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
     return;
   }
   if (!takes_new_name(image, *folder, new_name)) return;
@@ -105,7 +106,7 @@ void rename_folder(prodos_image& image, const std::string& path, const std::stri
 
 void rename_volume(prodos_image& image, const std::string& new_name) {
   if (!is_valid_prodos_name(new_name)) {
-    std::printf("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
+    report_error("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
     return;
   }
   volume_directory_header& header = image.volume_header;

@@ -2,13 +2,23 @@
 
 #include "modify/add_file.h"
 #include "modify/delete.h"
+#include "modify/host_file_loading.h"
+#include "modify/sidecar_cache.h"
 #include "prodos/image.h"
-#include "support/host_path.h"
+#include "support/error_report.h"
 
 void replace_file(prodos_image& image, const std::string& folder_path, const std::string& host_file_path) {
-  // The host name may carry a "#TTAAAA" suffix; the delete cuts it off, so the
-  // old file is found by its name whatever its type.
-  std::string old_file = folder_path + "/" + host_file_path.substr(host_name_start(host_file_path));
-  (void)remove_file_by_path(image, old_file);  // a missing file is reported, and the add goes on
-  if (add_file(image, host_file_path, folder_path, keep_image_in_memory) == 0) (void)write_image(image);
+  sidecar_cache sidecars;
+  file_contents contents;
+  if (load_host_file(host_file_path, contents, sidecars) != 0) return;
+  // The file to replace is the one of the name the host file will have: its
+  // host name without a "#TTAAAA" suffix (so it may have any type), and
+  // without ".as" when it is an AppleSingle file to unpack.
+  std::string old_file = folder_path + "/" + contents.file_name_case;
+  // A file that is not there yet is reported, and the add goes on: the run
+  // then did what was asked, so only the add's errors count against it.
+  int errors_before = reported_error_count();
+  (void)remove_file_by_path(image, old_file);
+  forgive_reported_errors_since(errors_before);
+  if (add_file_contents(image, contents, folder_path) == 0) (void)write_image(image);
 }

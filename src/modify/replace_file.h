@@ -1,5 +1,6 @@
 // REPLACEFILE: the file of the host file's name in the folder gives way to the
-// host file. The delete and the add happen in memory and the image is written
+// host file. The host file is read first (a file that cannot be read replaces
+// nothing); the delete and the add happen in memory and the image is written
 // once, only when the add succeeded: a failing add leaves the old file in place.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "prodos/directory_slots.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 #include "support/object_registry.h"
 
 namespace {
@@ -168,7 +169,7 @@ bool block_available(prodos_image& image, int block) {
 std::vector<int> allocate_blocks(prodos_image& image, int count) {
   if (count <= 0) return {};
   auto no_space = [count]() {
-    std::printf("  Error : Impossible to allocate %d blocks. No space left on image.\n", count);
+    report_error("  Error : Impossible to allocate %d blocks. No space left on image.\n", count);
     return std::vector<int>{};
   };
   if (image.free_block_count < count) return no_space();

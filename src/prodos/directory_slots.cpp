@@ -8,6 +8,7 @@
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/error_report.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int largest_entries_per_block = (block_size - 4) / entry_size;
 
 int report_damaged(const prodos_image& image, const file_descriptive_entry* folder) {
   std::string path = folder != nullptr ? entry_path(image, *folder) : "/" + image.volume_header.volume_name_case;
-  std::printf("  Error : Damaged directory '%s'.\n", path.c_str());
+  report_error("  Error : Damaged directory '%s'.\n", path.c_str());
   return 1;
 }
 
@@ -93,7 +94,7 @@ int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_s
   }
 
   if (folder == nullptr) {
-    std::printf("  Error : Volume Directory is full.\n");
+    report_error("  Error : Volume Directory is full.\n");
     return 1;
   }
   if (grow_directory(image, *folder, hint) != 0) return 1;

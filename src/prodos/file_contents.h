@@ -30,6 +30,7 @@ struct file_contents {
   uint16_t file_aux_type = 0;
   uint8_t version_created = 0;
   uint8_t min_version = 0;
+  bool has_version_bytes = false;  // add side: the sidecar gave VersionCreate or MinVersion
   uint8_t access = 0;
   uint16_t creation_date_word = 0;
   uint16_t creation_time_word = 0;
@@ -37,6 +38,7 @@ struct file_contents {
   uint16_t modification_time_word = 0;
   std::string file_name_case;  // add side: the name as found on the host
   std::string file_name;       // add side: the same in upper case
-  uint16_t lowercase = 0;      // add side: lower-case flags word of file_name_case
+  uint16_t lowercase = 0;      // add side: bytes +$1C-$1D: the lower-case flags word of file_name_case,
+                               // or the version bytes when the name has no lower case
   const file_descriptive_entry* source_entry = nullptr;  // extract side, not owned
 };

@@ -10,7 +10,7 @@
 #include "prodos/tree_scan.h"
 #include "prodos/image_file.h"
 #include "support/bytes.h"
-#include "support/error_messages.h"
+#include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -33,28 +33,19 @@ int image_format_from_path(const std::string& path) {
   return 0;
 }
 
-const char* image_format_name(int image_format) {
-  switch (image_format) {
-    case image_format_2mg: return "2mg";
-    case image_format_hdv: return "hdv";
-    case image_format_po: return "po";
-    default: return "unknown";
-  }
-}
-
 std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists) {
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = path;
   image->image_format = image_format_from_path(path);
   if (image->image_format == 0) {
-    print_error_message("  Error, Unknown image file format : '" + path + "'.");
+    report_error("  Error, Unknown image file format : '%s'.\n", path.c_str());
     return nullptr;
   }
   image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
   std::unique_ptr<image_file> file = image_file::open_for_reading(path);
   if (!file) {
-    print_error_message("  Error, Impossible to load Image file : '" + path + "'");
+    report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
     return nullptr;
   }
   uint64_t header = static_cast<uint64_t>(image->header_size);
@@ -139,12 +130,12 @@ void decode_free_map(prodos_image& image) {
 int write_image(prodos_image& image) {
   std::unique_ptr<image_file> file = image_file::open_for_update(image.image_file_path);
   if (!file) {
-    std::printf("  Error : Impossible to open Prodos image '%s' for writing.\n",
+    report_error("  Error : Impossible to open Prodos image '%s' for writing.\n",
                 image.image_file_path.c_str());
     return 1;
   }
   auto report_failure = [&image]() {
-    std::printf("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
+    report_error("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
     return 1;
   };
   // New files' blocks first: the entries and the bitmap written next lead to them.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "prodos/image.h"
+#include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -38,12 +39,12 @@ file_descriptive_entry* find_by_name(const std::vector<file_descriptive_entry*>&
 
 file_descriptive_entry* find_file_by_path(const prodos_image& image, const char* path) {
   if (path == nullptr) {
-    std::printf("  Error : Can't get file from Image.\n");
+    report_error("  Error : Can't get file from Image.\n");
     return nullptr;
   }
   std::vector<path_component> components = split_prodos_path(path);
   if (components.empty() || !equals_nocase(components[0].name, image.volume_header.volume_name)) {
-    std::printf("  Error : Can't get file from Image, Wrong volume name.\n");
+    report_error("  Error : Can't get file from Image, Wrong volume name.\n");
     return nullptr;
   }
   file_descriptive_entry* found = nullptr;
@@ -54,18 +55,18 @@ file_descriptive_entry* find_file_by_path(const prodos_image& image, const char*
     found = find_by_name(component.more_follows ? folders : files, component.name);
     if (found == nullptr) {
       if (i == 1)
-        std::printf("  Error : Can't get file from Image, File not found.\n");
+        report_error("  Error : Can't get file from Image, File not found.\n");
       else
-        std::printf("  Error : Can't get file from Image.\n");
+        report_error("  Error : Can't get file from Image.\n");
       return nullptr;
     }
   }
   if (found == nullptr) {
-    std::printf("  Error : Can't get file from Image.\n");
+    report_error("  Error : Can't get file from Image.\n");
     return nullptr;
   }
   if (found->storage_type == storage_subdirectory) {
-    std::printf("  Error : Can't get file from Image : Directory name.\n");
+    report_error("  Error : Can't get file from Image : Directory name.\n");
     return nullptr;
   }
   return found;
@@ -74,7 +75,7 @@ file_descriptive_entry* find_file_by_path(const prodos_image& image, const char*
 file_descriptive_entry* find_folder_by_path(const prodos_image& image, const char* path,
                                             int report_flag) {
   auto fail = [report_flag](const char* message) -> file_descriptive_entry* {
-    if (report_flag == lookup_report) std::printf("%s", message);
+    if (report_flag == lookup_report) report_error("%s", message);
     return nullptr;
   };
   if (path == nullptr) return fail("  Error : Can't get folder from Image.\n");

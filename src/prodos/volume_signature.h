@@ -1,16 +1,25 @@
-// Whether block 2 of an image holds a ProDOS volume directory header. Reading
-// commands list whatever they find; a command that changes a volume checks this
-// first, because ProDOS structures written over a DOS 3.3, Pascal, CP/M or HFS
-// disk would destroy it.
+// Whether block 2 of an image holds a ProDOS volume directory header. Every
+// command checks this before it reads or writes anything else: another file
+// system's disk would list as binary names, and ProDOS structures written over
+// a DOS 3.3, Pascal, CP/M or HFS disk would destroy it.
 #pragma once
 
 struct prodos_image;
 
+// What the commands do with the volume, which decides how whole it must be.
+enum class volume_use {
+  // Reading: the header alone. A truncated image whose bitmap was cut off
+  // still lists and extracts what it holds (blocks past its end read as zeros).
+  read,
+  // Changing: the bitmap must lie inside the image too, or no free block is known.
+  change,
+};
+
 // True when the volume header has storage type $F, 39-byte entries, 13 entries
-// per block and a bitmap that lies inside the image, after the volume
-// directory's key block.
-bool holds_prodos_volume(const prodos_image& image);
+// per block and a bitmap after the volume directory's key block, and, for a
+// change, a bitmap that lies inside the image.
+bool holds_prodos_volume(const prodos_image& image, volume_use use = volume_use::change);
 
 // 0 when the image holds a ProDOS volume; otherwise prints
 // "  Error : Not a ProDOS volume : '%s'.\n" with the image path and returns 1.
-int require_prodos_volume(const prodos_image& image);
+int require_prodos_volume(const prodos_image& image, volume_use use = volume_use::change);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "support/host_path.h"
@@ -14,7 +15,16 @@ namespace {
 struct folder_item {
   std::string name;
   bool is_folder = false;
+  bool is_hidden = false;
 };
+
+// A host entry its owner keeps out of sight: on POSIX hosts a name that begins
+// with '.' (.git, .DS_Store, .gitignore). A Windows host asks for the hidden
+// attribute here.
+bool is_hidden_host_entry(const std::filesystem::directory_entry& entry) {
+  std::string name = entry.path().filename().string();
+  return !name.empty() && name.front() == '.';
+}
 
 // A folder that may not be followed: a link to one could lead back up the tree
 // and make the walk endless, so it is neither entered nor listed.
@@ -26,15 +36,17 @@ bool is_linked_folder(const std::filesystem::directory_entry& entry) {
 // The folder's entries, sorted case-insensitively as a Windows file system lists
 // them; names equal but for letter case fall back to byte order so that the
 // order never depends on the host's enumeration.
-std::vector<folder_item> read_folder_items(const std::string& folder) {
+// Empty optional when the folder cannot be opened.
+std::optional<std::vector<folder_item>> read_folder_items(const std::string& folder) {
   std::vector<folder_item> items;
   std::error_code error;
   std::filesystem::directory_iterator walk(folder.empty() ? std::string(".") : folder, error);
+  if (error) return std::nullopt;
   for (; !error && walk != std::filesystem::directory_iterator(); walk.increment(error)) {
     const std::filesystem::directory_entry& entry = *walk;
     if (is_linked_folder(entry)) continue;
     std::error_code type_error;
-    items.push_back({entry.path().filename().string(), entry.is_directory(type_error)});
+    items.push_back({entry.path().filename().string(), entry.is_directory(type_error), is_hidden_host_entry(entry)});
   }
   std::sort(items.begin(), items.end(), [](const folder_item& a, const folder_item& b) {
     int order = compare_text_nocase(a.name, b.name);
@@ -43,10 +55,30 @@ std::vector<folder_item> read_folder_items(const std::string& folder) {
   return items;
 }
 
+void add_tree_items(const std::vector<folder_item>& items, const std::string& folder,
+                    std::vector<host_tree_item>& tree) {
+  for (const folder_item& item : items) {
+    if (item.is_hidden) continue;
+    std::string path = join_host_path(folder, item.name);
+    if (item.is_folder) {
+      add_tree_items(read_folder_items(path).value_or(std::vector<folder_item>()), path, tree);
+    }
+    tree.push_back({std::move(path), item.is_folder});
+  }
+}
+
 }  // namespace
 
+std::optional<std::vector<host_tree_item>> list_host_tree(const std::string& folder) {
+  std::optional<std::vector<folder_item>> items = read_folder_items(folder);
+  if (!items) return std::nullopt;
+  std::vector<host_tree_item> tree;
+  add_tree_items(*items, folder, tree);
+  return tree;
+}
+
 int scan_host_folder(const std::string& folder, const std::string& pattern) {
-  for (const folder_item& item : read_folder_items(folder)) {
+  for (const folder_item& item : read_folder_items(folder).value_or(std::vector<folder_item>())) {
     std::string path = join_host_path(folder, item.name);
     if (item.is_folder) {
       int result = scan_host_folder(path, pattern);

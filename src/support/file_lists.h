@@ -2,6 +2,7 @@
 // files it names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,15 @@ std::vector<std::string> build_file_list(const std::string& argument);
 // A folder that cannot be read yields nothing; links to folders are not
 // followed. 0 when the walk completed, whether or not anything matched.
 int scan_host_folder(const std::string& folder, const std::string& pattern);
+
+// One file or folder below the folder that list_host_tree walks.
+struct host_tree_item {
+  std::string path;  // the walked folder's path joined with the path below it
+  bool is_folder = false;
+};
+
+// Every file and folder below `folder`, in the order of scan_host_folder, each
+// folder after everything below it. Hidden entries (see is_hidden_host_entry)
+// are left out with all they hold. Empty optional when `folder` itself cannot
+// be read; a folder below it that cannot be read holds nothing.
+std::optional<std::vector<host_tree_item>> list_host_tree(const std::string& folder);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/error_report.h"
 #include "support/host_files.h"
 
 namespace {
@@ -15,11 +16,11 @@ constexpr uint8_t high_bit = 0x80;
 constexpr uint8_t apple_space = space | high_bit;
 
 void print_open_error(const std::string& path) {
-  std::printf("  Error : Impossible to open file '%s'.\n", path.c_str());
+  report_error("  Error : Impossible to open file '%s'.\n", path.c_str());
 }
 
 void print_update_error(const std::string& path) {
-  std::printf("  Error : Impossible to update file '%s'.\n", path.c_str());
+  report_error("  Error : Impossible to update file '%s'.\n", path.c_str());
 }
 
 // Clearing bit 7 first turns the Apple II line end 0x8D into CR as well.

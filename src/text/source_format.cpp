@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error_report.h"
 #include "support/host_files.h"
 #include "text/source_layout.h"
 #include "text/source_line.h"
@@ -19,7 +20,7 @@ using layout = std::string (*)(const std::vector<source_line>&);
 int rewrite_source_file(const std::string& path, layout format) {
   std::optional<byte_buffer> data = read_host_text_file(path);
   if (!data) {
-    std::printf("  Error : Impossible to open file '%s'.\n", path.c_str());
+    report_error("  Error : Impossible to open file '%s'.\n", path.c_str());
     return source_format_cannot_read;
   }
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
@@ -28,7 +29,7 @@ int rewrite_source_file(const std::string& path, layout format) {
   std::string result = format(*lines);
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(result.data()), result.size());
   if (write_host_text_file(path, bytes) != host_write_ok) {
-    std::printf("  Error : Impossible to update file '%s'.\n", path.c_str());
+    report_error("  Error : Impossible to update file '%s'.\n", path.c_str());
     return source_format_cannot_write;
   }
   return source_format_done;

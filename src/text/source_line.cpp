@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -22,7 +23,7 @@ size_t skip_blanks(std::string_view text, size_t position) {
 
 void print_line_error(int line_number, std::string_view line, const char* reason) {
   std::string text(line);
-  std::printf("  Error processing line %d (%s) : %s\n", line_number, text.c_str(), reason);
+  report_error("  Error processing line %d (%s) : %s\n", line_number, text.c_str(), reason);
 }
 
 // Label, opcode, operand and comment of a line that is neither empty nor a

@@ -209,7 +209,7 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
   EXPECT_EQ(notes_entry->file_type, 0x04);
   EXPECT_EQ(notes_entry->file_aux_type, 0x0000);
   EXPECT_EQ(notes_entry->access, 0xC3);  // from the sidecar, whose key differs in letter case
-  EXPECT_EQ(notes_entry->lowercase, 0x8000);
+  EXPECT_EQ(notes_entry->lowercase, 0x0000);  // the sidecar's version bytes: NOTES has no lower case
   file_descriptive_entry* data_entry = find_file_by_path(*image, "/VOL/DATA");
   ASSERT_NE(data_entry, nullptr);
   EXPECT_EQ(data_entry->file_name_case, "Data");
@@ -279,7 +279,7 @@ TEST_F(AddFileTest, Refusals) {
   for (const refusal_case& c : cases) {
     SCOPED_TRACE(c.what);
     run_result result = add_file(c.folder, c.host);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(result.output, add_file_heading(c.host) + c.message);
     EXPECT_EQ(read_file(image_path()), before);
   }

@@ -4,12 +4,14 @@
 // CHECKVOLUME.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/add_test_support.h"
 #include "prodos/block_maps.h"
 #include "support/bytes.h"
+#include "support/volume_reader.h"
 
 using namespace test_support;
 using add_tests::AddTest;
@@ -131,9 +133,10 @@ TEST_F(AddFolderTest, AddFolderTakesTheHostTreeInHostOrder) {
                                "      o Add File   : /VOL/Into/A.S#B00000\n"
                                "      o Add File   : /VOL/Into/b.txt#040000\n"
                                "      o Add File   : /VOL/Into/c\n"
+                               "      + Add Folder : /VOL/Into/Empty\n"
                                "      o Add File   : /VOL/Into/Sub/inner\n"
                                "      + Add Folder : /VOL/Into/Sub\n" +
-                               summary(4, 2, 0));
+                               summary(4, 3, 0));
   auto image = reload();
   file_descriptive_entry* a = find_file_by_path(*image, "/VOL/INTO/A.S");
   file_descriptive_entry* b = find_file_by_path(*image, "/VOL/INTO/B.TXT");
@@ -147,7 +150,7 @@ TEST_F(AddFolderTest, AddFolderTakesTheHostTreeInHostOrder) {
   // Host order fixes the place of each entry and block.
   EXPECT_LT(a->key_pointer_block, b->key_pointer_block);
   EXPECT_LT(b->key_pointer_block, c->key_pointer_block);
-  EXPECT_EQ(find_folder_by_path(*image, "/VOL/INTO/EMPTY", lookup_silent), nullptr);
+  EXPECT_NE(find_folder_by_path(*image, "/VOL/INTO/EMPTY", lookup_silent), nullptr);
   EXPECT_EQ(file_list_count(), 5);
   expect_clean_check();
 }
@@ -173,13 +176,69 @@ TEST_F(AddFolderTest, FailuresAreCountedAndTheRestIsAdded) {
   expect_clean_check();
 
   std::string nothing = scratch.file("nothing");
-  std::filesystem::create_directories(nothing);
-  run_result empty = add_folder(nothing, "/VOL");
-  EXPECT_EQ(empty.output, add_heading(nothing) + "  Error : Impossible to get files list from location '" + nothing +
-                              "'.\n" + summary(0, 0, 1));
+  run_result missing = add_folder(nothing, "/VOL");
+  EXPECT_EQ(missing.exit_code, 5);
+  EXPECT_EQ(missing.output, add_heading(nothing) + "  Error : Impossible to get files list from location '" +
+                                nothing + "'.\n" + summary(0, 0, 1));
   run_result wrong_volume = add_folder(host, "/DISK");
   EXPECT_EQ(wrong_volume.output,
             add_heading(host) + "  Error : Invalid Prodos Volume name : DISK\n" + summary(0, 0, 1));
+}
+
+// A working tree as a user has it: version control and desktop files are
+// hidden and stay out, uncounted; empty folders, and folders that hold only
+// hidden entries or a sidecar, arrive empty.
+TEST_F(AddFolderTest, HiddenEntriesStayOutAndEmptyFoldersArrive) {
+  host_file("tree/.git/objects/ab/cdef", {1});
+  host_file("tree/.git/HEAD", {2});
+  host_file("tree/.gitignore", {3});
+  host_file("tree/.DS_Store", {4});
+  host_file("tree/HELLO", {5});
+  host_file("tree/Sub/.hidden", {6});
+  host_file("tree/Sub/SHOWN", {7});
+  host_file("tree/OnlyHidden/.keep", {8});
+  host_file("tree/OnlySidecar/_FileInformation.txt", {'X', '=', 'T', 'y', 'p', 'e', '(', '0', '4', ')'});
+  std::filesystem::create_directories(scratch.path() / "tree" / "System" / "Fonts");
+  std::filesystem::create_directories(scratch.path() / "tree" / "Icons");
+  std::string host = scratch.file("tree");
+  run_result result = add_folder(host, "/VOL/Tree");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, add_heading(host) +
+                               "      + Add Folder : /VOL/Tree\n"
+                               "      o Add File   : /VOL/Tree/HELLO\n"
+                               "      + Add Folder : /VOL/Tree/Icons\n"
+                               "      + Add Folder : /VOL/Tree/OnlyHidden\n"
+                               "      + Add Folder : /VOL/Tree/OnlySidecar\n"
+                               "      o Add File   : /VOL/Tree/Sub/SHOWN\n"
+                               "      + Add Folder : /VOL/Tree/Sub\n"
+                               "      + Add Folder : /VOL/Tree/System\n"
+                               "      + Add Folder : /VOL/Tree/System/Fonts\n" +
+                               summary(2, 7, 0));
+  volume_snapshot volume = read_volume(image_path());
+  EXPECT_TRUE(volume.problems.empty());
+  EXPECT_EQ(volume.folders, (std::set<std::string>{"/VOL/TREE", "/VOL/TREE/ICONS", "/VOL/TREE/ONLYHIDDEN",
+                                                   "/VOL/TREE/ONLYSIDECAR", "/VOL/TREE/SUB", "/VOL/TREE/SYSTEM",
+                                                   "/VOL/TREE/SYSTEM/FONTS"}));
+  std::vector<std::string> files;
+  for (const auto& [path, file] : volume.files) files.push_back(path);
+  EXPECT_EQ(files, (std::vector<std::string>{"/VOL/README", "/VOL/TREE/HELLO", "/VOL/TREE/SUB/SHOWN"}));
+  expect_clean_check();
+}
+
+// An empty host folder makes the target folder and is no error.
+TEST_F(AddFolderTest, AnEmptyHostFolderMakesTheTargetFolder) {
+  std::string empty = scratch.file("empty");
+  std::filesystem::create_directories(empty);
+  run_result result = add_folder(empty, "/VOL/New/Place");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, add_heading(empty) +
+                               "      + Add Folder : /VOL/New\n"
+                               "      + Add Folder : /VOL/New/Place\n" + summary(0, 2, 0));
+  EXPECT_EQ(read_volume(image_path()).folders, (std::set<std::string>{"/VOL/NEW", "/VOL/NEW/PLACE"}));
+  // Into the volume directory: nothing to make, nothing to count.
+  result = add_folder(empty, "/VOL");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, add_heading(empty) + summary(0, 0, 0));
 }
 
 TEST_F(AddFolderTest, AFolderGrowsAtItsThirteenthEntryAndFoldersStayAfterAFailure) {

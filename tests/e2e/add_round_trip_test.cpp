@@ -1,10 +1,10 @@
 // Extraction and adding undo each other: a volume extracted, added back with
 // CREATEVOLUME and ADDFOLDER and extracted again gives the same host tree:
-// bytes, names with their letter case and type suffix, resource forks, and in
-// the sidecars the type, auxiliary type, access and Finder information, and the
-// modification dates to the minute. (Linux keeps no settable creation time, and
-// a name's letter case replaces the version bytes of an added entry, so those
-// are not compared.) Also ADDFILE into the shared sample images.
+// bytes, names with their letter case and type suffix, resource forks, empty
+// folders, and in the sidecars the type, auxiliary type, version bytes, access
+// and Finder information, and the modification dates to the minute. (Linux
+// keeps no settable creation time, so that is not compared.) Also ADDFILE into
+// the shared sample images.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -41,7 +41,7 @@ std::map<std::string, std::string> surviving_sidecar_fields(const fs::path& side
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto key = sidecar_line_key(line)) {
       std::string kept;
-      for (const char* name : {"Type", "AuxType", "Access", "FolderInfo1", "FolderInfo2"})
+      for (const char* name : {"Type", "AuxType", "VersionCreate", "MinVersion", "Access", "FolderInfo1", "FolderInfo2"})
         kept += std::string(name) + "=" + get_sidecar_value(line, name) + ";";
       fields[std::string(*key)] = kept;
     }
@@ -157,6 +157,14 @@ TEST_F(RoundTripTest, EveryKindOfFileSurvivesExtractionAndAddingBack) {
   volume.add_forked_file(docs, "FORKED", pattern_bytes(900, 2), pattern_bytes(2000, 4), info1, info2, forked);
   directory_handle deep = volume.add_folder(docs, "DEEP");
   for (int i = 0; i < 15; ++i) volume.add_file(deep, "F" + std::to_string(i), pattern_bytes(static_cast<size_t>(i * 100), 1));
+  // ProDOS 8 writes version bytes where GS/OS keeps a name's letter case.
+  file_options prodos8;
+  prodos8.lowercase = 0x0305;  // VersionCreate $05, MinVersion $03
+  volume.add_file(volume.root(), "BASIC.SYSTEM", pattern_bytes(700, 6), prodos8);
+  // Empty folders, one of them in a folder that holds nothing else.
+  volume.add_folder(volume.root(), "ICONS");
+  directory_handle system = volume.add_folder(volume.root(), "SYSTEM");
+  volume.add_folder(system, "FONTS");
   volume.save(image_path());
   round_trip(image_path(), "800KB");
 }

@@ -31,15 +31,17 @@ struct check_result {
   run_result quiet;
 };
 
-// Runs the check with and without -V and makes sure the image is left as it was.
+// Runs the check with and without -V and makes sure the image is left as it
+// was. The exit code is 5 exactly when the check reports an inconsistency.
 check_result check(const volume_builder& volume) {
   temp_folder folder;
   volume.save(folder.file("disk.po"));
   std::vector<uint8_t> before = read_file(folder.path() / "disk.po");
   check_result result{run_prodisk({"CHECKVOLUME", "disk.po", "-V"}, folder.path().string()),
                       run_prodisk({"CHECKVOLUME", "disk.po"}, folder.path().string())};
-  EXPECT_EQ(result.verbose.exit_code, 0);
-  EXPECT_EQ(result.quiet.exit_code, 0);
+  int expected = result.quiet.output.find("\n    => ") != std::string::npos ? 5 : 0;
+  EXPECT_EQ(result.verbose.exit_code, expected);
+  EXPECT_EQ(result.quiet.exit_code, expected);
   EXPECT_TRUE(read_file(folder.path() / "disk.po") == before) << "the check must not write the image";
   return result;
 }
@@ -238,7 +240,7 @@ TEST(CheckVolume, VolumeSmallerThanItsLayout) {
   temp_folder folder;
   write_file(folder.path() / "tiny.po", bytes);
   run_result result = run_prodisk({"CHECKVOLUME", "tiny.po", "-V"}, folder.path().string());
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(result.output, heading("tiny.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading + file_heading +
                                "File;/TINY/X;0005\n" + block_heading +
                                "0000-0001;Boot\n"

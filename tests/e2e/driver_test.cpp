@@ -105,7 +105,7 @@ TEST(Driver, KeywordsIgnoreCaseAndTrailingVerboseFlagIsRemoved) {
 // Every exit code, from every place that sets one. The driver alone ends a run
 // early (1: too few words, 2: a command line refused, 3: an image that cannot
 // be loaded or made, 4: a folder to extract that is not there); a command that
-// fails on its own reports it and still ends with 0. Nothing is written.
+// fails on its own reports it and ends with 5. Nothing is written.
 TEST(Driver, ExitCodes) {
   struct exit_case {
     std::vector<std::string> arguments;
@@ -119,6 +119,12 @@ TEST(Driver, ExitCodes) {
       {{"NOSUCH", "disk.po"}, 2, usage("prodisk")},                      // unknown keyword
       {{"CATALOG", "disk.po", "extra"}, 2, usage("prodisk")},            // one word too many
       {{"CATALOG", "-V"}, 2, usage("prodisk")},                          // only two words once -V is gone
+      {{"--help"}, 0, usage("prodisk")},
+      {{"-h"}, 0, usage("prodisk")},
+      {{"HELP"}, 0, usage("prodisk")},
+      {{"--help"}, 0, usage("./tools/PRODISK.EXE"), "./tools/PRODISK.EXE"},
+      {{"--version"}, 0, ""},
+      {{"--help", "-V"}, 2, usage("prodisk")},  // a command line of two words, no keyword
       {{"EXTRACTVOLUME", "disk.po", "-V", "out"}, 2, usage("prodisk")},  // -V not last: wrong count
       {{"DELETEVOLUME", "disk.po", "x"}, 2, usage("prodisk")},
       {{"CREATEVOLUME", "disk.po", "VOL"}, 2, usage("prodisk")},
@@ -136,7 +142,7 @@ TEST(Driver, ExitCodes) {
        "  - Extract folder '/VOL/NOPE' :\n  Error : Can't get folder from Image, Folder not found.\n"},
       {{"EXTRACTFOLDER", "disk.po", "/VOL/FILE", "out"}, 4,
        "  - Extract folder '/VOL/FILE' :\n  Error : Can't get folder from Image, Folder not found.\n"},
-      {{"EXTRACTFILE", "disk.po", "/VOL/NOPE", "out"}, 0,
+      {{"EXTRACTFILE", "disk.po", "/VOL/NOPE", "out"}, 5,
        "  - Extract file '/VOL/NOPE'\n  Error : Can't get file from Image, File not found.\n"},
   };
   for (const exit_case& c : cases) {

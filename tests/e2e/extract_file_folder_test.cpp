@@ -82,7 +82,7 @@ TEST(ExtractFile, FailuresPrintOneMessage) {
   };
   for (const failure_case& c : cases) {
     run_result result = run_prodisk(c.arguments, folder.path().string());
-    EXPECT_EQ(result.exit_code, 0) << c.message;
+    EXPECT_EQ(result.exit_code, 5) << c.message;
     EXPECT_EQ(result.output, banner() + c.message);
   }
   EXPECT_FALSE(fs::exists(folder.path() / "out"));

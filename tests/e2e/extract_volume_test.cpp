@@ -231,7 +231,7 @@ TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {
   write_text(out / "BLOCKED", "a file where the folder should go");
 
   run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out"}, folder.path().string());
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(result.output,
             banner() +
                 "  - Extract volume 'VOL' :\n"
@@ -265,7 +265,7 @@ TEST(ExtractVolume, VolumeFolderThatCannotBeMadeIsOneError) {
   volume.save(folder.file("disk.po"));
   write_text(folder.path() / "out", "a file, not a folder");
   run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out"}, folder.path().string());
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(result.output, banner() +
                                "  - Extract volume 'VOL' :\n"
                                "  Error : Can't create folder : 'out/VOL/'.\n"

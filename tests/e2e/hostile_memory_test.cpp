@@ -84,7 +84,7 @@ TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinTheBound) {
   const long bound = bound_kilobytes_for_full_size * image_blocks / full_size_blocks;
   for (const char* command : {"CATALOG", "CHECKVOLUME"}) {
     measured_run run = run_prodisk_measured({command, "hostile.po"}, folder.path().string());
-    EXPECT_EQ(run.exit_code, 0) << command;
+    EXPECT_EQ(run.exit_code, std::string(command) == "CHECKVOLUME" ? 5 : 0) << command;  // 5: it reports the damage
     EXPECT_GT(run.peak_kilobytes, 0) << command;
     EXPECT_LT(run.peak_kilobytes, bound) << command << ": " << run.peak_kilobytes << " KB";
   }

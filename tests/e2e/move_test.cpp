@@ -39,7 +39,7 @@ struct sample_volume {
 };
 
 void expect_refused(const change_run& run, const std::string& progress, const std::string& messages) {
-  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_EQ(run.result.exit_code, 5);
   EXPECT_EQ(run.result.output, output_of(progress, messages));
   EXPECT_EQ(run.after, run.before);
 }

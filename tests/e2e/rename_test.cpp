@@ -111,7 +111,7 @@ TEST(RenameFile, RefusalsChangeNothing) {
     temp_folder folder;
     sample_volume sample;
     change_run run = run_change(folder, sample.volume, {"RENAMEFILE", "disk.po", c.path, c.name});
-    EXPECT_EQ(run.result.exit_code, 0);
+    EXPECT_EQ(run.result.exit_code, c.messages.empty() ? 0 : 5);
     EXPECT_EQ(run.result.output,
               output_of("  - Rename file '" + c.path + "' as '" + c.name + "' :\n", c.messages)) << c.path << " " << c.name;
     expect_unchanged(run);

@@ -116,11 +116,11 @@ TEST(TextCommands, FilesThatCannotBeReadOrWrittenAreLeftAsTheyWere) {
                                                           {"OUTDENTFILE", "Outdent file"}};
   for (const auto& [command, progress] : commands) {
     run_result missing = run_prodisk({command, "MISSING?.S"}, folder.path().string());
-    EXPECT_EQ(missing.exit_code, 0);
+    EXPECT_EQ(missing.exit_code, 5);
     EXPECT_EQ(missing.output, banner() + "  - " + progress + " 'MISSING?.S'\n" +
                                   "  Error : Impossible to open file 'MISSING?.S'.\n");
     run_result locked = run_prodisk({command, "LOCKED"}, folder.path().string());
-    EXPECT_EQ(locked.exit_code, 0);
+    EXPECT_EQ(locked.exit_code, 5);
     EXPECT_EQ(locked.output, banner() + "  - " + progress + " 'LOCKED'\n" +
                                  "  Error : Impossible to update file 'LOCKED'.\n");
     EXPECT_EQ(read_file(folder.file("LOCKED")), (bytes{0xC1, 0x8D})) << command;
@@ -168,7 +168,7 @@ TEST(IndentFile, BadQuoteLeavesTheFileAsItWasAndTheOthersGoOn) {
   write_text(folder.file("b.s"), "LABEL");
   for (const auto& [command, progress] : {std::pair{"INDENTFILE", "Indent"}, {"OUTDENTFILE", "Outdent"}}) {
     run_result result = run_prodisk({command, "*"}, folder.path().string());
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(result.output, banner() + "  - " + progress + " file 'a.s'\n" +
                                  "  Error processing line 2 ( LDA #'A) : Wrong line format\n" + "  - " +
                                  progress + " file 'b.s'\n");

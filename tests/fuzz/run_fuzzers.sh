@@ -12,7 +12,7 @@ seconds=$2
 shift 2
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
-  fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder)
+  fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_apple_single)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shared_fixtures=${PRODISK_SHARED_FIXTURES:-$source_dir/../shared/fixtures}
@@ -33,6 +33,9 @@ if [ -d "$shared_fixtures" ]; then
     dd if="$sample" of="$seeds/shared-${name%.*}.po" bs=64 skip=$skip count=$((max_len / 64)) status=none
   done
 fi
+
+# The AppleSingle parser also starts from cc65's output.
+cp "$source_dir/tests/fixtures/cc65/hello.as" "$seeds/cc65-hello.as"
 
 failed=0
 for target in "${targets[@]}"; do

@@ -1,0 +1,21 @@
+// Adding a cc65 program or any AppleSingle file: the forks and the ProDOS
+// metadata come out of its header instead of landing in the volume with it.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "prodos/file_contents.h"
+
+// Replaces the record's forks with those of the AppleSingle file that its data
+// fork holds, and takes the access, file type and auxiliary type (entry 11) and
+// the creation and modification dates (entry 8, else the host file's times).
+// A resource fork companion stays when the file has no resource fork entry.
+// 0 when unpacked; 1 after "  Error : Damaged AppleSingle file '%s'.\n".
+int unpack_apple_single(const std::string& host_path, std::time_t host_creation, std::time_t host_last_write,
+                        file_contents& contents);
+
+// The host name less a trailing ".as" in any letter case: the ProDOS name of
+// an unpacked file.
+std::string_view name_without_apple_single_extension(std::string_view name);
