@@ -29,6 +29,9 @@ endif
 ifneq ($(filter googletest,$(PRETEND_MISSING)),)
   CMAKE_FLAGS += -DGOOGLETEST_SOURCE_DIR=/nonexistent
 endif
+ifneq ($(filter nlohmann-json3-dev,$(PRETEND_MISSING)),)
+  CMAKE_FLAGS += -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
+endif
 ifneq ($(filter libbenchmark-dev,$(PRETEND_MISSING)),)
   CMAKE_FLAGS += -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 endif

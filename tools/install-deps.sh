@@ -65,6 +65,11 @@ need_windows_cross_build() {
 
 have_wine64() { [ -x /usr/lib/wine/wine64 ] || have_command wine64; }
 
+# The tests and the fuzz targets parse the JSON listings with it (headers only).
+need_json_parser() {
+  need nlohmann-json3-dev have_file /usr/include/nlohmann/json.hpp
+}
+
 have_libfuzzer() {
   have_command clang++ && [ -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]
 }
@@ -76,9 +81,9 @@ fi
 for goal in "$@"; do
   case $goal in
     demo) need_compiler_and_cmake ;;
-    test) need_compiler_and_cmake; need_googletest; need groff-base have_command groff ;;
+    test) need_compiler_and_cmake; need_googletest; need_json_parser; need groff-base have_command groff ;;
     bench) need_compiler_and_cmake; need libbenchmark-dev have_file /usr/include/benchmark/benchmark.h ;;
-    fuzz) need_compiler_and_cmake; need_libfuzzer ;;
+    fuzz) need_compiler_and_cmake; need_libfuzzer; need_json_parser ;;
     windows) need_windows_cross_build ;;
     *) echo "$0: unknown goal '$goal' (demo, test, bench, fuzz or windows)" >&2; exit 2 ;;
   esac

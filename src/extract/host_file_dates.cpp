@@ -4,6 +4,7 @@
 
 #include "host/host_clock.h"
 #include "host/host_entries.h"
+#include "prodos/entry_decoding.h"
 #include "prodos/name_rules.h"
 #include "support/host_files.h"
 
@@ -16,22 +17,12 @@ void pack_local_time(std::time_t time, uint16_t& date_word, uint16_t& time_word)
   time_word = pack_prodos_time(local->minute, local->hour);
 }
 
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int month, int year) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
-}
-
 // The host time of a ProDOS date and time in local time, or nothing when they
 // name no real moment (month 0 or above 12, day 0 or beyond the month's end,
 // hour above 23, minute above 59).
 std::optional<std::time_t> local_host_time(const prodos_date& date, const prodos_time& time) {
-  int year = date.year + (date.year < 70 ? 2000 : 1900);
-  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > days_in_month(date.month, year))
-    return std::nullopt;
-  if (time.hour > 23 || time.minute > 59) return std::nullopt;
-  return host_time_of_local_calendar({year, date.month, date.day, time.hour, time.minute, 0});
+  if (!is_calendar_moment(date, time)) return std::nullopt;
+  return host_time_of_local_calendar({full_year(date.year), date.month, date.day, time.hour, time.minute, 0});
 }
 
 }  // namespace

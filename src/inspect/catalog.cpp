@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "inspect/catalog_order.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
@@ -60,10 +61,29 @@ void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth)
   line.print();
 }
 
+namespace {
+
+// The table: a line per file, the name alone for a folder.
+struct table_lines {
+  int max_depth;
+  void folder(const file_descriptive_entry& entry) const {
+    std::printf("%s/%s/\n", indent(entry.depth).c_str(), entry.file_name.c_str());
+  }
+  void file(const file_descriptive_entry& entry) const { print_catalog_file_line(entry, max_depth); }
+};
+
+// The verbose dump: the same lines for folders and files.
+struct entry_dumps {
+  const prodos_image& image;
+  void folder(const file_descriptive_entry& entry) const { print_entry_details(image, entry); }
+  void file(const file_descriptive_entry& entry) const { print_entry_details(image, entry); }
+};
+
+}  // namespace
+
 void print_catalog_folder(const file_descriptive_entry& folder, int max_depth) {
-  std::printf("%s/%s/\n", indent(folder.depth).c_str(), folder.file_name.c_str());
-  for (const file_descriptive_entry* file : folder.child_files) print_catalog_file_line(*file, max_depth);
-  for (const file_descriptive_entry* child : folder.child_folders) print_catalog_folder(*child, max_depth);
+  table_lines lines{max_depth};
+  visit_folder_in_catalog_order(folder, lines);
 }
 
 void print_catalog_footer(const prodos_image& image, int max_depth) {
@@ -133,9 +153,8 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
 }
 
 void print_folder_details(const prodos_image& image, const file_descriptive_entry& folder) {
-  print_entry_details(image, folder);
-  for (const file_descriptive_entry* file : folder.child_files) print_entry_details(image, *file);
-  for (const file_descriptive_entry* child : folder.child_folders) print_folder_details(image, *child);
+  entry_dumps dumps{image};
+  visit_folder_in_catalog_order(folder, dumps);
 }
 
 void print_catalog(const prodos_image& image, int verbose) {
@@ -145,11 +164,11 @@ void print_catalog(const prodos_image& image, int verbose) {
               "Creation Date     Modification Date\n",
               header.c_str());
   std::printf("/%s/\n", image.volume_header.volume_name.c_str());
-  for (const file_descriptive_entry* file : image.root_files) print_catalog_file_line(*file, max_depth);
-  for (const file_descriptive_entry* folder : image.root_folders) print_catalog_folder(*folder, max_depth);
+  table_lines lines{max_depth};
+  visit_catalog_order(image, lines);
   print_catalog_footer(image, max_depth);
   if (!verbose) return;
   std::printf("%s", separator_line);
-  for (const file_descriptive_entry* file : image.root_files) print_entry_details(image, *file);
-  for (const file_descriptive_entry* folder : image.root_folders) print_folder_details(image, *folder);
+  entry_dumps dumps{image};
+  visit_catalog_order(image, dumps);
 }

@@ -1,5 +1,7 @@
 #include "inspect/volume_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/json_writer.h"
 #include "support/object_registry.h"
 #include "support/text_compare.h"
 
@@ -39,24 +42,30 @@ std::string format_text(const char* pattern, Values... values) {
   return text;
 }
 
-// A claim that the error list reports: a block that an entry lists although it
-// already has an owner or lies beyond the end of the volume. Kept as numbers and
-// worded when the list is printed (an owner never changes once a block has one),
-// so a hostile volume's hundreds of thousands of claims cost little memory.
-struct claim_finding {
+// An inconsistency: a block that an entry lists although it already has an
+// owner or lies beyond the end of the volume, or a block whose owner disagrees
+// with the bitmap. Claims are kept as numbers and worded when the list is
+// printed (an owner never changes once a block has one), so a hostile volume's
+// hundreds of thousands of claims cost little memory.
+struct volume_finding {
+  finding_code code;
   int block;
-  const file_descriptive_entry* claimant;
+  const file_descriptive_entry* claimant;  // of a claim; nullptr for a bitmap disagreement
 };
 
 struct check_run {
   prodos_image& image;
   bool verbose;
-  std::vector<claim_finding> findings;
-  int inconsistencies = 0;  // lines of the error list printed
+  json_writer* json;  // the findings go here instead of standard output when set
+  std::vector<volume_finding> claims;
+  std::array<int, finding_code_count> counts{};
+
+  // The lists of sections 1 to 6: printed with -V, never in a JSON document.
+  bool shows_lists() const { return verbose && json == nullptr; }
 
   template <typename... Values>
   void print(const char* pattern, Values... values) const {
-    if (verbose) std::printf(pattern, values...);
+    if (shows_lists()) std::printf(pattern, values...);
   }
 
   // Blocks of the fixed layout take their owner whatever held them before;
@@ -99,12 +108,13 @@ void mark_bitmap(check_run& run) {
 // already owned keeps its first owner and a block past the end is not marked,
 // each noted for the error list.
 void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind) {
-  if (run.verbose) std::printf("%s;%s", claimant_noun(entry), entry_path(run.image, entry).c_str());
+  if (run.shows_lists()) std::printf("%s;%s", claimant_noun(entry), entry_path(run.image, entry).c_str());
   for (int block : entry.tab_used_block) {
     if (block == 0) continue;
-    if (!block_in_image(run.image, block) ||
-        run.image.block_owner_kind[static_cast<size_t>(block)] != owner_free) {
-      run.findings.push_back({block, &entry});
+    if (!block_in_image(run.image, block)) {
+      run.claims.push_back({finding_code::outside, block, &entry});
+    } else if (run.image.block_owner_kind[static_cast<size_t>(block)] != owner_free) {
+      run.claims.push_back({finding_code::duplicate, block, &entry});
     } else {
       run.image.block_owner_kind[static_cast<size_t>(block)] = kind;
       run.image.block_owner_entry[static_cast<size_t>(block)] = &entry;
@@ -126,11 +136,41 @@ void claim_file_blocks(check_run& run) {
     claim_entry_blocks(run, *file_list_get(position), owner_file);
 }
 
+// {"kind": "boot"} ... {"kind": "file", "path": "/VOL/A"}: a block's owner.
+void write_owner(json_writer& json, const prodos_image& image, int kind, const file_descriptive_entry* entry) {
+  json.begin_object();
+  switch (kind) {
+    case owner_free: json.member("kind", "free"); break;
+    case owner_boot: json.member("kind", "boot"); break;
+    case owner_volume_directory: json.member("kind", "volume"); break;
+    case owner_bitmap: json.member("kind", "bitmap"); break;
+    case owner_file: json.member("kind", "file"); break;
+    case owner_folder: json.member("kind", "folder"); break;
+    default: json.member("kind", "unknown"); break;
+  }
+  if ((kind == owner_file || kind == owner_folder) && entry != nullptr) json.member("path", entry_path(image, *entry));
+  json.end_object();
+}
+
+void write_block_owner(json_writer& json, const prodos_image& image, int block) {
+  size_t slot = static_cast<size_t>(block);
+  write_owner(json, image, image.block_owner_kind[slot], image.block_owner_entry[slot]);
+}
+
+void write_claimant(json_writer& json, const prodos_image& image, const file_descriptive_entry& entry) {
+  write_owner(json, image, entry.storage_type == storage_subdirectory ? owner_folder : owner_file, &entry);
+}
+
 void print_run(const check_run& run, int first, int last, const std::string& description) {
-  if (first == last)
+  if (run.json != nullptr) {
+    run.json->begin_object().member("first", first).member("last", last).key("owner");
+    write_block_owner(*run.json, run.image, first);
+    run.json->end_object();
+  } else if (first == last) {
     run.print("%04X     ;%s\n", first, description.c_str());
-  else
+  } else {
     run.print("%04X-%04X;%s\n", first, last, description.c_str());
+  }
 }
 
 // The description of each block's owner in block order, made again only where
@@ -155,10 +195,12 @@ struct owner_descriptions {
   }
 };
 
-// Prints the blocks as runs of equal descriptions (compared without regard to case).
+// The blocks as runs of equal descriptions (compared without regard to case):
+// printed with -V, the "block_runs" member of a JSON document with -V.
 void list_blocks(check_run& run) {
   run.print("%s", block_heading);
   if (!run.verbose) return;
+  if (run.json != nullptr) run.json->key("block_runs").begin_array();
   const prodos_image& image = run.image;
   owner_descriptions owners(image);
   int run_start = 0;
@@ -174,51 +216,114 @@ void list_blocks(check_run& run) {
     }
   }
   if (image.block_count > 0) print_run(run, run_start, image.block_count - 1, run_description);
+  if (run.json != nullptr) run.json->end_array();
 }
 
-void print_error(check_run& run, const std::string& text) {
-  std::printf("    => %s\n", text.c_str());
-  ++run.inconsistencies;
-}
-
-void print_claim_findings(check_run& run) {
-  const prodos_image& image = run.image;
-  for (const claim_finding& finding : run.findings) {
-    std::string claimant = entry_path(image, *finding.claimant);
-    const char* noun = claimant_noun(*finding.claimant);
-    if (!block_in_image(image, finding.block)) {
-      print_error(run, format_text("Block %04X is claimed by %s %s but it lies beyond the end of the volume",
-                              finding.block, noun, claimant.c_str()));
-      continue;
-    }
-    size_t slot = static_cast<size_t>(finding.block);
-    std::string owner = describe_block_owner(image, image.block_owner_kind[slot], image.block_owner_entry[slot]);
-    print_error(run, format_text("Block %04X is claimed by %s %s but it is already used by %s", finding.block, noun,
-                            claimant.c_str(), owner.c_str()));
+// The text of a finding, as the error list prints it after "    => ".
+std::string finding_message(const prodos_image& image, const volume_finding& finding,
+                            owner_descriptions& owners) {
+  size_t slot = static_cast<size_t>(finding.block);
+  switch (finding.code) {
+    case finding_code::outside:
+      return format_text("Block %04X is claimed by %s %s but it lies beyond the end of the volume", finding.block,
+                         claimant_noun(*finding.claimant), entry_path(image, *finding.claimant).c_str());
+    case finding_code::duplicate:
+      return format_text("Block %04X is claimed by %s %s but it is already used by %s", finding.block,
+                         claimant_noun(*finding.claimant), entry_path(image, *finding.claimant).c_str(),
+                         describe_block_owner(image, image.block_owner_kind[slot], image.block_owner_entry[slot])
+                             .c_str());
+    case finding_code::unmarked:
+      return format_text("Block %04X is declared FREE in the Bitmap, but used by %s", finding.block,
+                         owners.of(finding.block).c_str());
+    default:
+      return format_text("Block %04X is declared IN USE in the Bitmap, but it not referenced by any object",
+                         finding.block);
   }
 }
 
+// {"code", "blocks", "owners", "message"}: the claimant first, then the
+// block's owner where it has one.
+void write_finding(json_writer& json, const prodos_image& image, const volume_finding& finding,
+                   const std::string& message) {
+  json.begin_object();
+  json.member("code", finding_code_name(finding.code));
+  json.key("blocks").begin_array().value(finding.block).end_array();
+  json.key("owners").begin_array();
+  if (finding.claimant != nullptr) write_claimant(json, image, *finding.claimant);
+  if (finding.code == finding_code::duplicate || finding.code == finding_code::unmarked)
+    write_block_owner(json, image, finding.block);
+  json.end_array();
+  json.member("message", message);
+  json.end_object();
+}
+
+// One line of the error list, or one object of the JSON "inconsistencies".
+void report(check_run& run, const volume_finding& finding, owner_descriptions& owners) {
+  ++run.counts[static_cast<size_t>(finding.code)];
+  std::string message = finding_message(run.image, finding, owners);
+  if (run.json != nullptr)
+    write_finding(*run.json, run.image, finding, message);
+  else
+    std::printf("    => %s\n", message.c_str());
+}
+
 // Every block whose owner disagrees with its bit in the volume bitmap, in block order.
-void print_bitmap_disagreements(check_run& run) {
+void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
   const prodos_image& image = run.image;
-  owner_descriptions owners(image);
   for (int block = 0; block < image.block_count; ++block) {
     size_t slot = static_cast<size_t>(block);
     bool owned = image.block_owner_kind[slot] != owner_free;
     bool bitmap_free = image.free_map[slot] == 1;
     if (bitmap_free && owned)
-      print_error(run, format_text("Block %04X is declared FREE in the Bitmap, but used by %s", block,
-                              owners.of(block).c_str()));
+      report(run, {finding_code::unmarked, block, nullptr}, owners);
     else if (!bitmap_free && !owned)
-      print_error(run, format_text("Block %04X is declared IN USE in the Bitmap, but it not referenced by any object",
-                              block));
+      report(run, {finding_code::leaked, block, nullptr}, owners);
   }
 }
 
-void print_errors(check_run& run) {
+// Claims first, in the order they were made, then the bitmap disagreements.
+void report_findings(check_run& run) {
   run.print("%s", error_heading);
-  print_claim_findings(run);
-  print_bitmap_disagreements(run);
+  if (run.json != nullptr) run.json->key("inconsistencies").begin_array();
+  owner_descriptions owners(run.image);
+  for (const volume_finding& claim : run.claims) report(run, claim, owners);
+  report_bitmap_disagreements(run, owners);
+  if (run.json != nullptr) run.json->end_array();
+}
+
+int finding_total(const check_run& run) {
+  int total = 0;
+  for (int counted : run.counts) total += counted;
+  return total;
+}
+
+// The "summary" member: findings per code, and the blocks that have an owner,
+// that have none, that more than one object claims, and that the bitmap marks
+// in use although nothing owns them.
+void write_summary(const check_run& run) {
+  json_writer& json = *run.json;
+  const prodos_image& image = run.image;
+  int used = 0;
+  for (int kind : image.block_owner_kind)
+    if (kind != owner_free) ++used;
+  std::vector<int> claimed_twice;
+  for (const volume_finding& claim : run.claims)
+    if (claim.code == finding_code::duplicate) claimed_twice.push_back(claim.block);
+  std::sort(claimed_twice.begin(), claimed_twice.end());
+  claimed_twice.erase(std::unique(claimed_twice.begin(), claimed_twice.end()), claimed_twice.end());
+
+  json.key("summary").begin_object();
+  json.key("counts").begin_object();
+  for (size_t code = 0; code < finding_code_count; ++code)
+    json.member(finding_code_name(static_cast<finding_code>(code)), run.counts[code]);
+  json.end_object();
+  json.member("inconsistencies", finding_total(run));
+  json.member("blocks", image.block_count);
+  json.member("blocks_used", used);
+  json.member("blocks_free", image.block_count - used);
+  json.member("blocks_claimed_twice", static_cast<int>(claimed_twice.size()));
+  json.member("blocks_leaked", run.counts[static_cast<size_t>(finding_code::leaked)]);
+  json.end_object();
 }
 
 }  // namespace
@@ -235,17 +340,27 @@ std::string describe_block_owner(const prodos_image& image, int kind, const file
   }
 }
 
-int check_volume(prodos_image& image, int verbose) {
+const char* finding_code_name(finding_code code) {
+  switch (code) {
+    case finding_code::duplicate: return "DUPLICATE";
+    case finding_code::outside: return "OUTSIDE";
+    case finding_code::unmarked: return "UNMARKED";
+    default: return "LEAKED";
+  }
+}
+
+int check_volume(prodos_image& image, int verbose, json_writer* json) {
   size_t count = static_cast<size_t>(image.block_count);
   image.block_owner_kind.assign(count, owner_free);
   image.block_owner_entry.assign(count, nullptr);
-  check_run run{image, verbose != 0, {}};
+  check_run run{image, verbose != 0, json, {}, {}};
   mark_boot_blocks(run);
   mark_volume_directory(run);
   mark_bitmap(run);
   claim_folder_blocks(run);
   claim_file_blocks(run);
   list_blocks(run);
-  print_errors(run);
-  return run.inconsistencies;
+  report_findings(run);
+  if (json != nullptr) write_summary(run);
+  return finding_total(run);
 }

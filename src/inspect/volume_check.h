@@ -2,10 +2,12 @@
 // or disagree with the volume bitmap.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct prodos_image;
 struct file_descriptive_entry;
+class json_writer;
 
 // Owner kinds held in prodos_image::block_owner_kind.
 inline constexpr int owner_free = 0;
@@ -19,7 +21,18 @@ inline constexpr int owner_folder = 5;
 // "Unknown" for any other kind.
 std::string describe_block_owner(const prodos_image& image, int kind, const file_descriptive_entry* entry);
 
-// Marks the owner of every block, then prints the report: the six lists only
-// when verbose, the inconsistencies always. The image is not changed on disk.
-// Returns the number of inconsistencies reported.
-int check_volume(prodos_image& image, int verbose);
+// The kinds of inconsistency, each with a stable upper-case code in JSON:
+// DUPLICATE  a block claimed by an object although another already owns it
+// OUTSIDE    a block claimed by an object that lies beyond the end of the volume
+// UNMARKED   a block that an object owns but the bitmap marks free
+// LEAKED     a block that the bitmap marks in use but no object owns
+enum class finding_code { duplicate, outside, unmarked, leaked };
+inline constexpr size_t finding_code_count = 4;
+const char* finding_code_name(finding_code code);
+
+// Marks the owner of every block, then reports: the six lists only when
+// verbose, the inconsistencies always. With `json` the report goes there as
+// the members "block_runs" (verbose only), "inconsistencies" and "summary" of
+// a document the caller has opened, and nothing is printed. Returns the number
+// of inconsistencies reported, either way. The image is not changed on disk.
+int check_volume(prodos_image& image, int verbose, json_writer* json = nullptr);

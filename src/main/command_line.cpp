@@ -114,6 +114,23 @@ int convert_volume_size(const std::string& word) {
   return static_cast<int>(size);
 }
 
+trailing_options take_trailing_options(int word_count, const char* const* words) {
+  trailing_options options;
+  // Never the program name or the keyword; each option once.
+  while (word_count - options.count > 2) {
+    const char* word = words[word_count - options.count - 1];
+    if (!options.verbose && equals_nocase(word, "-V")) {
+      options.verbose = 1;
+    } else if (!options.json && equals_nocase(word, "--json")) {
+      options.json = 1;
+    } else {
+      break;
+    }
+    ++options.count;
+  }
+  return options;
+}
+
 std::unique_ptr<Param> parse_command_line(int word_count, const char* const* words) {
   if (word_count < 3) {
     print_usage(words[0]);

@@ -44,7 +44,17 @@ struct Param {
   std::string host_file_path;
   std::string host_folder_path;
   int verbose = 0;
+  int json = 0;  // a trailing "--json": CATALOG and CHECKVOLUME print one JSON document
 };
+
+// The options a command line may end with, "-V" and "--json", in either order
+// and any letter case; `count` is how many of the last words they took.
+struct trailing_options {
+  int verbose = 0;
+  int json = 0;
+  int count = 0;
+};
+trailing_options take_trailing_options(int word_count, const char* const* words);
 
 void print_usage(const char* program_name);
 

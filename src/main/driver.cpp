@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "extract/extraction.h"
 #include "inspect/catalog.h"
+#include "inspect/catalog_json.h"
+#include "inspect/json_document.h"
 #include "inspect/volume_check.h"
 #include "main/command_line.h"
 #include "modify/add_file.h"
@@ -37,23 +40,47 @@ int print_count_summary(int files, int folders, int errors) {
   return errors > 0 ? exit_reported_error : exit_ok;
 }
 
+// CATALOG and CHECKVOLUME with "--json": one document on standard output, and
+// no progress line; the messages of a failed load go into it.
+bool lists_as_json(int action) { return action == action_catalog || action == action_check_volume; }
+
+const char* command_keyword(int action) { return action == action_catalog ? "CATALOG" : "CHECKVOLUME"; }
+
 // CATALOG, CHECKVOLUME, EXTRACTFILE and EXTRACTFOLDER print their line first.
+// The JSON listings run here too, through the same loading and the same calls
+// as the plain reports, and end with the same exit codes.
 int run_print_then_load(const Param& param) {
-  switch (param.action) {
-    case action_catalog: std::printf("  - Catalog volume '%s'\n", param.image_path.c_str()); break;
-    case action_check_volume: std::printf("  - Check volume '%s'\n", param.image_path.c_str()); break;
-    case action_extract_file: std::printf("  - Extract file '%s'\n", param.prodos_file_path.c_str()); break;
-    default: std::printf("  - Extract folder '%s' :\n", param.prodos_folder_path.c_str()); break;
+  // Ended early, the document carries the error messages (see json_document).
+  std::optional<json_document> document;
+  if (param.json) {
+    document.emplace(command_keyword(param.action), param.image_path);
+  } else {
+    switch (param.action) {
+      case action_catalog: std::printf("  - Catalog volume '%s'\n", param.image_path.c_str()); break;
+      case action_check_volume: std::printf("  - Check volume '%s'\n", param.image_path.c_str()); break;
+      case action_extract_file: std::printf("  - Extract file '%s'\n", param.prodos_file_path.c_str()); break;
+      default: std::printf("  - Extract folder '%s' :\n", param.prodos_folder_path.c_str()); break;
+    }
   }
   // Only the check looks at every entry's owned blocks.
   block_lists lists = param.action == action_check_volume ? block_lists::kept : block_lists::dropped;
   std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
   if (!image) return exit_image_failure;
   if (require_prodos_volume(*image, volume_use::read) != 0) return exit_image_failure;
+  json_writer* json = document ? &document->writer() : nullptr;
   switch (param.action) {
-    case action_catalog: print_catalog(*image, param.verbose); break;
+    case action_catalog:
+      if (json != nullptr)
+        write_catalog_json(*image, *json);
+      else
+        print_catalog(*image, param.verbose);
+      break;
     case action_check_volume:
-      if (check_volume(*image, param.verbose) > 0) return exit_reported_error;
+      if (json != nullptr) write_volume_json(*image, *json);
+      if (check_volume(*image, param.verbose, json) > 0) {
+        if (document) document->finish();
+        return exit_reported_error;
+      }
       break;
     case action_extract_file: extract_file(*image, param.prodos_file_path.c_str(), param.output_directory); break;
     default: {
@@ -65,6 +92,7 @@ int run_print_then_load(const Param& param) {
                                  image->extract_error_count);
     }
   }
+  if (document) document->finish();
   return exit_ok;
 }
 
@@ -202,7 +230,9 @@ bool asks_for_help(const char* word) {
 }  // namespace
 
 int run_prodisk(int word_count, const char* const* words) {
-  std::printf("%s v 1.3%s\n", words[0], banner_notice);
+  trailing_options options = take_trailing_options(word_count, words);
+  // A JSON listing's standard output is its document alone.
+  if (!options.json) std::printf("%s v 1.3%s\n", words[0], banner_notice);
   if (word_count == 2 && asks_for_help(words[1])) {
     print_usage(words[0]);
     return exit_ok;
@@ -213,10 +243,14 @@ int run_prodisk(int word_count, const char* const* words) {
     return exit_too_few_words;
   }
   registry_init();
-  int verbose = equals_nocase(words[word_count - 1], "-V") ? 1 : 0;
-  std::unique_ptr<Param> param = parse_command_line(word_count - verbose, words);
+  std::unique_ptr<Param> param = parse_command_line(word_count - options.count, words);
   if (!param) return exit_bad_command_line;
-  param->verbose = verbose;
+  if (options.json && !lists_as_json(param->action)) {
+    print_usage(words[0]);
+    return exit_bad_command_line;
+  }
+  param->verbose = options.verbose;
+  param->json = options.json;
   int result = run_command(*param);
   registry_release_all();
   return result;

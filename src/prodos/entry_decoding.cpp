@@ -182,6 +182,15 @@ std::string prodos_time_text(const prodos_time& time) {
   return text.str();
 }
 
+bool is_calendar_moment(const prodos_date& date, const prodos_time& time) {
+  static constexpr int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
+  int year = full_year(date.year);
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  int days = date.month == 2 && leap ? 29 : month_days[date.month - 1];
+  return date.day <= days && time.hour <= 23 && time.minute <= 59;
+}
+
 std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
                                                           std::span<const uint8_t> entry_bytes,
                                                           listing_memo* memo) {

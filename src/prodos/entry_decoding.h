@@ -35,3 +35,7 @@ std::string prodos_time_text(const prodos_time& time);  // "hh:mm"
 
 // Full year of a stored 7-bit year value: below 70 is 2000 + value.
 inline int full_year(int stored_year) { return stored_year < 70 ? 2000 + stored_year : 1900 + stored_year; }
+
+// Whether a date and time name a real moment: month 1 to 12, a day the month
+// has, hour 0 to 23, minute 0 to 59. Damaged or never-set dates do not.
+bool is_calendar_moment(const prodos_date& date, const prodos_time& time);

@@ -38,6 +38,19 @@ int image_format_from_path(const std::string& path) {
   return 0;
 }
 
+const char* image_format_name(int image_format) {
+  switch (image_format) {
+    case image_format_2mg: return "2mg";
+    case image_format_hdv: return "hdv";
+    case image_format_po: return "po";
+    case image_format_do: return "do";
+    case image_format_dsk: return "dsk";
+    case image_format_nib: return "nib";
+    case image_format_woz: return "woz";
+    default: return "unknown";
+  }
+}
+
 std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists) {
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = path;

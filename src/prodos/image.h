@@ -74,6 +74,10 @@ struct prodos_image {
 // 3 .PO, 4 .DO, 5 .DSK, 6 .NIB, 7 .WOZ, 0 for anything else.
 int image_format_from_path(const std::string& path);
 
+// The container kind as JSON listings name it: "2mg", "hdv", "po"; "unknown"
+// for any other value. Each container kind has its name here.
+const char* image_format_name(int image_format);
+
 // Reads, decodes and scans the image. Prints its message and returns nullptr
 // when the file cannot be used.
 std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists = block_lists::kept);

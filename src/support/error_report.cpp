@@ -1,21 +1,43 @@
 #include "support/error_report.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 int error_lines = 0;
+std::vector<std::string>* caught_messages = nullptr;
+
+std::string formatted(const char* format, std::va_list values) {
+  std::va_list measuring;
+  va_copy(measuring, values);
+  int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, values);
+  return text;
+}
 
 }  // namespace
 
 void report_error(const char* format, ...) {
   std::va_list values;
   va_start(values, format);
-  std::vprintf(format, values);
+  if (caught_messages != nullptr) {
+    std::string line = formatted(format, values);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    caught_messages->push_back(line);
+  } else {
+    std::vprintf(format, values);
+  }
   va_end(values);
   ++error_lines;
 }
+
+error_message_catcher::error_message_catcher() { caught_messages = &messages_; }
+
+error_message_catcher::~error_message_catcher() { caught_messages = nullptr; }
 
 int reported_error_count() { return error_lines; }
 

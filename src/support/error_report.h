@@ -5,8 +5,28 @@
 // an extraction counts the same as one that failed at the top.
 #pragma once
 
-// Prints the line on standard output, as printf would, and counts it.
+#include <string>
+#include <vector>
+
+// Prints the line on standard output, as printf would, and counts it; while an
+// error_message_catcher lives, the line is kept there instead of printed.
 [[gnu::format(printf, 1, 2)]] void report_error(const char* format, ...);
+
+// For a command whose standard output must stay one JSON document: while it
+// lives, error lines are counted as ever but kept, without their line feed,
+// for the document to carry. One at a time.
+class error_message_catcher {
+ public:
+  error_message_catcher();
+  ~error_message_catcher();
+  error_message_catcher(const error_message_catcher&) = delete;
+  error_message_catcher& operator=(const error_message_catcher&) = delete;
+
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ private:
+  std::vector<std::string> messages_;
+};
 
 // Error lines printed so far in this run.
 int reported_error_count();

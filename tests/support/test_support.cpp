@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -285,6 +286,15 @@ std::filesystem::path shared_fixture(const std::string& name) {
   std::filesystem::path path = std::filesystem::path(PRODISK_SHARED_FIXTURES) / name;
   std::error_code ignored;
   return std::filesystem::exists(path, ignored) ? path : std::filesystem::path();
+}
+
+std::vector<std::filesystem::path> shared_fixture_images() {
+  std::vector<std::filesystem::path> images;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(PRODISK_SHARED_FIXTURES, error))
+    if (item.is_regular_file() && item.path().extension() != ".md") images.push_back(item.path());
+  std::sort(images.begin(), images.end());
+  return images;
 }
 
 }  // namespace test_support

@@ -85,4 +85,8 @@ bool running_under_wine();
 // A shared sample image by file name, or an empty path when the folder is absent.
 std::filesystem::path shared_fixture(const std::string& name);
 
+// Every sample image of the shared folder (its README aside), in name order;
+// empty when the folder is absent.
+std::vector<std::filesystem::path> shared_fixture_images();
+
 }  // namespace test_support
