@@ -23,6 +23,7 @@ constexpr uint64_t largest_encoded_file = 64u << 20;
 
 std::vector<uint8_t> read_whole(const image_file& file) {
   std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
+  if (bytes.empty()) return bytes;  // an empty vector has no buffer to read into
   size_t got = file.read_at(0, bytes.data(), bytes.size());
   bytes.resize(got);
   return bytes;
