@@ -19,6 +19,8 @@ using json = nlohmann::json;
 
 namespace {
 
+constexpr int exit_reported_error_code = 5;
+
 const std::string hyphens70(70, '-');
 const std::string block_heading = "; ------------------  Block List  -------------------";
 const std::string error_heading = "; ------------------  Error List  -------------------";
@@ -265,6 +267,9 @@ void expect_volume_matches(const json& volume, const plain_catalog& plain, const
   std::string extension = image.extension().string().substr(1);
   std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
   EXPECT_EQ(volume["container"], extension);
+  // The raw header bytes below are read from block 2 of a block image; the
+  // encoded 5.25-inch containers keep their blocks in sectors or nibbles.
+  if (extension != "po" && extension != "hdv" && extension != "2mg") return;
   std::vector<uint8_t> bytes = read_file(image);
   size_t header = extension == "2mg" ? 64 : 0;
   const uint8_t* key = bytes.data() + header + 2 * 512;
@@ -364,7 +369,9 @@ json compare_checks(const std::filesystem::path& image, const std::string& folde
   json document = parse_document(listed);
   json quiet_document = parse_document(listed_quiet);
   EXPECT_EQ(document["command"], "CHECKVOLUME");
-  if (plain.exit_code != 0) {
+  // Exit code 5 reports inconsistencies; any other failure is a load that
+  // failed, whose document carries the error instead.
+  if (plain.exit_code != 0 && plain.exit_code != exit_reported_error_code) {
     EXPECT_TRUE(document.contains("error"));
     EXPECT_TRUE(quiet_document.contains("error"));
     return document;
