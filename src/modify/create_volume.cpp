@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modify/boot_block.h"
+#include "prodos/directory_layout.h"
 #include "prodos/floppy_image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr int volume_directory_first_block = 2;
 constexpr int volume_directory_last_block = 5;
 constexpr int first_bitmap_block = 6;
-
-// The total_blocks field is 16 bits: a volume of 65,536 blocks stores 0xFFFF.
-constexpr int largest_total_blocks = 0xFFFF;
 
 constexpr uint8_t volume_header_storage = 0xF0;
 constexpr uint8_t volume_version = 0x05;
@@ -75,8 +73,8 @@ void fill_volume_directory(uint8_t* blocks, const std::string& volume_name,
   key[35] = entry_size;
   key[36] = entries_per_block;
   write_u16(key, 37, 0);  // file count
-  write_u16(key, 39, first_bitmap_block);
-  write_u16(key, 41, static_cast<uint32_t>(std::min(geometry.block_count, largest_total_blocks)));
+  write_u16(key, volume_bitmap_pointer, first_bitmap_block);
+  write_u16(key, volume_total_blocks, static_cast<uint32_t>(std::min(geometry.block_count, largest_total_blocks)));
 
   // The other directory blocks hold only their links.
   for (int block = volume_directory_first_block + 1; block <= volume_directory_last_block; ++block) {

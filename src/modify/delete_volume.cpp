@@ -16,9 +16,6 @@
 namespace {
 
 constexpr size_t volume_header_end = 43;        // the links and the header: kept
-constexpr size_t volume_total_blocks = 41;
-// The total_blocks field is 16 bits: a file of 65,536 blocks holds a volume of 65,535.
-constexpr int largest_total_blocks = 0xFFFF;
 
 // The emptied volume as CREATEVOLUME would lay out a file of this size: its
 // header counts the blocks the file holds, and the bitmap covers just those.

@@ -26,5 +26,9 @@ inline constexpr size_t folder_lowercase_word = 32;
 inline constexpr size_t header_entry_length = 35;
 inline constexpr size_t header_entries_per_block = 36;
 inline constexpr size_t header_file_count = 37;
+inline constexpr size_t volume_bitmap_pointer = 39;
+inline constexpr size_t volume_total_blocks = 41;
+// The total_blocks field is 16 bits: a file of 65,536 blocks holds a volume of 65,535.
+inline constexpr int largest_total_blocks = 0xFFFF;
 inline constexpr size_t folder_parent_block = 39;        // the block holding the folder's entry
 inline constexpr size_t folder_parent_entry_number = 41;  // its slot number there, from 1
