@@ -1,7 +1,9 @@
 // docs/prodisk.1 is written by hand: both man page formatters must read it
 // without a single warning.
+// These tests hold on POSIX build machines, where the formatters run.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 
 #include <array>
@@ -61,3 +63,5 @@ TEST(ManPage, CoversEveryCommand) {
   }
   EXPECT_NE(text.output.find("EXIT STATUS"), std::string::npos);
 }
+
+#endif

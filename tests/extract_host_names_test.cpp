@@ -3,6 +3,7 @@
 
 #include "extract/safe_host_name.h"
 #include "extract/type_suffix.h"
+#include "support/test_support.h"
 
 using namespace std::string_literals;
 
@@ -30,6 +31,36 @@ TEST(SafeHostName, KeepsValidNamesAndDefusesEverythingElse) {
       {"A B#C=D,E", "A_B_C_D_E"},
   };
   for (const name_case& c : cases) EXPECT_EQ(safe_host_name(c.image_name), c.host_name) << c.image_name;
+}
+
+// Windows strips dots that end a name and opens a device for CON, NUL, COM1...
+// whatever their extension; POSIX hosts keep all of these names as they are.
+TEST(SafeHostName, AvoidsNamesThatWindowsTreatsAsDevicesOrShortens) {
+  struct name_case {
+    std::string image_name;
+    std::string posix_name;
+    std::string windows_name;
+  };
+  const name_case cases[] = {
+      {"CON", "CON", "_CON"},
+      {"con.s", "con.s", "_con.s"},
+      {"Nul", "Nul", "_Nul"},
+      {"PRN.TXT.BAK", "PRN.TXT.BAK", "_PRN.TXT.BAK"},
+      {"AUX", "AUX", "_AUX"},
+      {"COM1", "COM1", "_COM1"},
+      {"LPT9.X", "LPT9.X", "_LPT9.X"},
+      {"COM0", "COM0", "COM0"},
+      {"COM10", "COM10", "COM10"},
+      {"CONSOLE", "CONSOLE", "CONSOLE"},
+      {"A.CON", "A.CON", "A.CON"},
+      {"A.", "A.", "A_"},
+      {"A..", "A..", "A__"},
+      {".", "_.", "__"},
+      {"..", "_..", "___"},
+      {"NUL.", "NUL.", "_NUL_"},
+  };
+  for (const name_case& c : cases)
+    EXPECT_EQ(safe_host_name(c.image_name), test_support::on_windows ? c.windows_name : c.posix_name) << c.image_name;
 }
 
 TEST(TypeSuffix, TextHasTwoAndFourUpperCaseDigits) {

@@ -1,6 +1,9 @@
 #include "extract/safe_host_name.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "host/host_entries.h"
 
 namespace {
 
@@ -15,5 +18,5 @@ std::string safe_host_name(std::string_view name) {
   for (char& c : safe)
     if (!is_kept(c)) c = '_';
   if (std::all_of(safe.begin(), safe.end(), [](char c) { return c == '.'; })) safe.insert(0, 1, '_');
-  return safe;
+  return host_usable_name(std::move(safe));
 }

@@ -7,5 +7,7 @@
 #include <string_view>
 
 // Letters, digits and '.' stay; every other byte becomes '_'. A name made only
-// of dots, or an empty one, gets a '_' in front. Valid ProDOS names are unchanged.
+// of dots, or an empty one, gets a '_' in front. Valid ProDOS names are unchanged
+// on POSIX hosts; on Windows a device name (CON, NUL...) or a name that ends in a
+// dot is changed further (host_usable_name).
 std::string safe_host_name(std::string_view name);

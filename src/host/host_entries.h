@@ -57,3 +57,11 @@ void host_set_hidden(const std::string& path, bool hidden);
 // does the last-access time. false when the host refused.
 bool host_set_file_times(const std::string& path, std::optional<std::time_t> creation,
                          std::optional<std::time_t> last_write);
+
+// The name changed as little as needed so that the host stores it as given and
+// takes it for an ordinary file. Windows strips dots at the end of a name, and
+// opens a device for CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9, whatever
+// follows them after a dot: such a name gets a '_' (for each ending dot, and in
+// front of a device name). POSIX hosts keep every name but "", "." and "..",
+// which the caller never passes.
+std::string host_usable_name(std::string name);

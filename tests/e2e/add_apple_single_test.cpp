@@ -5,14 +5,12 @@
 // gives for a name without lower-case letters.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "e2e/add_test_support.h"
+#include "host/host_entries.h"
 #include "support/apple_single_builder.h"
 #include "support/bytes.h"
 #include "support/volume_reader.h"
@@ -103,10 +101,7 @@ TEST_F(AddAppleSingleTest, ForksInformationAndDatesComeFromTheHeader) {
 TEST_F(AddAppleSingleTest, AHeaderWithTheDataForkAloneGetsTheDefaults) {
   std::string host = host_file("PLAIN", apple_single_bytes({{1, {1, 2, 3}}}, 0x00010000));
   std::time_t when = local_time(2023, 7, 9, 14, 37, 45);
-  struct timespec times[2] {};
-  times[0].tv_sec = when;
-  times[1].tv_sec = when;
-  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  ASSERT_TRUE(host_set_file_times(host, when, when));
   EXPECT_EQ(add_file("/VOL", host).exit_code, 0);
   auto image = reload();
   file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/PLAIN");

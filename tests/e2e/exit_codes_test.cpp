@@ -3,8 +3,9 @@
 // reported an error, and the driver's own 1 to 4. Scripts and make rely on them.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -180,13 +181,18 @@ TEST(ExitCodes, ImageThatCannotBeWritten) {
   prepare_scratch(folder);
   std::string image = folder.file("disk.po");
   bool immutable = false;
+#ifndef _WIN32
   if (geteuid() == 0) {
-    // Root writes read-only files; an immutable one it cannot.
+    // Root writes read-only files on POSIX hosts; an immutable one it cannot.
     immutable = std::system(("chattr +i '" + image + "' 2>/dev/null").c_str()) == 0;
     if (!immutable) GTEST_SKIP() << "no way to make the image unwritable for root";
-  } else {
-    chmod(image.c_str(), 0444);
   }
+#endif
+  // The read-only attribute on Windows.
+  if (!immutable)
+    std::filesystem::permissions(image, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                            std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
   std::vector<uint8_t> before = read_file(image);
   run_result result = run_prodisk({"ADDFILE", image, "/VOL", folder.file("NEW.TXT")});
   if (immutable) (void)std::system(("chattr -i '" + image + "'").c_str());

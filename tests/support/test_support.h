@@ -64,6 +64,13 @@ inline const std::string host_line_end = "\r\n";
 inline const std::string host_line_end = "\n";
 #endif
 
+// For expectations that differ between hosts only where the hosts differ.
+#ifdef _WIN32
+inline constexpr bool on_windows = true;
+#else
+inline constexpr bool on_windows = false;
+#endif
+
 // A relative host path written with '/' as prodisk prints it on this host:
 // with '\\' on Windows, where prodisk joins folders with it.
 std::string with_host_separators(std::string path);

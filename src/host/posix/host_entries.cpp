@@ -88,3 +88,5 @@ bool host_set_file_times(const std::string& path, std::optional<std::time_t> cre
   times[1].tv_sec = *last_write;
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && done;
 }
+
+std::string host_usable_name(std::string name) { return name; }

@@ -4,6 +4,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
 #include "host/windows/file_times.h"
 #include "host/windows/wide_text.h"
 
@@ -74,4 +79,23 @@ bool host_set_file_times(const std::string& path, std::optional<std::time_t> cre
   BOOL done = SetFileTime(handle, creation ? &creation_time : nullptr, nullptr, last_write ? &write_time : nullptr);
   CloseHandle(handle);
   return done != 0;
+}
+
+namespace {
+
+bool names_a_device(std::string_view name) {
+  std::string stem(name.substr(0, name.find('.')));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static constexpr std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
+  if (std::find(plain.begin(), plain.end(), stem) != plain.end()) return true;
+  bool numbered = stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT"));
+  return numbered && stem[3] >= '1' && stem[3] <= '9';
+}
+
+}  // namespace
+
+std::string host_usable_name(std::string name) {
+  for (auto c = name.rbegin(); c != name.rend() && (*c == '.' || *c == ' '); ++c) *c = '_';
+  if (names_a_device(name)) name.insert(0, 1, '_');
+  return name;
 }
