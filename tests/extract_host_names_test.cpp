@@ -18,9 +18,6 @@ TEST(SafeHostName, KeepsValidNamesAndDefusesEverythingElse) {
       {"A1.B2.C3", "A1.B2.C3"},
       {".HIDDEN", ".HIDDEN"},  // not only dots: stays inside its folder
       {"", "_"},
-      {".", "_."},
-      {"..", "_.."},
-      {"...", "_..."},
       {"../ETC", ".._ETC"},
       {"A/B", "A_B"},
       {"/", "_"},
@@ -33,7 +30,8 @@ TEST(SafeHostName, KeepsValidNamesAndDefusesEverythingElse) {
   for (const name_case& c : cases) EXPECT_EQ(safe_host_name(c.image_name), c.host_name) << c.image_name;
 }
 
-// Windows strips dots that end a name and opens a device for CON, NUL, COM1...
+// Names made only of dots get a '_' in front on every host. Windows strips dots
+// that end a name and opens a device for CON, NUL, COM1...
 // whatever their extension; POSIX hosts keep all of these names as they are.
 TEST(SafeHostName, AvoidsNamesThatWindowsTreatsAsDevicesOrShortens) {
   struct name_case {
@@ -57,7 +55,8 @@ TEST(SafeHostName, AvoidsNamesThatWindowsTreatsAsDevicesOrShortens) {
       {"A..", "A..", "A__"},
       {".", "_.", "__"},
       {"..", "_..", "___"},
-      {"NUL.", "NUL.", "_NUL_"},
+      {"...", "_...", "____"},
+      {"NUL.", "NUL.", "NUL_"},  // no longer a device once the dot is gone
   };
   for (const name_case& c : cases)
     EXPECT_EQ(safe_host_name(c.image_name), test_support::on_windows ? c.windows_name : c.posix_name) << c.image_name;

@@ -92,7 +92,8 @@ TEST(ScanHostFolder, AppendsToTheRegistryList) {
   sample_tree tree;
   host_path_list_release();
   host_path_list_add("earlier");
-  EXPECT_EQ(scan_host_folder(tree("src/lib"), tree("src/lib/*")), 0);
+  // The walk joins names with the host's separator, and so does the pattern.
+  EXPECT_EQ(scan_host_folder(tree("src/lib"), tree("src/lib") + host_separator + "*"), 0);
   ASSERT_EQ(host_path_list_count(), 3);
   EXPECT_EQ(*host_path_list_get(1), "earlier");
   EXPECT_EQ(*host_path_list_get(2), tree.found("src/lib", "/deep/x.s"));

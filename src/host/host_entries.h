@@ -31,6 +31,10 @@ bool host_remove_file(const std::string& path);
 // Renames `from` to `to`, replacing a file that is at `to`.
 bool host_rename_replacing(const std::string& from, const std::string& to);
 bool host_make_folder(const std::string& path);
+// Puts the names of the folder that holds `path` on the disk, so that a file
+// made, renamed or removed there stays so after a power cut. Windows file
+// systems journal their names themselves: nothing to do there.
+[[nodiscard]] bool host_sync_folder_of(const std::string& path);
 
 struct host_folder_entry {
   std::string name;

@@ -16,6 +16,15 @@ enum class host_open_mode {
   create_new,  // a new file, for writing; fails when anything is at the path
 };
 
+// The host's advisory lock on a whole file: it binds only programs that ask for
+// it, and ends with the process however the process ends.
+enum class host_lock_mode { shared, exclusive };
+enum class host_lock_result {
+  locked,
+  busy,         // another open of the file holds a lock that conflicts
+  unsupported,  // the file system keeps no locks (some network shares)
+};
+
 enum class host_open_failure {
   none,
   missing,         // nothing at the path (or a folder along it is missing)
@@ -33,6 +42,8 @@ class host_file {
   host_file& operator=(const host_file&) = delete;
 
   // Closes any file this one held first. false on failure; failure() says why.
+  // Files made here (create_new, temporary) and every write, length change and
+  // sync are reported to the host_write_observer when one is set.
   [[nodiscard]] bool open(const std::string& path, host_open_mode mode);
   // A new file with a name of its own in the folder of `beside`, open for
   // writing; its path goes to `temporary_path`. For writing a replacement that
@@ -54,6 +65,18 @@ class host_file {
   [[nodiscard]] bool write_at(uint64_t offset, const uint8_t* source, size_t length);
   // Cuts or extends the file to `length` bytes; an extension reads as zeros.
   [[nodiscard]] bool set_length(uint64_t length);
+  // Puts every byte written so far on the disk (fdatasync, FlushFileBuffers);
+  // false when the host reports a failure.
+  [[nodiscard]] bool sync();
+
+  // Tries once, without waiting, to take the lock or change the mode of the one
+  // this open file holds. Two opens of one file in one process lock apart.
+  // On Windows, where a lock keeps other programs from the bytes it covers, it
+  // covers a byte far past the end of any image.
+  host_lock_result try_lock(host_lock_mode mode);
+  // Whether `path` still names this open file: a rename may have put another
+  // file there since it was opened.
+  bool is_file_at(const std::string& path) const;
   // false when the host reports a failure (a late write error). Closing a
   // closed file succeeds.
   [[nodiscard]] bool close();
@@ -62,4 +85,5 @@ class host_file {
   static constexpr intptr_t closed = -1;  // no descriptor, and INVALID_HANDLE_VALUE
   intptr_t native_ = closed;
   host_open_failure failure_ = host_open_failure::none;
+  std::string path_;  // as opened: what the observer is told
 };

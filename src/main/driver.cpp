@@ -142,7 +142,10 @@ void print_load_first_progress(const Param& param, const prodos_image& image) {
 }
 
 int run_load_then_print(const Param& param) {
-  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists_needed_by(param.action));
+  // Held from before the load to after the last write: no other command sees
+  // the volume halfway, nor changes it under this one.
+  host_lock_mode lock = param.action == action_extract_volume ? host_lock_mode::shared : host_lock_mode::exclusive;
+  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists_needed_by(param.action), lock);
   if (!image) return exit_image_failure;
   bool changes = param.action != action_extract_volume;
   if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
@@ -218,9 +221,11 @@ int run_command_of_table(const Param& param) {
 
 // A command that ran to its end but printed an error line did not do all that
 // was asked: make and shell scripts must see that.
+// Counted from the command's start: a program may run several in turn.
 int run_command(const Param& param) {
+  int errors_before = reported_error_count();
   int result = run_command_of_table(param);
-  return result == exit_ok && reported_error_count() > 0 ? exit_reported_error : result;
+  return result == exit_ok && reported_error_count() > errors_before ? exit_reported_error : result;
 }
 
 bool asks_for_help(const char* word) {

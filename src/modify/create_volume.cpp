@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "host/host_entries.h"
 #include "modify/boot_block.h"
+#include "prodos/image_journal.h"
 #include "prodos/directory_layout.h"
 #include "prodos/floppy_image.h"
 #include "prodos/name_rules.h"
@@ -150,11 +152,26 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
     used = encode_floppy(*floppy, used);
   }
 
+  // An image already there is replaced whole, with no other command on it; what
+  // a command killed on it left in its journal is dealt with first, so that no
+  // journal outlives its image.
+  std::unique_ptr<image_lock> old_image;
+  if (host_path_status(image_path).kind != host_entry_kind::missing) {
+    old_image = lock_image(image_path, host_lock_mode::exclusive);
+    if (!old_image && host_path_status(journal_path_of(image_path)).kind != host_entry_kind::missing) {
+      report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
+      return nullptr;
+    }
+  }
+  // The new image is written beside the old one, and takes its name only once
+  // it is whole and on the disk.
   host_file_writer writer;
+  writer.make_durable();
   uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
   if (writer.open(image_path) != host_write_ok || !writer.write_at(0, used) || writer.finish(length) != host_write_ok) {
     report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
     return nullptr;
   }
+  old_image.reset();
   return load_image(image_path);
 }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "prodos/entry_decoding.h"
+#include "prodos/image_journal.h"
 #include "prodos/volume_signature.h"
 #include "prodos/woz_layout.h"
 #include "support/bytes.h"
@@ -160,8 +161,8 @@ int write_encoded_disk(prodos_image& image) {
   }
   finish_floppy_changes(disk.encoding, area);
 
-  // Only the bytes that differ go to the file, in runs.
-  bool failed = false;
+  // Only the bytes that differ go to the file, in runs, through the journal.
+  std::vector<image_change> runs;
   size_t at = 0;
   while (at < changed.size()) {
     if (changed[at] == disk.file_bytes[at]) {
@@ -170,10 +171,10 @@ int write_encoded_disk(prodos_image& image) {
     }
     size_t first = at;
     while (at < changed.size() && changed[at] != disk.file_bytes[at]) ++at;
-    if (!file->write_at(first, changed.data() + first, at - first)) failed = true;
+    runs.push_back({first, std::vector<uint8_t>(changed.begin() + static_cast<long>(first),
+                                                changed.begin() + static_cast<long>(at))});
   }
-  if (!file->close()) failed = true;
-  if (failed) return report_failure();
+  if (!commit_through_journal(*file, path, runs) || !file->close()) return report_failure();
   disk.file_bytes = std::move(changed);
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
   return 0;

@@ -10,6 +10,7 @@
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
 #include "prodos/image_file.h"
+#include "prodos/image_journal.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
@@ -20,6 +21,30 @@ constexpr block_bytes zero_block{};
 
 uint64_t block_offset(const prodos_image& image, int block) {
   return static_cast<uint64_t>(image.header_size) + static_cast<uint64_t>(block) * block_size;
+}
+
+// Runs of consecutive changed blocks, one change each: adding a large file
+// changes thousands of neighbouring blocks.
+std::vector<image_change> changed_block_runs(const prodos_image& image) {
+  constexpr int longest_run = 256;
+  std::vector<image_change> runs;
+  int block = 0;
+  while (block < image.block_count) {
+    if (!image.block_modified[static_cast<size_t>(block)]) {
+      ++block;
+      continue;
+    }
+    image_change run{block_offset(image, block), {}};
+    int first = block;
+    while (block < image.block_count && block - first < longest_run && image.block_modified[static_cast<size_t>(block)]) {
+      // A changed block is always in the cache: write_block put it there.
+      const uint8_t* bytes = image.blocks->block(block);
+      run.bytes.insert(run.bytes.end(), bytes, bytes + block_size);
+      ++block;
+    }
+    runs.push_back(std::move(run));
+  }
+  return runs;
 }
 
 }  // namespace
@@ -51,7 +76,20 @@ const char* image_format_name(int image_format) {
   }
 }
 
-std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists) {
+std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode) {
+  std::unique_ptr<image_lock> lock = image_lock::acquire(path, mode);
+  if (!lock || host_path_status(journal_path_of(path)).kind == host_entry_kind::missing) return lock;
+  // Finishing a killed command's write-back changes the image: only alone.
+  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::exclusive);
+  if (recover_from_journal(path) == journal_recovery::failed) {
+    report_error("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
+    return nullptr;
+  }
+  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared);
+  return lock;
+}
+
+std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists, host_lock_mode mode) {
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = path;
   image->image_format = image_format_from_path(path);
@@ -61,7 +99,8 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   }
   image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
-  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+  image->lock = lock_image(path, mode);
+  std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
   if (!file) {
     report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
     return nullptr;
@@ -165,36 +204,12 @@ int write_image(prodos_image& image) {
     report_error("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
     return 1;
   };
-  // New files' blocks first: the entries and the bitmap written next lead to them.
-  if (!image.blocks->flush_writes()) return report_failure();
-  // Runs of consecutive changed blocks go out in one write each: adding a large
-  // file changes thousands of neighbouring blocks.
-  constexpr int longest_write_run = 256;
-  std::vector<uint8_t> run_bytes;
-  bool failed = false;
-  int block = 0;
-  while (block < image.block_count) {
-    if (!image.block_modified[static_cast<size_t>(block)]) {
-      ++block;
-      continue;
-    }
-    int first = block;
-    run_bytes.clear();
-    while (block < image.block_count && block - first < longest_write_run &&
-           image.block_modified[static_cast<size_t>(block)]) {
-      // A changed block is always in the cache: write_block put it there.
-      const uint8_t* bytes = image.blocks->block(block);
-      run_bytes.insert(run_bytes.end(), bytes, bytes + block_size);
-      ++block;
-    }
-    if (file->write_at(block_offset(image, first), run_bytes.data(), run_bytes.size())) {
-      std::fill(image.block_modified.begin() + first, image.block_modified.begin() + block, uint8_t{0});
-    } else {
-      failed = true;
-    }
-  }
-  if (!file->close()) failed = true;
-  // A late failure of the blocks written ahead shows when their file closes.
-  if (!image.blocks->finish_writes()) failed = true;
-  return failed ? report_failure() : 0;
+  // New files' blocks first, and on the disk, before the entries and the
+  // bitmap that lead to them. A late failure shows when their file closes.
+  bool wrote_ahead = image.blocks->writes_ahead();
+  if (!image.blocks->finish_writes() || (wrote_ahead && !file->sync())) return report_failure();
+  std::vector<image_change> changes = changed_block_runs(image);
+  if (!commit_through_journal(*file, image.image_file_path, changes) || !file->close()) return report_failure();
+  std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
+  return 0;
 }

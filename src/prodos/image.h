@@ -16,6 +16,7 @@
 #include "prodos/block_maps.h"
 #include "prodos/entry.h"
 #include "prodos/floppy_image.h"
+#include "prodos/image_lock.h"
 #include "support/zeroed_table.h"
 
 inline constexpr int block_size = 512;
@@ -45,6 +46,9 @@ struct encoded_disk {
 
 struct prodos_image {
   std::string image_file_path;
+  // Held for the whole command: shared while it reads, exclusive when it
+  // changes the image. Declared first, so that it is let go last.
+  std::unique_ptr<image_lock> lock;
   int image_format = 0;
   int header_size = 0;
   std::unique_ptr<encoded_disk> encoded;  // null for blocks at offsets in the file
@@ -78,14 +82,27 @@ int image_format_from_path(const std::string& path);
 // for any other value. Each container kind has its name here.
 const char* image_format_name(int image_format);
 
-// Reads, decodes and scans the image. Prints its message and returns nullptr
+// Locks the image (a command that will change it asks for an exclusive lock),
+// finishes or throws away what a command killed on it left in its journal,
+// then reads, decodes and scans it. Prints its message and returns nullptr
 // when the file cannot be used.
-std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists = block_lists::kept);
+std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists = block_lists::kept,
+                                         host_lock_mode mode = host_lock_mode::shared);
 
-// Writes the changed blocks back into the file, after the blocks written
-// ahead (for an encoded disk: the sectors of the changed blocks). 0 when done; 1 after a message when the file cannot be opened or a
-// block cannot be written (its mark stays). When a block written ahead did not
-// reach the file, no changed block is written: nothing then leads to it.
+// The lock alone, with any journal dealt with as load_image does: for a command
+// that replaces the image whole. nullptr when the image is missing or its
+// journal cannot be dealt with.
+std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode);
+
+// Writes the changed blocks back into the file (for an encoded disk: the
+// sectors of the changed blocks) so that a kill or a power cut at any point
+// leaves the old volume or the new one: the blocks written ahead reach the
+// disk first, then the changed blocks go through the image's journal (see
+// image_journal.h). 0 when done; 1 after a message when the file cannot be
+// opened or written (the marks stay, and the volume in the file is the old
+// one, or the new one once the journal is replayed). When a block written
+// ahead did not reach the file, no changed block is written: nothing then
+// leads to it.
 [[nodiscard]] int write_image(prodos_image& image);
 
 // Read-only view of a block; a block beyond the image reads as 512 zeros. The

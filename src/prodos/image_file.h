@@ -32,6 +32,9 @@ class image_file {
   // Writes all `length` bytes at `offset`; false when they could not all be written.
   [[nodiscard]] bool write_at(uint64_t offset, const uint8_t* source, size_t length);
 
+  // Puts every byte written so far on the disk; false when it could not.
+  [[nodiscard]] bool sync() { return file_.sync(); }
+
   // Closes the file; false when the host reports a failure (a late write error).
   [[nodiscard]] bool close();
 

@@ -106,6 +106,7 @@ int host_file_writer::finish(uint64_t length) {
   if (!file_.is_open()) return host_write_cannot_create;
   // Setting the length past the last piece written leaves the tail a hole.
   bool sized = written_end_ == length || file_.set_length(length);
+  if (durable_ && !file_.sync()) sized = false;
   bool closed = file_.close();
   const std::string& written = temporary_.empty() ? path_ : temporary_;
   if (!sized || !closed) {
@@ -116,6 +117,7 @@ int host_file_writer::finish(uint64_t length) {
     host_remove_file(temporary_);
     return host_write_cannot_create;
   }
+  if (durable_ && !host_sync_folder_of(path_)) return host_write_short;
   return host_write_ok;
 }
 

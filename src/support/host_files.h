@@ -72,6 +72,9 @@ class host_file_writer {
   host_file_writer& operator=(const host_file_writer&) = delete;
 
   [[nodiscard]] int open(const std::string& path);  // host_write_ok or host_write_cannot_create
+  // Asks finish to put the bytes on the disk before the file takes its name,
+  // and the name after: a power cut then leaves the old file or the whole new one.
+  void make_durable() { durable_ = true; }
   [[nodiscard]] bool write_at(uint64_t offset, std::span<const uint8_t> bytes);
   [[nodiscard]] int finish(uint64_t length);  // one of the three results
 
@@ -82,6 +85,7 @@ class host_file_writer {
   std::string temporary_;  // empty when the file is written in place (a new file)
   host_file file_;
   uint64_t written_end_ = 0;
+  bool durable_ = false;
 };
 
 // The same in the host's text mode: every LF written as CR LF on Windows,

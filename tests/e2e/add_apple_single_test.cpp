@@ -11,6 +11,7 @@
 
 #include "e2e/add_test_support.h"
 #include "host/host_entries.h"
+#include "support/host_path.h"
 #include "support/apple_single_builder.h"
 #include "support/bytes.h"
 #include "support/volume_reader.h"
@@ -145,7 +146,7 @@ TEST_F(AddAppleSingleTest, ADamagedHeaderAddsNothing) {
   EXPECT_EQ(result.output, banner() + "  - Add folder '" + tree + "' :\n" +
                                "      o Add File   : /VOL/GOOD\n"
                                "      o Add File   : /VOL/twice.as\n"
-                               "  Error : Damaged AppleSingle file '" + tree + "/twice.as'.\n"
+                               "  Error : Damaged AppleSingle file '" + tree + host_separator + "twice.as'.\n"
                                "    => File(s) : 1,  Folder(s) : 0,  Error(s) : 1\n");
 }
 

@@ -51,11 +51,14 @@ class AddTest : public ::testing::Test {
   }
   void expect_clean_check() const { expect_clean_check(image_path()); }
 
-  // The image as written, loaded afresh.
+  // The image as written, loaded afresh. The test only reads it: it lets go of
+  // the image's lock at once, so that the commands it runs next may change it.
   std::unique_ptr<prodos_image> reload() {
     registry_release_all();
     registry_init();
-    return load_image(image_path());
+    std::unique_ptr<prodos_image> image = load_image(image_path());
+    if (image) image->lock.reset();
+    return image;
   }
 
   static const uint8_t* raw_entry_bytes(const prodos_image& image, const file_descriptive_entry& entry) {

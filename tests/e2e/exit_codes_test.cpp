@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -89,7 +90,7 @@ TEST(ExitCodes, InspectingAndExtracting) {
       {{"EXTRACTFOLDER", "disk.po", "/VOL/DIR", "x"}, 0, "    => File(s) : 1,  Folder(s) : 1,  Error(s) : 0\n"},
       {{"EXTRACTFOLDER", "disk.po", "/VOL/NOPE", "x"}, 4, "Folder not found"},
       {{"EXTRACTVOLUME", "disk.po", "x"}, 0, "    => File(s) : 2,  Folder(s) : 1,  Error(s) : 0\n"},
-      {{"EXTRACTVOLUME", "disk.po", "out"}, 5, "  Error : Can't create folder : 'out/VOL/'.\n"},
+      {{"EXTRACTVOLUME", "disk.po", "out"}, 5, "  Error : Can't create folder : '" + with_host_separators("out/VOL/") + "'.\n"},
   });
 }
 
@@ -193,6 +194,9 @@ TEST(ExitCodes, ImageThatCannotBeWritten) {
     std::filesystem::permissions(image, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                             std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
+  // wine run by root lets root write a read-only file, as POSIX does.
+  if (host_file probe; probe.open(image, host_open_mode::update))
+    GTEST_SKIP() << "this user may write the image all the same";
   std::vector<uint8_t> before = read_file(image);
   run_result result = run_prodisk({"ADDFILE", image, "/VOL", folder.file("NEW.TXT")});
   if (immutable) (void)std::system(("chattr -i '" + image + "'").c_str());

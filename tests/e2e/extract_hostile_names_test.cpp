@@ -48,7 +48,7 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(result.output.ends_with("    => File(s) : 10,  Folder(s) : 4,  Error(s) : 0\n")) << result.output;
 
-  // Windows would strip the dots that end a folder name: there they become '_'.
+  // Windows would strip the dots that end a name: there they become '_'.
   const std::string volume_name = on_windows ? "..___" : ".._..";
   const std::string dots = on_windows ? "___" : "_..";
   const std::string dot = on_windows ? "__" : "_.";
@@ -64,7 +64,7 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
       "a/b/work/out",
       top,
       top + "/.._.._ESCAPE#060000",
-      top + "/_..#060000",
+      top + "/" + dots + "#060000",
       top + "/A_B#060000",
       top + "/N#060000",  // a stored name ends at its first NUL
       top + "/__#060000",
@@ -74,7 +74,7 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
       top + "/" + dots + "/.._X#060000",
       top + "/" + dots + "/_FileInformation.txt",
       top + "/" + dots + "/_",
-      top + "/" + dots + "/_/_..#060000",
+      top + "/" + dots + "/_/" + dots + "#060000",
       top + "/" + dots + "/_/_FileInformation.txt",
       top + "/" + dot,
       top + "/" + dot + "/F#060000",
@@ -86,7 +86,7 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
   EXPECT_EQ(everything_below(folder.path()), expected);
   fs::path volume_folder = work / "out" / volume_name;
   EXPECT_EQ(read_file(volume_folder / "N#060000"), pattern_bytes(13));
-  EXPECT_EQ(read_file(volume_folder / dots / "_" / "_..#060000"), pattern_bytes(17));
+  EXPECT_EQ(read_file(volume_folder / dots / "_" / (dots + "#060000")), pattern_bytes(17));
   EXPECT_EQ(read_file(volume_folder / device / device_file), pattern_bytes(19));
   // Sidecar keys are the host names, so no image name can forge a line or a field.
   std::string sidecar = read_text(volume_folder / "_FileInformation.txt");

@@ -13,14 +13,32 @@
 #include <sys/attr.h>
 #endif
 
+#include "host/host_write_observer.h"
 #include "host/posix/stat_status.h"
 
 host_entry_status host_path_status(const std::string& path) { return path_status(path); }
 
-bool host_remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool host_remove_file(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return false;
+  if (host_write_watcher() != nullptr) host_write_watcher()->removed(path);
+  return true;
+}
 
 bool host_rename_replacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  if (host_write_watcher() != nullptr) host_write_watcher()->renamed(from, to);
+  return true;
+}
+
+bool host_sync_folder_of(const std::string& path) {
+  size_t name_start = path.rfind('/');
+  std::string folder = name_start == std::string::npos ? "." : path.substr(0, name_start + 1);
+  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool synced = ::fsync(descriptor) == 0;
+  ::close(descriptor);
+  if (synced && host_write_watcher() != nullptr) host_write_watcher()->folder_synced(path);
+  return synced;
 }
 
 bool host_make_folder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }

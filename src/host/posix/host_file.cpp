@@ -2,12 +2,14 @@
 #include "host/host_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "host/host_write_observer.h"
 #include "host/posix/stat_status.h"
 
 host_file::~host_file() {
@@ -15,13 +17,14 @@ host_file::~host_file() {
 }
 
 host_file::host_file(host_file&& other) noexcept
-    : native_(std::exchange(other.native_, closed)), failure_(other.failure_) {}
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), path_(std::move(other.path_)) {}
 
 host_file& host_file::operator=(host_file&& other) noexcept {
   if (this != &other) {
     if (native_ != closed) ::close(static_cast<int>(native_));
     native_ = std::exchange(other.native_, closed);
     failure_ = other.failure_;
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -37,8 +40,10 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   }
   int descriptor = ::open(path.c_str(), flags, 0666);
   native_ = descriptor;
+  path_ = path;
   if (descriptor >= 0) {
     failure_ = host_open_failure::none;
+    if (mode == host_open_mode::create_new && host_write_watcher() != nullptr) host_write_watcher()->created(path);
     return true;
   }
   native_ = closed;
@@ -58,6 +63,8 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
   int descriptor = mkstemp(temporary_path.data());
   native_ = descriptor >= 0 ? descriptor : closed;
   failure_ = descriptor >= 0 ? host_open_failure::none : host_open_failure::other;
+  path_ = temporary_path;
+  if (descriptor >= 0 && host_write_watcher() != nullptr) host_write_watcher()->created(temporary_path);
   return descriptor >= 0;
 }
 
@@ -92,13 +99,49 @@ bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) 
                            static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
+    if (host_write_watcher() != nullptr)
+      host_write_watcher()->written(path_, offset + done, {source + done, static_cast<size_t>(put)});
     done += static_cast<size_t>(put);
   }
   return true;
 }
 
 bool host_file::set_length(uint64_t length) {
-  return native_ != closed && ftruncate(static_cast<int>(native_), static_cast<off_t>(length)) == 0;
+  if (native_ == closed || ftruncate(static_cast<int>(native_), static_cast<off_t>(length)) != 0) return false;
+  if (host_write_watcher() != nullptr) host_write_watcher()->resized(path_, length);
+  return true;
+}
+
+bool host_file::sync() {
+  if (native_ == closed) return false;
+#ifdef __APPLE__
+  // macOS has no fdatasync; F_FULLFSYNC also empties the drive's own cache.
+  bool done = fcntl(static_cast<int>(native_), F_FULLFSYNC) == 0 || ::fsync(static_cast<int>(native_)) == 0;
+#else
+  bool done = ::fdatasync(static_cast<int>(native_)) == 0;
+#endif
+  if (done && host_write_watcher() != nullptr) host_write_watcher()->synced(path_);
+  return done;
+}
+
+// flock, not fcntl: its lock belongs to the open file, so it is neither shared
+// by two opens in one process nor dropped when another descriptor of the file
+// is closed.
+host_lock_result host_file::try_lock(host_lock_mode mode) {
+  int operation = (mode == host_lock_mode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  for (;;) {
+    if (native_ == closed) return host_lock_result::unsupported;
+    if (::flock(static_cast<int>(native_), operation) == 0) return host_lock_result::locked;
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? host_lock_result::busy : host_lock_result::unsupported;
+  }
+}
+
+bool host_file::is_file_at(const std::string& path) const {
+  struct stat held {};
+  struct stat named {};
+  return native_ != closed && ::fstat(static_cast<int>(native_), &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 bool host_file::close() {

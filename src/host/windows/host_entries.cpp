@@ -9,6 +9,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "host/host_write_observer.h"
 #include "host/windows/file_times.h"
 #include "host/windows/wide_text.h"
 
@@ -19,10 +20,24 @@ host_entry_status host_path_status(const std::string& path) {
   return status_from_attributes(data.dwFileAttributes, size, data.ftCreationTime, data.ftLastWriteTime);
 }
 
-bool host_remove_file(const std::string& path) { return DeleteFileW(wide_from_utf8(path).c_str()) != 0; }
+bool host_remove_file(const std::string& path) {
+  if (!DeleteFileW(wide_from_utf8(path).c_str())) return false;
+  if (host_write_watcher() != nullptr) host_write_watcher()->removed(path);
+  return true;
+}
 
 bool host_rename_replacing(const std::string& from, const std::string& to) {
-  return MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  // Write-through: the call returns once the new name is on the disk.
+  if (!MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return false;
+  if (host_write_watcher() != nullptr) host_write_watcher()->renamed(from, to);
+  return true;
+}
+
+bool host_sync_folder_of(const std::string& path) {
+  if (host_write_watcher() != nullptr) host_write_watcher()->folder_synced(path);
+  return true;
 }
 
 bool host_make_folder(const std::string& path) { return CreateDirectoryW(wide_from_utf8(path).c_str(), nullptr) != 0; }

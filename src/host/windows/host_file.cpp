@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/host_write_observer.h"
 #include "host/windows/file_times.h"
 #include "host/windows/wide_text.h"
 
@@ -49,13 +50,14 @@ host_file::~host_file() {
 }
 
 host_file::host_file(host_file&& other) noexcept
-    : native_(std::exchange(other.native_, closed)), failure_(other.failure_) {}
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), path_(std::move(other.path_)) {}
 
 host_file& host_file::operator=(host_file&& other) noexcept {
   if (this != &other) {
     if (native_ != closed) CloseHandle(handle_of(native_));
     native_ = std::exchange(other.native_, closed);
     failure_ = other.failure_;
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -78,6 +80,8 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   }
   native_ = reinterpret_cast<intptr_t>(handle);
   failure_ = host_open_failure::none;
+  path_ = path;
+  if (mode == host_open_mode::create_new && host_write_watcher() != nullptr) host_write_watcher()->created(path);
   return true;
 }
 
@@ -99,6 +103,8 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
     if (handle != INVALID_HANDLE_VALUE) {
       native_ = reinterpret_cast<intptr_t>(handle);
       failure_ = host_open_failure::none;
+      path_ = temporary_path;
+      if (host_write_watcher() != nullptr) host_write_watcher()->created(temporary_path);
       return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -149,6 +155,7 @@ bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) 
     DWORD piece = static_cast<DWORD>(std::min(length - done, largest_call));
     DWORD put = 0;
     if (!WriteFile(handle_of(native_), source + done, piece, &put, &position) || put == 0) return false;
+    if (host_write_watcher() != nullptr) host_write_watcher()->written(path_, offset + done, {source + done, put});
     done += put;
   }
   return true;
@@ -158,7 +165,43 @@ bool host_file::set_length(uint64_t length) {
   if (native_ == closed) return false;
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-  return SetFileInformationByHandle(handle_of(native_), FileEndOfFileInfo, &end, sizeof end) != 0;
+  if (!SetFileInformationByHandle(handle_of(native_), FileEndOfFileInfo, &end, sizeof end)) return false;
+  if (host_write_watcher() != nullptr) host_write_watcher()->resized(path_, length);
+  return true;
+}
+
+bool host_file::sync() {
+  if (native_ == closed || !FlushFileBuffers(handle_of(native_))) return false;
+  if (host_write_watcher() != nullptr) host_write_watcher()->synced(path_);
+  return true;
+}
+
+host_lock_result host_file::try_lock(host_lock_mode mode) {
+  if (native_ == closed) return host_lock_result::unsupported;
+  // A Windows lock keeps other programs from reading or writing the bytes it
+  // covers: it covers one byte far past the end of any image. Windows changes
+  // no lock's mode, so a held one is let go first.
+  OVERLAPPED far_byte{};
+  far_byte.OffsetHigh = 0x7FFFFFFF;
+  UnlockFileEx(handle_of(native_), 0, 1, 0, &far_byte);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == host_lock_mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(handle_of(native_), flags, 0, 1, 0, &far_byte)) return host_lock_result::locked;
+  DWORD error = GetLastError();
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? host_lock_result::busy
+                                                                     : host_lock_result::unsupported;
+}
+
+bool host_file::is_file_at(const std::string& path) const {
+  BY_HANDLE_FILE_INFORMATION held{};
+  if (native_ == closed || !GetFileInformationByHandle(handle_of(native_), &held)) return false;
+  HANDLE named_handle = CreateFileW(wide_from_utf8(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named_handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION named{};
+  bool known = GetFileInformationByHandle(named_handle, &named) != 0;
+  CloseHandle(named_handle);
+  return known && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
 }
 
 bool host_file::close() {

@@ -1,0 +1,174 @@
+#include "prodos/image_journal.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "host/host_entries.h"
+#include "host/host_file.h"
+#include "prodos/crc32.h"
+#include "prodos/image_file.h"
+
+namespace {
+
+constexpr std::array<uint8_t, 16> signature = {'P', 'R', 'O', 'D', 'I', 'S', 'K', ' ',
+                                               'J', 'O', 'U', 'R', 'N', 'A', 'L', '1'};
+constexpr size_t head_size = signature.size() + 8 + 4;  // signature, image length, record count
+constexpr size_t record_head_size = 8 + 4;                // offset, length
+constexpr size_t crc_size = 4;
+
+void put_number(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t get_number(std::span<const uint8_t> bytes, size_t at, int count) {
+  uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+  return value;
+}
+
+size_t piece_count(size_t length) { return (length + journal_piece_size - 1) / journal_piece_size; }
+
+std::span<const uint8_t> piece(std::span<const uint8_t> bytes, size_t index) {
+  size_t start = index * journal_piece_size;
+  return bytes.subspan(start, std::min(journal_piece_size, bytes.size() - start));
+}
+
+std::vector<uint32_t> piece_crcs(std::span<const uint8_t> bytes) {
+  std::vector<uint32_t> crcs;
+  for (size_t i = 0; i < piece_count(bytes.size()); ++i) crcs.push_back(crc32_of(piece(bytes, i)));
+  return crcs;
+}
+
+std::vector<uint8_t> file_bytes_at(const image_file& image, uint64_t offset, size_t length) {
+  std::vector<uint8_t> bytes(length);
+  image.read_at(offset, bytes.data(), length);
+  return bytes;
+}
+
+// A journal is at most the changed bytes, their checksums and its headings: one
+// much larger than twice its image is no journal of it, and is not read.
+std::optional<std::vector<uint8_t>> read_journal(const std::string& path, uint64_t image_length) {
+  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+  if (!file) return std::nullopt;
+  if (file->size() > 2 * image_length + 65536) return std::vector<uint8_t>{};
+  std::vector<uint8_t> bytes(static_cast<size_t>(file->size()));
+  if (file->read_at(0, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+  return bytes;
+}
+
+bool write_changes(image_file& image, const std::vector<image_change>& changes) {
+  for (const image_change& change : changes)
+    if (!image.write_at(change.offset, change.bytes.data(), change.bytes.size())) return false;
+  return image.sync();
+}
+
+bool remove_journal(const std::string& journal_path) {
+  if (host_path_status(journal_path).kind == host_entry_kind::missing) return true;
+  return host_remove_file(journal_path) && host_sync_folder_of(journal_path);
+}
+
+// Every piece of every record holds its old bytes or its new ones: the journal
+// was written for this image as it is.
+bool belongs_to(const image_file& image, const std::vector<journal_record>& records) {
+  for (const journal_record& record : records) {
+    std::vector<uint8_t> now = file_bytes_at(image, record.change.offset, record.change.bytes.size());
+    for (size_t i = 0; i < record.old_piece_crcs.size(); ++i) {
+      std::span<const uint8_t> held = piece(now, i);
+      bool is_new = std::equal(held.begin(), held.end(), piece(record.change.bytes, i).begin());
+      if (!is_new && crc32_of(held) != record.old_piece_crcs[i]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string journal_path_of(const std::string& image_path) { return image_path + ".prodisk-journal"; }
+
+std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<journal_record>& records) {
+  std::vector<uint8_t> out(signature.begin(), signature.end());
+  put_number(out, image_length, 8);
+  put_number(out, records.size(), 4);
+  for (const journal_record& record : records) {
+    put_number(out, record.change.offset, 8);
+    put_number(out, record.change.bytes.size(), 4);
+    for (uint32_t crc : record.old_piece_crcs) put_number(out, crc, 4);
+    out.insert(out.end(), record.change.bytes.begin(), record.change.bytes.end());
+  }
+  put_number(out, crc32_of(out), 4);
+  return out;
+}
+
+std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_t> bytes, uint64_t image_length) {
+  if (bytes.size() < head_size + crc_size) return std::nullopt;
+  size_t body = bytes.size() - crc_size;
+  if (!std::equal(signature.begin(), signature.end(), bytes.begin())) return std::nullopt;
+  if (get_number(bytes, body, 4) != crc32_of(bytes.first(body))) return std::nullopt;
+  if (get_number(bytes, signature.size(), 8) != image_length) return std::nullopt;
+  uint64_t count = get_number(bytes, signature.size() + 8, 4);
+  std::vector<journal_record> records;
+  size_t at = head_size;
+  for (uint64_t n = 0; n < count; ++n) {
+    if (body - at < record_head_size) return std::nullopt;
+    uint64_t offset = get_number(bytes, at, 8);
+    size_t length = static_cast<size_t>(get_number(bytes, at + 8, 4));
+    at += record_head_size;
+    size_t crcs_size = piece_count(length) * crc_size;
+    if (body - at < crcs_size || body - at - crcs_size < length) return std::nullopt;
+    if (offset > image_length || image_length - offset < length) return std::nullopt;
+    journal_record record;
+    for (size_t i = 0; i < piece_count(length); ++i, at += crc_size)
+      record.old_piece_crcs.push_back(static_cast<uint32_t>(get_number(bytes, at, 4)));
+    record.change = {offset, std::vector<uint8_t>(bytes.begin() + static_cast<long>(at),
+                                                  bytes.begin() + static_cast<long>(at + length))};
+    records.push_back(std::move(record));
+    at += length;
+  }
+  if (at != body) return std::nullopt;
+  return records;
+}
+
+bool commit_through_journal(image_file& image, const std::string& image_path,
+                            const std::vector<image_change>& changes) {
+  if (changes.empty()) return true;
+  std::vector<journal_record> records;
+  for (const image_change& change : changes)
+    records.push_back({change, piece_crcs(file_bytes_at(image, change.offset, change.bytes.size()))});
+  std::vector<uint8_t> journal = encode_journal(image.size(), records);
+  records.clear();
+
+  // Until the journal and its name are on the disk, the image is not touched.
+  std::string journal_path = journal_path_of(image_path);
+  if (!remove_journal(journal_path)) return false;
+  host_file file;
+  bool whole = file.open(journal_path, host_open_mode::create_new) &&
+               file.write_at(0, journal.data(), journal.size()) && file.sync() && file.close() &&
+               host_sync_folder_of(journal_path);
+  if (!whole) {
+    (void)file.close();
+    (void)remove_journal(journal_path);
+    return false;
+  }
+  if (!write_changes(image, changes)) return false;  // the journal finishes it next time
+  return remove_journal(journal_path);
+}
+
+journal_recovery recover_from_journal(const std::string& image_path) {
+  std::string journal_path = journal_path_of(image_path);
+  if (host_path_status(journal_path).kind == host_entry_kind::missing) return journal_recovery::none;
+  std::unique_ptr<image_file> image = image_file::open_for_update(image_path);
+  if (!image) return journal_recovery::failed;
+  std::optional<std::vector<uint8_t>> journal = read_journal(journal_path, image->size());
+  if (!journal) return journal_recovery::failed;
+  std::optional<std::vector<journal_record>> records = decode_journal(*journal, image->size());
+  journal->clear();
+  bool replays = records && belongs_to(*image, *records);
+  if (replays) {
+    std::vector<image_change> changes;
+    for (journal_record& record : *records) changes.push_back(std::move(record.change));
+    if (!write_changes(*image, changes)) return journal_recovery::failed;
+  }
+  if (!image->close() || !remove_journal(journal_path)) return journal_recovery::failed;
+  return replays ? journal_recovery::replayed : journal_recovery::discarded;
+}

@@ -1,0 +1,68 @@
+// Writing a command's changes into its image so that a kill or a power cut at
+// any moment leaves the old volume or the new one.
+//
+// A redo journal beside the image, "<image>.prodisk-journal", carries every
+// byte the command changes, a checksum of what each 512-byte piece held
+// before, and a CRC32 over all of it. The image is written only once the
+// journal and its name are on the disk, and the journal is removed once the
+// image is. The next command to open the image, holding its lock, finds any
+// journal left behind: a whole one that belongs to the image is written into
+// it again (writing the same bytes twice changes nothing); a torn one, from a
+// command killed before it touched the image, is thrown away, and so is one
+// that does not belong: written for a file of another length, or where a piece
+// holds neither its old bytes nor its new ones (the image was replaced or
+// changed since). The cost follows the size of the change.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class image_file;
+
+// Bytes that a command puts at an offset of the image file.
+struct image_change {
+  uint64_t offset = 0;
+  std::vector<uint8_t> bytes;
+  bool operator==(const image_change&) const = default;
+};
+
+// A change as the journal keeps it: with the CRC32 of each 512-byte piece
+// (the last one may be shorter) of the bytes it replaces.
+struct journal_record {
+  image_change change;
+  std::vector<uint32_t> old_piece_crcs;
+  bool operator==(const journal_record&) const = default;
+};
+
+inline constexpr size_t journal_piece_size = 512;
+
+std::string journal_path_of(const std::string& image_path);
+
+// The journal's bytes: a signature, the image file's length, the records, the CRC32.
+std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<journal_record>& records);
+
+// The records of a whole journal written for an image file of `image_length`
+// bytes; nothing for a torn or foreign one (signature, CRC, length, or a record
+// that would reach past the image).
+std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_t> bytes, uint64_t image_length);
+
+// Writes the changes into `image` (the file at `image_path`, opened for update)
+// through the journal, and puts them on the disk. false when it could not:
+// before the journal was whole, the image is untouched and the journal gone;
+// after, the journal stays and the next open finishes the work.
+[[nodiscard]] bool commit_through_journal(image_file& image, const std::string& image_path,
+                                          const std::vector<image_change>& changes);
+
+enum class journal_recovery {
+  none,       // no journal: the image is as the last command left it
+  replayed,   // a whole journal was written into the image, then removed
+  discarded,  // a torn or foreign journal was removed; the image is as it was
+  failed,     // a journal is there but could not be replayed or removed
+};
+
+// What a command does first when a journal is beside the image, holding the
+// image's exclusive lock.
+journal_recovery recover_from_journal(const std::string& image_path);

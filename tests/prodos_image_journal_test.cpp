@@ -1,0 +1,118 @@
+// The journal of a write-back: its encoding, the refusal of every torn or
+// foreign journal, and what the next open does with one left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "prodos/crc32.h"
+#include "prodos/image_journal.h"
+#include "support/test_support.h"
+#include "support/volume_builder.h"
+
+using namespace test_support;
+
+namespace {
+
+constexpr uint64_t image_length = 16 * 512;
+
+// What blocks 2 and 7-9 of an 8 KB image become: one piece, then three.
+const std::vector<image_change> sample_changes = {
+    {1024, pattern_bytes(512, 3)},
+    {7 * 512, pattern_bytes(1536, 200)},
+};
+
+std::vector<journal_record> records_over(const std::vector<uint8_t>& old) {
+  std::vector<journal_record> records;
+  for (const image_change& change : sample_changes) {
+    journal_record record{change, {}};
+    for (size_t at = 0; at < change.bytes.size(); at += journal_piece_size)
+      record.old_piece_crcs.push_back(
+          crc32_of(std::span(old).subspan(change.offset + at, journal_piece_size)));
+    records.push_back(record);
+  }
+  return records;
+}
+
+std::vector<uint8_t> with_changes(std::vector<uint8_t> image, const std::vector<image_change>& changes) {
+  for (const image_change& change : changes)
+    std::copy(change.bytes.begin(), change.bytes.end(), image.begin() + static_cast<long>(change.offset));
+  return image;
+}
+
+const std::vector<uint8_t> old_image = pattern_bytes(image_length, 1);
+
+}  // namespace
+
+TEST(ImageJournal, RecordsComeBackAsWritten) {
+  std::vector<journal_record> records = records_over(old_image);
+  EXPECT_EQ(decode_journal(encode_journal(image_length, records), image_length), records);
+}
+
+TEST(ImageJournal, TornDamagedOrForeignJournalsAreRefused) {
+  std::vector<uint8_t> journal = encode_journal(image_length, records_over(old_image));
+  for (size_t length = 0; length < journal.size(); ++length)
+    ASSERT_FALSE(decode_journal(std::span(journal).first(length), image_length)) << "cut at " << length;
+  for (size_t at = 0; at < journal.size(); at += 37) {
+    std::vector<uint8_t> damaged = journal;
+    damaged[at] ^= 0x10;
+    ASSERT_FALSE(decode_journal(damaged, image_length)) << "byte " << at;
+  }
+  EXPECT_FALSE(decode_journal(journal, image_length + 512));  // written for another image
+  // A record that would reach past the image, even with a good CRC.
+  EXPECT_FALSE(decode_journal(encode_journal(4096, records_over(old_image)), 4096));
+}
+
+class JournalRecovery : public ::testing::Test {
+ protected:
+  void leave(const std::vector<uint8_t>& image, const std::vector<uint8_t>& journal_bytes) {
+    write_file(image_path, image);
+    write_file(journal_path_of(image_path), journal_bytes);
+  }
+
+  temp_folder folder;
+  std::string image_path = folder.file("disk.po");
+  std::vector<uint8_t> journal = encode_journal(image_length, records_over(old_image));
+  std::vector<uint8_t> new_image = with_changes(old_image, sample_changes);
+};
+
+TEST_F(JournalRecovery, NothingToDoWithoutAJournal) {
+  write_file(image_path, old_image);
+  EXPECT_EQ(recover_from_journal(image_path), journal_recovery::none);
+  EXPECT_EQ(read_file(image_path), old_image);
+}
+
+// Killed before the image was touched, halfway through, or after the last
+// write but before the journal was removed: the same new image each time.
+TEST_F(JournalRecovery, AWholeJournalFinishesTheWriteBackFromAnyPoint) {
+  std::vector<uint8_t> halfway = with_changes(old_image, {sample_changes[1]});
+  // The run's middle block not written yet.
+  std::copy_n(old_image.begin() + 8 * 512, 512, halfway.begin() + 8 * 512);
+  for (const std::vector<uint8_t>& found : {old_image, halfway, new_image}) {
+    leave(found, journal);
+    EXPECT_EQ(recover_from_journal(image_path), journal_recovery::replayed);
+    EXPECT_EQ(read_file(image_path), new_image);
+    EXPECT_FALSE(std::filesystem::exists(journal_path_of(image_path)));
+  }
+}
+
+TEST_F(JournalRecovery, ATornJournalIsThrownAwayAndTheImageKept) {
+  leave(old_image, std::vector<uint8_t>(journal.begin(), journal.end() - 1));
+  EXPECT_EQ(recover_from_journal(image_path), journal_recovery::discarded);
+  EXPECT_EQ(read_file(image_path), old_image);
+  EXPECT_FALSE(std::filesystem::exists(journal_path_of(image_path)));
+}
+
+// An image replaced or changed since its journal was written, where a piece
+// holds neither its old bytes nor its new ones: the journal is not its own.
+TEST_F(JournalRecovery, AJournalOfAnotherImageIsThrownAway) {
+  std::vector<uint8_t> other = pattern_bytes(image_length, 5);
+  std::vector<uint8_t> changed_since = new_image;
+  changed_since[8 * 512 + 3] ^= 0xFF;
+  for (const std::vector<uint8_t>& found : {other, changed_since}) {
+    leave(found, journal);
+    EXPECT_EQ(recover_from_journal(image_path), journal_recovery::discarded);
+    EXPECT_EQ(read_file(image_path), found);
+    EXPECT_FALSE(std::filesystem::exists(journal_path_of(image_path)));
+  }
+}
