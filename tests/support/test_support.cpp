@@ -142,18 +142,18 @@ temp_folder::temp_folder() {
 
 run_result run_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder,
                        const std::string& program_name) {
+  // Tests may run commands from several threads at once: everything the child
+  // needs is made before the fork, and no other child inherits this pipe.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program_name.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child == 0) {
     dup2(pipe_ends[1], STDOUT_FILENO);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
     if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program_name.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     execv(PRODISK_BINARY, argv.data());
     _exit(127);
   }

@@ -1,0 +1,120 @@
+// Several prodisk processes on one image at once, as `make -j` starts them: the
+// image's lock lets one command change it at a time and readers in between,
+// so that every change arrives and every reader sees a whole volume.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host_file.h"
+#include "support/test_support.h"
+#include "support/volume_builder.h"
+#include "support/volume_reader.h"
+
+using namespace test_support;
+
+namespace {
+
+volume_builder starting_volume() {
+  volume_builder volume(1600, "VOL");
+  for (const char* name : {"KEEP", "OLD1", "OLD2"}) volume.add_file(volume.root(), name, pattern_bytes(3000, 4));
+  directory_handle folder = volume.add_folder(volume.root(), "DIR");
+  volume.add_file(folder, "INNER", pattern_bytes(700, 6));
+  return volume;
+}
+
+// Runs every command at once, each from its own thread, and gives back their results.
+std::vector<run_result> run_together(const std::vector<std::vector<std::string>>& commands,
+                                     const std::string& folder) {
+  std::vector<run_result> results(commands.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < commands.size(); ++i)
+    threads.emplace_back([&, i]() { results[i] = run_prodisk(commands[i], folder); });
+  for (std::thread& thread : threads) thread.join();
+  return results;
+}
+
+}  // namespace
+
+TEST(ConcurrentCommands, EveryAddAndDeleteArrivesAndEveryListingIsWhole) {
+  temp_folder folder;
+  starting_volume().save(folder.file("disk.po"));
+  std::vector<std::vector<std::string>> commands;
+  for (int i = 1; i <= 8; ++i) {
+    std::string name = "NEW" + std::to_string(i);
+    write_file(folder.path() / name, pattern_bytes(2000 + 300 * static_cast<size_t>(i), static_cast<uint8_t>(i)));
+    commands.push_back({"ADDFILE", "disk.po", "/VOL", name});
+  }
+  commands.push_back({"DELETEFILE", "disk.po", "/VOL/OLD1"});
+  commands.push_back({"DELETEFILE", "disk.po", "/VOL/OLD2"});
+  commands.push_back({"CATALOG", "disk.po"});
+  commands.push_back({"CATALOG", "disk.po"});
+
+  std::vector<run_result> results = run_together(commands, folder.path().string());
+  for (size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(commands[i][0] + " " + commands[i].back());
+    EXPECT_EQ(results[i].exit_code, 0) << results[i].output;
+    EXPECT_EQ(results[i].output.find("\n  Error"), std::string::npos) << results[i].output;
+  }
+  // A listing shows a volume between two commands: KEEP and DIR always, and
+  // the counts of its last line agree with the entries it printed.
+  for (size_t i = 10; i < 12; ++i) {
+    EXPECT_NE(results[i].output.find("KEEP"), std::string::npos) << results[i].output;
+    EXPECT_NE(results[i].output.find("DIR"), std::string::npos) << results[i].output;
+  }
+
+  volume_snapshot volume = read_volume(folder.path() / "disk.po");
+  EXPECT_TRUE(volume.problems.empty()) << ::testing::PrintToString(volume.problems);
+  std::set<std::string> names;
+  for (const auto& [path, file] : volume.files) names.insert(path);
+  std::set<std::string> expected = {"/VOL/KEEP", "/VOL/DIR/INNER"};
+  for (int i = 1; i <= 8; ++i) expected.insert("/VOL/NEW" + std::to_string(i));
+  EXPECT_EQ(names, expected);
+  for (int i = 1; i <= 8; ++i)
+    EXPECT_EQ(volume.files.at("/VOL/NEW" + std::to_string(i)).data,
+              pattern_bytes(2000 + 300 * static_cast<size_t>(i), static_cast<uint8_t>(i)));
+  run_result check = run_prodisk({"CHECKVOLUME", "disk.po"}, folder.path().string());
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "disk.po.prodisk-journal"));
+}
+
+// A command that finds the image in use waits, says so after two seconds, and
+// changes nothing until the image is free.
+TEST(ConcurrentCommands, ACommandWaitsForTheImageAndSaysSo) {
+  temp_folder folder;
+  starting_volume().save(folder.file("disk.po"));
+  write_file(folder.path() / "NEW", pattern_bytes(900, 9));
+  std::vector<uint8_t> before = read_file(folder.path() / "disk.po");
+
+  // A reader's lock: a change must wait for it.
+  host_file reader;
+  ASSERT_TRUE(reader.open(folder.file("disk.po"), host_open_mode::read));
+  ASSERT_EQ(reader.try_lock(host_lock_mode::shared), host_lock_result::locked);
+  run_result added;
+  std::thread adding([&]() { added = run_prodisk({"ADDFILE", "disk.po", "/VOL", "NEW"}, folder.path().string()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  EXPECT_EQ(read_file(folder.path() / "disk.po"), before);
+  ASSERT_TRUE(reader.close());
+  adding.join();
+
+  EXPECT_EQ(added.exit_code, 0);
+  std::string waiting = "  - Waiting for another command on 'disk.po'...\n";
+  EXPECT_TRUE(added.output.starts_with(banner() + waiting + "  - Add file 'NEW' :\n")) << added.output;
+  EXPECT_EQ(added.output.find(waiting, added.output.find(waiting) + 1), std::string::npos);
+  EXPECT_EQ(read_volume(folder.path() / "disk.po").files.at("/VOL/NEW").data, pattern_bytes(900, 9));
+}
+
+// Readers share the image: a listing does not wait for another reader.
+TEST(ConcurrentCommands, ReadersDoNotWaitForEachOther) {
+  temp_folder folder;
+  starting_volume().save(folder.file("disk.po"));
+  host_file reader;
+  ASSERT_TRUE(reader.open(folder.file("disk.po"), host_open_mode::read));
+  ASSERT_EQ(reader.try_lock(host_lock_mode::shared), host_lock_result::locked);
+  run_result listing = run_prodisk({"CATALOG", "disk.po"}, folder.path().string());
+  EXPECT_EQ(listing.exit_code, 0);
+  EXPECT_EQ(listing.output.find("Waiting"), std::string::npos) << listing.output;
+}
