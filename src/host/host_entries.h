@@ -30,6 +30,9 @@ host_entry_status host_path_status(const std::string& path);
 bool host_remove_file(const std::string& path);
 // Renames `from` to `to`, replacing a file that is at `to`.
 bool host_rename_replacing(const std::string& from, const std::string& to);
+// Whether a rename may replace a file that some program holds open: POSIX
+// hosts allow it; Windows refuses while any handle to the file is open.
+bool host_replaces_open_files();
 bool host_make_folder(const std::string& path);
 // Puts the names of the folder that holds `path` on the disk, so that a file
 // made, renamed or removed there stays so after a power cut. Windows file

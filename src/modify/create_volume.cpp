@@ -168,7 +168,13 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
   host_file_writer writer;
   writer.make_durable();
   uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
-  if (writer.open(image_path) != host_write_ok || !writer.write_at(0, used) || writer.finish(length) != host_write_ok) {
+  bool written = writer.open(image_path) == host_write_ok && writer.write_at(0, used);
+  // The lock is held over the rename where the host allows it: a command
+  // waiting for the old image then finds the new one in its place. Windows
+  // replaces no open file; there a command that opened the old image in the
+  // meantime makes the rename fail, and the old image stays.
+  if (!host_replaces_open_files()) old_image.reset();
+  if (!written || writer.finish(length) != host_write_ok) {
     report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
     return nullptr;
   }

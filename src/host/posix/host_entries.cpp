@@ -30,6 +30,8 @@ bool host_rename_replacing(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool host_replaces_open_files() { return true; }
+
 bool host_sync_folder_of(const std::string& path) {
   size_t name_start = path.rfind('/');
   std::string folder = name_start == std::string::npos ? "." : path.substr(0, name_start + 1);

@@ -35,6 +35,8 @@ bool host_rename_replacing(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool host_replaces_open_files() { return false; }
+
 bool host_sync_folder_of(const std::string& path) {
   if (host_write_watcher() != nullptr) host_write_watcher()->folder_synced(path);
   return true;
