@@ -26,9 +26,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 120 wineserver -w
 fi
 
-wineserver -p </dev/null >/dev/null 2>&1
+# A server left running for this prefix (an earlier run by hand) serves as well.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 timeout 120 wine wineboot </dev/null >/dev/null 2>&1
 
 cd "$build"
-timeout 1500 ctest --output-on-failure --no-tests=error -j "$jobs"
+# The shards spend much of their time starting processes: twice as many side
+# by side as there are processors keeps them busy.
+timeout 1500 ctest --output-on-failure --no-tests=error -j "$((jobs * 2))"

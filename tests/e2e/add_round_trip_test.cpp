@@ -60,7 +60,7 @@ struct host_tree {
 host_tree read_tree(const fs::path& root) {
   host_tree tree;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    std::string relative = fs::relative(entry.path(), root).string();
+    std::string relative = fs::relative(entry.path(), root).generic_string();  // with '/' on every host
     if (entry.is_directory()) {
       tree.folders.push_back(relative);
     } else if (entry.path().filename() == "_FileInformation.txt") {

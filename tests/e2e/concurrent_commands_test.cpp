@@ -118,3 +118,25 @@ TEST(ConcurrentCommands, ReadersDoNotWaitForEachOther) {
   EXPECT_EQ(listing.exit_code, 0);
   EXPECT_EQ(listing.output.find("Waiting"), std::string::npos) << listing.output;
 }
+
+#ifndef _WIN32
+// Holds on POSIX hosts, where a shell gives a command a file size limit: the
+// journal cannot be written whole, as on a full disk. The command says so, and
+// the image keeps the old volume.
+TEST(WriteFailures, AJournalThatCannotBeWrittenLeavesTheOldVolume) {
+  temp_folder folder;
+  starting_volume().save(folder.file("disk.po"));
+  write_file(folder.path() / "KEEP#060000", pattern_bytes(40000, 8));
+  std::vector<uint8_t> before = read_file(folder.path() / "disk.po");
+  // 32 KB: the journal of a 40 KB file does not fit; the image's blocks below
+  // it hold nothing that changes. SIGXFSZ ignored, a write past it fails.
+  std::string command = "ulimit -f 64; trap '' XFSZ; exec '" + std::string(prodisk_binary()) +
+                        "' REPLACEFILE disk.po /VOL KEEP#060000";
+  run_result replaced = run_program("/bin/sh", {"sh", "-c", command}, folder.path().string());
+  EXPECT_EQ(replaced.exit_code, 5) << replaced.output;
+  EXPECT_NE(replaced.output.find("  Error : Impossible to write Prodos image 'disk.po'.\n"), std::string::npos)
+      << replaced.output;
+  EXPECT_EQ(read_file(folder.path() / "disk.po"), before);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "disk.po.prodisk-journal"));
+}
+#endif

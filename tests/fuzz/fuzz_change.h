@@ -1,8 +1,8 @@
 // What the targets of the commands that change a volume share. Each input is
 // loaded as a ".po" image; an image the commands refuse (not a ProDOS volume)
 // is left alone, as the program does. The command runs inside a write fence
-// (write_guard.h) whose only opening is the image file itself: it may rewrite
-// the image and nothing else. Afterwards the written image must load again.
+// (write_guard.h) whose only openings are the image file and its journal: it
+// may rewrite the image and nothing else. Afterwards the written image must load again.
 //
 // The folders and files the commands work on are chosen from the image's own
 // entries by a few bytes of the input, so that the fuzzer steers them.
@@ -16,6 +16,7 @@
 
 #include "fuzz/fuzz_session.h"
 #include "fuzz/write_guard.h"
+#include "prodos/image_journal.h"
 #include "prodos/volume_signature.h"
 #include "prodos/entry_path.h"
 #include "support/object_registry.h"
@@ -55,6 +56,7 @@ void run(const uint8_t* data, size_t size, command_type command, block_lists lis
   auto image = fuzz_session::load_input(data, size, lists);
   if (image && holds_prodos_volume(*image)) {
     write_guard::raise(fuzz_session::the_scratch().image_path);
+    write_guard::raise(journal_path_of(fuzz_session::the_scratch().image_path));
     if (write_ahead) allow_write_ahead(*image);
     command(*image, choices{data, size});
     write_guard::lower();

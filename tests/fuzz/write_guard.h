@@ -1,4 +1,4 @@
-// A fence around what extraction writes. The extraction target is linked with
+// A fence around what extraction (or a change) writes. The extraction target is linked with
 // -Wl,--wrap for every libc call through which the code can create, change or
 // remove a host file (see CMakeLists.txt); while the fence is up, each such call
 // whose path lies outside the fenced folder aborts before it happens, so that a
@@ -16,19 +16,26 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace write_guard {
 
-inline std::filesystem::path& fenced_folder() {
-  static std::filesystem::path folder;
-  return folder;
+// The paths (folders or single files) that calls may write while the fence is up.
+inline std::vector<std::filesystem::path>& fenced_paths() {
+  static std::vector<std::filesystem::path> paths;
+  return paths;
 }
 
-inline void raise(const std::filesystem::path& folder) { fenced_folder() = folder.lexically_normal(); }
-inline void lower() { fenced_folder().clear(); }
+inline void raise(const std::filesystem::path& path) { fenced_paths().push_back(path.lexically_normal()); }
+inline void lower() { fenced_paths().clear(); }
 
 // Relative paths are taken from the current folder; ".." is resolved in the text
 // alone, which is exact because extraction makes no symbolic links.
+inline bool inside(const std::string& normal, const std::string& fence) {
+  return normal == fence || (normal.size() > fence.size() && normal.compare(0, fence.size(), fence) == 0 &&
+                             (fence.back() == '/' || normal[fence.size()] == '/'));
+}
+
 inline bool inside_fence(int directory_fd, const char* path) {
   if (path == nullptr) return false;
   std::filesystem::path target(path);
@@ -37,15 +44,15 @@ inline bool inside_fence(int directory_fd, const char* path) {
     target = std::filesystem::current_path() / target;
   }
   std::string normal = target.lexically_normal().string();
-  std::string fence = fenced_folder().string();
-  return normal == fence || (normal.size() > fence.size() && normal.compare(0, fence.size(), fence) == 0 &&
-                             (fence.back() == '/' || normal[fence.size()] == '/'));
+  for (const std::filesystem::path& fence : fenced_paths())
+    if (inside(normal, fence.string())) return true;
+  return false;
 }
 
 inline void check(const char* call, int directory_fd, const char* path) {
-  if (fenced_folder().empty() || inside_fence(directory_fd, path)) return;
+  if (fenced_paths().empty() || inside_fence(directory_fd, path)) return;
   std::fprintf(stderr, "write_guard: %s(\"%s\") lies outside %s\n", call, path ? path : "(null)",
-               fenced_folder().c_str());
+               fenced_paths().front().c_str());
   std::abort();
 }
 

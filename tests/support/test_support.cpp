@@ -21,6 +21,8 @@
 
 namespace test_support {
 
+const char* prodisk_binary() { return PRODISK_BINARY; }
+
 #ifdef _WIN32
 namespace {
 
@@ -110,17 +112,31 @@ run_result run_prodisk(const std::vector<std::string>& arguments, const std::str
 
 measured_run run_prodisk_measured(const std::vector<std::string>& arguments, const std::string& working_folder) {
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE null_output = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                   OPEN_EXISTING, 0, nullptr);
+  // Output goes to a file that vanishes when closed, not to NUL: the C
+  // run-time leaves standard output unbuffered on a device, and a listing of a
+  // hundred thousand lines would then take a system call for each.
+  std::wstring output_path = (std::filesystem::temp_directory_path() /
+                              ("prodisk-output-" + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(GetTickCount64())))
+                                 .wstring();
+  HANDLE null_output = CreateFileW(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   &inherited, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   started_process child = start_prodisk(arguments, working_folder, "prodisk", null_output);
   CloseHandle(null_output);
   measured_run result;
   if (!child.started) return result;
-  WaitForSingleObject(child.process.hProcess, INFINITE);
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  if (GetProcessMemoryInfo(child.process.hProcess, &counters, sizeof counters))
-    result.peak_kilobytes = static_cast<long>(counters.PeakWorkingSetSize / 1024);
+  // Asked while the child runs as well as after: wine may say nothing of a
+  // process that has ended.
+  SIZE_T peak = 0;
+  bool running = true;
+  while (running) {
+    running = WaitForSingleObject(child.process.hProcess, 5) == WAIT_TIMEOUT;
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(child.process.hProcess, &counters, sizeof counters))
+      peak = std::max(peak, counters.PeakWorkingSetSize);
+  }
+  result.peak_kilobytes = static_cast<long>(peak / 1024);
   result.exit_code = finish(child);
   return result;
 }
@@ -142,11 +158,17 @@ temp_folder::temp_folder() {
 
 run_result run_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder,
                        const std::string& program_name) {
+  std::vector<std::string> words{program_name};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run_program(PRODISK_BINARY, words, working_folder);
+}
+
+run_result run_program(const std::string& program, const std::vector<std::string>& words,
+                       const std::string& working_folder) {
   // Tests may run commands from several threads at once: everything the child
   // needs is made before the fork, and no other child inherits this pipe.
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program_name.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -154,7 +176,7 @@ run_result run_prodisk(const std::vector<std::string>& arguments, const std::str
   if (child == 0) {
     dup2(pipe_ends[1], STDOUT_FILENO);
     if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(127);
-    execv(PRODISK_BINARY, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(pipe_ends[1]);

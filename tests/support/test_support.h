@@ -25,6 +25,16 @@ run_result run_prodisk(const std::vector<std::string>& arguments,
                        const std::string& working_folder = "",
                        const std::string& program_name = "prodisk");
 
+// Where the built prodisk is, for a test that starts it its own way.
+const char* prodisk_binary();
+
+#ifndef _WIN32
+// Any program, its words (the first is its name) as they are; output and exit
+// code as run_prodisk gives them.
+run_result run_program(const std::string& program, const std::vector<std::string>& words,
+                       const std::string& working_folder = "");
+#endif
+
 struct measured_run {
   int exit_code = -1;
   long peak_kilobytes = 0;  // the child's peak resident memory (getrusage)
