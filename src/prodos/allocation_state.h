@@ -41,5 +41,8 @@ struct allocation_state {
   // Per block: 1 once this run has released it (it may still be reached from
   // what the file holds); empty until the first release.
   std::vector<uint8_t> released;
+  // Per block: 1 once this run has claimed it; empty until the first claim. A
+  // block claimed and never released was free and used by nothing at loading.
+  std::vector<uint8_t> claimed;
   std::unordered_map<int, free_slot_hint> free_slots;  // by directory key block
 };

@@ -190,9 +190,12 @@ std::vector<int> allocate_blocks(prodos_image& image, int count) {
   }
 
   zeroed_table<uint8_t>& in_use = ownership(image);
+  std::vector<uint8_t>& claimed = image.allocation.claimed;
+  if (claimed.empty()) claimed.assign(static_cast<size_t>(image.block_count), 0);
   for (int block : blocks) {
     image.free_map[static_cast<size_t>(block)] = 0;
     in_use[static_cast<size_t>(block)] = 1;
+    claimed[static_cast<size_t>(block)] = 1;
   }
   image.free_block_count -= count;
   update_bitmap(image, blocks, false);

@@ -23,20 +23,22 @@ uint64_t block_offset(const prodos_image& image, int block) {
   return static_cast<uint64_t>(image.header_size) + static_cast<uint64_t>(block) * block_size;
 }
 
-// Runs of consecutive changed blocks, one change each: adding a large file
-// changes thousands of neighbouring blocks.
-std::vector<image_change> changed_block_runs(const prodos_image& image) {
+// Runs of consecutive changed blocks for which `wanted` holds, one change
+// each: adding a large file changes thousands of neighbouring blocks.
+template <typename block_filter>
+std::vector<image_change> changed_block_runs(const prodos_image& image, block_filter wanted) {
   constexpr int longest_run = 256;
+  auto taken = [&](int block) { return image.block_modified[static_cast<size_t>(block)] && wanted(block); };
   std::vector<image_change> runs;
   int block = 0;
   while (block < image.block_count) {
-    if (!image.block_modified[static_cast<size_t>(block)]) {
+    if (!taken(block)) {
       ++block;
       continue;
     }
     image_change run{block_offset(image, block), {}};
     int first = block;
-    while (block < image.block_count && block - first < longest_run && image.block_modified[static_cast<size_t>(block)]) {
+    while (block < image.block_count && block - first < longest_run && taken(block)) {
       // A changed block is always in the cache: write_block put it there.
       const uint8_t* bytes = image.blocks->block(block);
       run.bytes.insert(run.bytes.end(), bytes, bytes + block_size);
@@ -45,6 +47,15 @@ std::vector<image_change> changed_block_runs(const prodos_image& image) {
     runs.push_back(std::move(run));
   }
   return runs;
+}
+
+// A block this run claimed and never released was free and used by nothing
+// when the volume was loaded: nothing in the old volume reaches it.
+bool unreached_by_old_volume(const prodos_image& image, int block) {
+  const std::vector<uint8_t>& claimed = image.allocation.claimed;
+  const std::vector<uint8_t>& released = image.allocation.released;
+  size_t slot = static_cast<size_t>(block);
+  return !claimed.empty() && claimed[slot] != 0 && (released.empty() || released[slot] == 0);
 }
 
 }  // namespace
@@ -205,10 +216,20 @@ int write_image(prodos_image& image) {
     return 1;
   };
   // New files' blocks first, and on the disk, before the entries and the
-  // bitmap that lead to them. A late failure shows when their file closes.
+  // bitmap that lead to them. A late failure shows when their file closes. A
+  // command that writes ahead (adding) writes its other new blocks, such as
+  // the new files' index blocks, with them; every block of the old volume
+  // goes through the journal.
   bool wrote_ahead = image.blocks->writes_ahead();
-  if (!image.blocks->finish_writes() || (wrote_ahead && !file->sync())) return report_failure();
-  std::vector<image_change> changes = changed_block_runs(image);
+  if (!image.blocks->finish_writes()) return report_failure();
+  if (wrote_ahead) {
+    auto unreached = [&image](int block) { return unreached_by_old_volume(image, block); };
+    for (const image_change& run : changed_block_runs(image, unreached))
+      if (!file->write_at(run.offset, run.bytes.data(), run.bytes.size())) return report_failure();
+    if (!file->sync()) return report_failure();
+  }
+  auto journaled = [&image, wrote_ahead](int block) { return !wrote_ahead || !unreached_by_old_volume(image, block); };
+  std::vector<image_change> changes = changed_block_runs(image, journaled);
   if (!commit_through_journal(*file, image.image_file_path, changes) || !file->close()) return report_failure();
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
   return 0;
