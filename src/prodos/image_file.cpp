@@ -27,6 +27,7 @@ std::unique_ptr<image_file> image_file::open_for_update(const std::string& path)
 }
 
 size_t image_file::read_at(uint64_t offset, uint8_t* destination, size_t length) const {
+  if (length == 0) return 0;  // an empty buffer may have no address at all
   long long got = file_.read_at(offset, destination, length);
   // The end of the file or an error: the rest reads as zeros.
   size_t done = got > 0 ? static_cast<size_t>(got) : 0;
