@@ -7,6 +7,7 @@
 #include "inspect/catalog_order.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/entry_path.h"
+#include "prodos/directory_layout.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/json_writer.h"
@@ -14,12 +15,8 @@
 
 namespace {
 
-// Where the volume directory header keeps its creation date and time (block 2).
+// The volume directory's key block, which holds the volume header.
 constexpr int volume_directory_key_block = 2;
-constexpr size_t volume_creation_date_offset = 28;
-// Offsets inside a 39-byte entry.
-constexpr size_t entry_creation_date_offset = 24;
-constexpr size_t entry_modification_date_offset = 33;
 // Finder information in the key block of an extended file: two 18-byte entries.
 constexpr size_t finder_info_offset = 8;
 constexpr size_t finder_info_size = 18;
@@ -143,9 +140,9 @@ struct entry_objects {
     write_access(json, entry.access);
     size_t place = static_cast<size_t>(entry.entry_offset);
     write_moment(json, "created", entry.file_creation_date, entry.file_creation_time,
-                 {image, entry.block_location, place + entry_creation_date_offset});
+                 {image, entry.block_location, place + entry_creation_words});
     write_moment(json, "modified", entry.file_modification_date, entry.file_modification_time,
-                 {image, entry.block_location, place + entry_modification_date_offset});
+                 {image, entry.block_location, place + entry_modification_words});
     json.member("version_created", entry.version_created);
     json.member("min_version", entry.min_version);
   }
@@ -171,7 +168,7 @@ void write_volume_json(const prodos_image& image, json_writer& json) {
   json.member("folder_count", folder_list_count());
   write_access(json, header.access);
   write_moment(json, "created", header.volume_creation_date, header.volume_creation_time,
-               {image, volume_directory_key_block, volume_creation_date_offset});
+               {image, volume_directory_key_block, header_creation_words});
   json.member("version_created", header.version_created);
   json.member("min_version", header.min_version);
   json.end_object();

@@ -14,7 +14,9 @@ inline constexpr int directory_first_slot = 4;  // the first entry of a block th
 inline constexpr size_t entry_kind_and_length = 0;  // storage type << 4 | name length
 inline constexpr size_t entry_name_field = 1;       // 15 bytes, upper case
 inline constexpr size_t entry_key_block = 17;
+inline constexpr size_t entry_creation_words = 24;  // date, then time
 inline constexpr size_t entry_lowercase_word = 28;
+inline constexpr size_t entry_modification_words = 33;  // date, then time
 inline constexpr size_t entry_header_pointer = 37;  // key block of the holding directory
 
 // Within a directory's key block (the header is the first slot, from byte 4).
@@ -22,6 +24,7 @@ inline constexpr size_t header_kind_and_length = 4;
 inline constexpr size_t header_name_field = 5;
 inline constexpr size_t volume_modification_words = 22;  // date, then time
 inline constexpr size_t volume_lowercase_word = 26;
+inline constexpr size_t header_creation_words = 28;  // date, then time
 inline constexpr size_t folder_lowercase_word = 32;
 inline constexpr size_t header_entry_length = 35;
 inline constexpr size_t header_entries_per_block = 36;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "prodos/encoded_disk_io.h"
@@ -230,7 +231,7 @@ int write_image(prodos_image& image) {
   }
   auto journaled = [&image, wrote_ahead](int block) { return !wrote_ahead || !unreached_by_old_volume(image, block); };
   std::vector<image_change> changes = changed_block_runs(image, journaled);
-  if (!commit_through_journal(*file, image.image_file_path, changes) || !file->close()) return report_failure();
+  if (!commit_through_journal(*file, image.image_file_path, std::move(changes)) || !file->close()) return report_failure();
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "host/host_entries.h"
 #include "host/host_file.h"
@@ -57,9 +58,9 @@ std::optional<std::vector<uint8_t>> read_journal(const std::string& path, uint64
   return bytes;
 }
 
-bool write_changes(image_file& image, const std::vector<image_change>& changes) {
-  for (const image_change& change : changes)
-    if (!image.write_at(change.offset, change.bytes.data(), change.bytes.size())) return false;
+bool write_changes(image_file& image, const std::vector<journal_record>& records) {
+  for (const journal_record& record : records)
+    if (!image.write_at(record.change.offset, record.change.bytes.data(), record.change.bytes.size())) return false;
   return image.sync();
 }
 
@@ -129,14 +130,14 @@ std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_
   return records;
 }
 
-bool commit_through_journal(image_file& image, const std::string& image_path,
-                            const std::vector<image_change>& changes) {
+bool commit_through_journal(image_file& image, const std::string& image_path, std::vector<image_change> changes) {
   if (changes.empty()) return true;
   std::vector<journal_record> records;
-  for (const image_change& change : changes)
-    records.push_back({change, piece_crcs(file_bytes_at(image, change.offset, change.bytes.size()))});
+  for (image_change& change : changes) {
+    std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, change.offset, change.bytes.size()));
+    records.push_back({std::move(change), std::move(old_crcs)});
+  }
   std::vector<uint8_t> journal = encode_journal(image.size(), records);
-  records.clear();
 
   // Until the journal and its name are on the disk, the image is not touched.
   std::string journal_path = journal_path_of(image_path);
@@ -150,7 +151,7 @@ bool commit_through_journal(image_file& image, const std::string& image_path,
     (void)remove_journal(journal_path);
     return false;
   }
-  if (!write_changes(image, changes)) return false;  // the journal finishes it next time
+  if (!write_changes(image, records)) return false;  // the journal finishes it next time
   return remove_journal(journal_path);
 }
 
@@ -164,11 +165,7 @@ journal_recovery recover_from_journal(const std::string& image_path) {
   std::optional<std::vector<journal_record>> records = decode_journal(*journal, image->size());
   journal->clear();
   bool replays = records && belongs_to(*image, *records);
-  if (replays) {
-    std::vector<image_change> changes;
-    for (journal_record& record : *records) changes.push_back(std::move(record.change));
-    if (!write_changes(*image, changes)) return journal_recovery::failed;
-  }
+  if (replays && !write_changes(*image, *records)) return journal_recovery::failed;
   if (!image->close() || !remove_journal(journal_path)) return journal_recovery::failed;
   return replays ? journal_recovery::replayed : journal_recovery::discarded;
 }

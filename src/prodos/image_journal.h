@@ -54,7 +54,7 @@ std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_
 // before the journal was whole, the image is untouched and the journal gone;
 // after, the journal stays and the next open finishes the work.
 [[nodiscard]] bool commit_through_journal(image_file& image, const std::string& image_path,
-                                          const std::vector<image_change>& changes);
+                                          std::vector<image_change> changes);
 
 enum class journal_recovery {
   none,       // no journal: the image is as the last command left it

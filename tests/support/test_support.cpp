@@ -248,9 +248,9 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
   write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-#ifdef _WIN32
-// The C run-time reads the zone from TZ with rules of its own, Win32 from the
-// system: the tests convert as the program does, through the host layer.
+// Through the host layer, as the program converts (on Windows the C run-time
+// reads the zone from TZ with rules of its own, Win32 from the system); the
+// host layer's own test pins these conversions to fixed instants.
 std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
   return host_time_of_local_calendar({year, month, day, hour, minute, second}).value_or(-1);
 }
@@ -266,25 +266,6 @@ std::tm local_calendar(std::time_t time) {
   result.tm_sec = local.second;
   return result;
 }
-#else
-std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
-
-std::tm local_calendar(std::time_t time) {
-  std::tm local{};
-  localtime_r(&time, &local);
-  return local;
-}
-#endif
 
 std::string with_host_separators(std::string path) {
 #ifdef _WIN32
