@@ -155,6 +155,13 @@ void print_table(const std::vector<bench_row>& rows, const std::map<std::string,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `prodisk_bench --volumes FOLDER` only writes the two volumes there, for
+  // measuring by hand.
+  if (argc == 3 && std::string(argv[1]) == "--volumes") {
+    bench::build_many_folders_volume((fs::path(argv[2]) / "many.po").string());
+    bench::build_one_big_folder_volume((fs::path(argv[2]) / "one.po").string());
+    return 0;
+  }
   std::string prodisk = argc > 1 ? argv[1] : PRODISK_BINARY;
   test_support::temp_folder folder;
   std::printf("Building the volumes in %s ...\n", folder.path().c_str());

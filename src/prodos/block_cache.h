@@ -30,10 +30,30 @@ class block_cache {
   // a block not read yet is not read from the file first.
   uint8_t* block_for_overwrite(int block);
 
+  // The block's bytes for one look: kept in the cache while it holds few
+  // blocks, otherwise read through the directory window without being kept
+  // (valid until the next read). For walking a directory chain: a sound
+  // volume's directories fit, and a hostile one cannot fill memory with them.
+  const uint8_t* passing_block(int block);
+  // Whether the block's bytes are at hand without a read.
+  bool holds(int block) const { return held_block(block) != nullptr; }
+
   // `count` consecutive blocks from `first` straight into `destination`,
   // without keeping them: for reading file contents once. Blocks already in the
   // cache (changed ones among them) are taken from it. All must lie in the image.
   void read_run(int first, int count, uint8_t* destination) const;
+
+  // Reads these blocks (all in the image) ahead of their use, in as few reads
+  // as pays: sorted, and neighbours at most `largest_prefetch_gap` blocks apart
+  // in one read, so that the index blocks of many entries scattered over the
+  // volume cost a read each at most, and no more bytes than they hold plus
+  // short gaps. They are held apart from the cache until drop_prefetched; a
+  // block asked for meanwhile is taken from them. Blocks held already are not
+  // read again.
+  void prefetch(std::vector<int> blocks);
+  // The prefetched block, or nullptr when it was not prefetched.
+  const uint8_t* prefetched(int block) const;
+  void drop_prefetched();
 
   // Writing ahead: blocks that nothing on the volume reaches yet (a new file's)
   // go to the file before the changed blocks, through a buffer that gathers
@@ -51,8 +71,11 @@ class block_cache {
 
  private:
   uint8_t* new_slot();
-  // The block's bytes in the read-ahead window, which is moved to it if needed.
+  // The block's bytes in the directory window, which is moved to it if needed.
   const uint8_t* window_block(int block) const;
+  // The block's bytes from wherever they are held (changed, queued,
+  // prefetched, window), or nullptr when they would have to be read.
+  const uint8_t* held_block(int block) const;
   // `length` bytes of the block area from `offset`, from the file or the decoded disk.
   void read_area(uint64_t offset, uint8_t* destination, size_t length) const;
 
@@ -69,13 +92,24 @@ class block_cache {
   block_slot_index cached_;
   std::vector<std::unique_ptr<uint8_t[]>> slabs_;  // storage, never moved or freed early
   int slab_slots_left_ = 0;
+  int cached_count_ = 0;
   int block_count_;
-  // The last stretch of the file read ahead of a block asked for: directory and
-  // index blocks of neighbouring entries usually lie close together, and one
-  // read of a few kilobytes costs hardly more than one of 512 bytes.
+  // The last stretch of the file read ahead of a block of a directory or of the
+  // bitmap: their neighbours are usually the next blocks of the same chain,
+  // and one read of a few kilobytes costs hardly more than one of 512 bytes.
   mutable std::unique_ptr<uint8_t[]> window_;
   mutable int window_first_ = 0;
   mutable int window_count_ = 0;
+  // The blocks of one prefetch: their numbers in ascending order, and their
+  // bytes in the same order. A load prefetches a few such sets in turn.
+  struct prefetched_set {
+    std::vector<int> blocks;
+    uint8_t* bytes;  // in the prefetch area
+  };
+  std::vector<prefetched_set> prefetched_;
+  std::unique_ptr<uint8_t[]> prefetch_area_;
+  size_t prefetch_area_used_ = 0;  // blocks
+  std::unique_ptr<uint8_t[]> run_buffer_;  // what one prefetching read brings in
   // Writing ahead: the queued run of consecutive blocks and its first block.
   // A block of the queue is read from it, not from the file.
   std::unique_ptr<image_file> writer_;

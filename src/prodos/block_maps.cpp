@@ -10,27 +10,12 @@ namespace {
 
 constexpr int pointers_per_index_block = 256;
 
-// Extended key block: the data fork mini-entry at 0, the resource fork's at 256.
-constexpr int data_fork_mini_entry = 0;
-constexpr int resource_fork_mini_entry = 256;
 constexpr int finder_info_1 = 8;
 constexpr int finder_info_2 = 26;
 
 bool is_fork_storage(int storage_type) {
   return storage_type == storage_seedling || storage_type == storage_sapling ||
          storage_type == storage_tree;
-}
-
-struct mini_entry {
-  int storage_type;
-  int key_block;
-  int blocks_used;
-  int eof;
-};
-
-mini_entry read_mini_entry(std::span<const uint8_t, block_size> key_block, int offset) {
-  const uint8_t* bytes = key_block.data() + offset;
-  return {bytes[0] & 0x0F, read_u16(bytes, 1), read_u16(bytes, 3), read_u24(bytes, 5)};
 }
 
 // Statistics of one fork: index blocks, allocated data blocks and holes, plus its
@@ -165,6 +150,11 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
 }
 
 }  // namespace
+
+mini_entry read_mini_entry(std::span<const uint8_t, block_size> key_block, int offset) {
+  const uint8_t* bytes = key_block.data() + offset;
+  return {bytes[0] & 0x0F, read_u16(bytes, 1), read_u16(bytes, 3), read_u24(bytes, 5)};
+}
 
 int fork_index_count(int storage_type, int length) {
   if (storage_type == storage_sapling) return 1;

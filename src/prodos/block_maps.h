@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "prodos/entry.h"
@@ -17,6 +18,18 @@ struct prodos_image;
 inline int index_pointer(const uint8_t* index_block, int i) {
   return index_block[i] | (index_block[256 + i] << 8);
 }
+
+// A fork's entry in an extended file's key block.
+struct mini_entry {
+  int storage_type;
+  int key_block;
+  int blocks_used;
+  int eof;
+};
+// Extended key block: the data fork's mini-entry at 0, the resource fork's at 256.
+inline constexpr int data_fork_mini_entry = 0;
+inline constexpr int resource_fork_mini_entry = 256;
+mini_entry read_mini_entry(std::span<const uint8_t, 512> key_block, int offset);
 
 // Number of index blocks a fork of this storage type and length carries.
 int fork_index_count(int storage_type, int length);

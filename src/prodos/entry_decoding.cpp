@@ -191,9 +191,7 @@ bool is_calendar_moment(const prodos_date& date, const prodos_time& time) {
   return date.day <= days && time.hour <= 23 && time.minute <= 59;
 }
 
-std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
-                                                          std::span<const uint8_t> entry_bytes,
-                                                          listing_memo* memo) {
+std::unique_ptr<file_descriptive_entry> decode_entry_record(std::span<const uint8_t> entry_bytes) {
   const uint8_t* bytes = entry_bytes.data();
   auto entry = std::make_unique<file_descriptive_entry>();
   entry->storage_type = bytes[0] >> 4;
@@ -216,7 +214,13 @@ std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& im
   entry->struct_size = entry_size;
 
   entry->file_name_case = apply_name_case(entry->file_name, entry->lowercase);
+  return entry;
+}
 
+std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
+                                                          std::span<const uint8_t> entry_bytes,
+                                                          listing_memo* memo) {
+  auto entry = decode_entry_record(entry_bytes);
   if (get_entry_block_usage(image, *entry, memo) != 0) return nullptr;
   return entry;
 }

@@ -12,6 +12,9 @@
 struct prodos_image;
 struct listing_memo;
 
+// Decodes one 39-byte entry as stored, without its block statistics.
+std::unique_ptr<file_descriptive_entry> decode_entry_record(std::span<const uint8_t> entry_bytes);
+
 // Decodes one 39-byte entry and computes its block statistics (with the load's
 // memo when one is given: see listing_memo). Returns nullptr after a message on
 // failure.

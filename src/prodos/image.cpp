@@ -150,6 +150,11 @@ std::span<const uint8_t, block_size> block_view(const prodos_image& image, int b
   return std::span<const uint8_t, block_size>(image.blocks->block(block), block_size);
 }
 
+std::span<const uint8_t, block_size> passing_block_view(const prodos_image& image, int block) {
+  if (!block_in_image(image, block)) return std::span<const uint8_t, block_size>(zero_block);
+  return std::span<const uint8_t, block_size>(image.blocks->passing_block(block), block_size);
+}
+
 void read_block_run(const prodos_image& image, int first, int count, uint8_t* destination) {
   // Only the blocks inside the image come from the file; the others are zeros.
   auto at = [&](int block) { return destination + static_cast<ptrdiff_t>(block - first) * block_size; };

@@ -109,6 +109,11 @@ std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode m
 // view stays valid as long as the image (a later write_block changes its bytes).
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block);
 
+// The same bytes for one look, valid until the next read from the image: kept
+// in the cache while it holds few blocks, read without being kept once it
+// holds many. For walking a directory chain.
+std::span<const uint8_t, block_size> passing_block_view(const prodos_image& image, int block);
+
 // `count` consecutive blocks from `first` into `destination` (512 count bytes),
 // read once without being kept: for copying file contents out. Blocks beyond
 // the image read as zeros.

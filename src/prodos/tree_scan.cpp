@@ -7,6 +7,7 @@
 #include "prodos/block_maps.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/image.h"
+#include "prodos/index_prefetch.h"
 #include "support/bytes.h"
 #include "support/object_registry.h"
 #include "support/text_compare.h"
@@ -20,6 +21,13 @@ constexpr int volume_directory_key_block = 2;
 // could otherwise chain thousands of levels whose paths, made when printed,
 // and recursive walks grow without bound.
 constexpr int deepest_scanned_folder = 256;
+
+// Entries whose blocks are read together, in block order. Measured on full
+// volumes: batches of 128 entries (and a prefetch area of 256 blocks) beat
+// larger ones, whose fewer reads cost less than the fresh memory they fill.
+constexpr size_t entries_per_batch = 128;
+// Folders whose key blocks are read together before their directories are walked.
+constexpr int folders_per_prefetch = 256;
 
 // Where a directory's entries go once they are decoded.
 struct directory_target {
@@ -35,6 +43,10 @@ struct scan_state {
   prodos_image& image;
   zeroed_table<uint8_t> walked;
   listing_memo listed;
+  // Entries decoded but not listed yet, in the order of decoding: the memo's
+  // sharing depends on the order in which entries are listed, and it stays
+  // the order of the walk.
+  std::vector<file_descriptive_entry*> unlisted;
 
   bool first_walk(int block) {
     if (!block_in_image(image, block)) return true;  // reads as zeros: ends its chain at once
@@ -49,9 +61,20 @@ void sort_by_name(std::vector<file_descriptive_entry*>& entries) {
   std::stable_sort(entries.begin(), entries.end(), entry_name_less);
 }
 
+// Works out the block statistics and lists of entries decoded in walk order,
+// in that order (the memo's sharing depends on it), with the blocks they will
+// read prefetched.
+void list_entry_blocks(scan_state& state) {
+  prefetch_index_blocks(state.image, state.unlisted);
+  for (file_descriptive_entry* entry : state.unlisted)
+    (void)get_entry_block_usage(state.image, *entry, &state.listed);
+  state.image.blocks->drop_prefetched();
+  state.unlisted.clear();
+}
+
 // Walks one directory chain from its key block and registers what it holds.
-// The blocks come from the image's cache: listing the folder's own entry has
-// just read the same chain.
+// The entries' block lists are worked out later, by batches (see
+// list_entry_blocks).
 void walk_directory(scan_state& state, int key_block, int entry_length, int entries_per_block,
                     const directory_target& target) {
   // Entries never overlap: a header that claims a shorter entry length is
@@ -60,30 +83,30 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
   int block = key_block;
   int first_position = 2;  // the header takes position 1 of the key block
   while (block != 0 && state.first_walk(block)) {
-    auto bytes = block_view(state.image, block);
+    const uint8_t* bytes = passing_block_view(state.image, block).data();
     int offset = block == key_block ? first_entry_offset : 4;
     for (int position = first_position; position <= entries_per_block; ++position) {
       // An entry that would run past the end of the block is not there to read.
       if (offset + entry_size > block_size) break;
-      auto entry = decode_file_entry(state.image, std::span<const uint8_t>(bytes.data() + offset, entry_size),
-                                     &state.listed);
-      if (entry) {
-        entry->block_location = block;
-        entry->entry_offset = offset;
-        entry->depth = target.depth;
-        entry->parent_directory = target.parent;
-        if (entry->storage_type == storage_subdirectory) {
-          target.folders->push_back(entry.get());
-          folder_list_add(std::move(entry));
-        } else if (entry->storage_type != storage_deleted) {
-          target.files->push_back(entry.get());
-          file_list_add(std::move(entry));
-        }
+      auto entry = decode_entry_record(std::span<const uint8_t>(bytes + offset, entry_size));
+      entry->block_location = block;
+      entry->entry_offset = offset;
+      entry->depth = target.depth;
+      entry->parent_directory = target.parent;
+      if (entry->storage_type == storage_subdirectory) {
+        state.unlisted.push_back(entry.get());
+        target.folders->push_back(entry.get());
+        folder_list_add(std::move(entry));
+      } else if (entry->storage_type != storage_deleted) {
+        state.unlisted.push_back(entry.get());
+        target.files->push_back(entry.get());
+        file_list_add(std::move(entry));
       }
       offset += step;
     }
     first_position = 1;
-    block = read_u16(bytes.data(), 2);
+    block = read_u16(bytes, 2);
+    if (state.unlisted.size() >= entries_per_batch) list_entry_blocks(state);
   }
   sort_by_name(*target.files);
   sort_by_name(*target.folders);
@@ -98,6 +121,22 @@ void scan_folder(scan_state& state, file_descriptive_entry& folder) {
   walk_directory(state, key_block, header.entry_length, header.entries_per_block, target);
 }
 
+// Before walking the folder at `position` of the registry: when its key block
+// is not at hand, the key blocks of the next folders to walk are read
+// together, in block order.
+void prefetch_key_blocks(scan_state& state, int position) {
+  const prodos_image& image = state.image;
+  int key_block = folder_list_get(position)->key_pointer_block;
+  if (!block_in_image(image, key_block) || image.blocks->holds(key_block)) return;
+  std::vector<int> key_blocks;
+  int end = std::min(folder_list_count(), position + folders_per_prefetch - 1);
+  for (int next = position; next <= end; ++next) {
+    int block = folder_list_get(next)->key_pointer_block;
+    if (block_in_image(image, block)) key_blocks.push_back(block);
+  }
+  image.blocks->prefetch(std::move(key_blocks));
+}
+
 }  // namespace
 
 bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_entry* b) {
@@ -106,7 +145,7 @@ bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_ent
 
 void scan_volume_tree(prodos_image& image, block_lists lists) {
   scan_state state{image, zeroed_table<uint8_t>(static_cast<size_t>(image.block_count)),
-                   listing_memo(image.block_count, lists)};
+                   listing_memo(image.block_count, lists), {}};
   if (lists == block_lists::marked) {
     block_ownership& owned = image.allocation.ownership;
     owned.in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));
@@ -122,7 +161,9 @@ void scan_volume_tree(prodos_image& image, block_lists lists) {
   for (int position = 1; position <= folder_list_count(); ++position) {
     file_descriptive_entry* folder = folder_list_get(position);
     if (folder->folder_scanned) continue;
+    prefetch_key_blocks(state, position);
     scan_folder(state, *folder);
     folder->folder_scanned = 1;
   }
+  list_entry_blocks(state);
 }
