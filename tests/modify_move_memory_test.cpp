@@ -28,13 +28,13 @@ TEST(MoveInMemory, FolderTreeTakesItsNewParentAndDepths) {
   file_descriptive_entry* u = find_folder_by_path(*image, "/VOL/T/U", lookup_silent);
   move_folder(*image, "/VOL/A/B", "/VOL/T/U");
   EXPECT_EQ(moved->parent_directory, u);
-  ASSERT_EQ(u->child_folders.size(), 1u);
-  EXPECT_EQ(u->child_folders[0], moved);
-  EXPECT_TRUE(find_folder_by_path(*image, "/VOL/A", lookup_silent)->child_folders.empty());
+  ASSERT_EQ(u->child_folders().size(), 1u);
+  EXPECT_EQ(u->child_folders()[0], moved);
+  EXPECT_TRUE(find_folder_by_path(*image, "/VOL/A", lookup_silent)->child_folders().empty());
   EXPECT_EQ(moved->depth, 3);
-  EXPECT_EQ(moved->child_folders[0]->depth, 4);
-  EXPECT_EQ(moved->child_folders[0]->child_files[0]->depth, 5);
-  EXPECT_EQ(find_file_by_path(*image, "/VOL/T/U/B/C/F"), moved->child_folders[0]->child_files[0]);
+  EXPECT_EQ(moved->child_folders()[0]->depth, 4);
+  EXPECT_EQ(moved->child_folders()[0]->child_files()[0]->depth, 5);
+  EXPECT_EQ(find_file_by_path(*image, "/VOL/T/U/B/C/F"), moved->child_folders()[0]->child_files()[0]);
   image.reset();
   registry_release_all();
 }

@@ -24,7 +24,7 @@ class TreeScanTest : public ::testing::Test {
 
   static std::vector<std::string> names(const std::vector<file_descriptive_entry*>& entries) {
     std::vector<std::string> result;
-    for (const auto* entry : entries) result.push_back(entry->file_name);
+    for (const auto* entry : entries) result.push_back(entry->file_name.str());
     return result;
   }
 
@@ -105,8 +105,8 @@ TEST_F(TreeScanTest, EmptyFolderHasNoChildren) {
   auto image = load(volume);
   ASSERT_TRUE(image);
   ASSERT_EQ(image->root_folders.size(), 1u);
-  EXPECT_TRUE(image->root_folders[0]->child_files.empty());
-  EXPECT_TRUE(image->root_folders[0]->child_folders.empty());
+  EXPECT_TRUE(image->root_folders[0]->child_files().empty());
+  EXPECT_TRUE(image->root_folders[0]->child_folders().empty());
   EXPECT_EQ(image->root_folders[0]->folder_scanned, 1);
 }
 

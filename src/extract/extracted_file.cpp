@@ -25,7 +25,7 @@ void finish_host_file(const std::string& path, const file_descriptive_entry& ent
 }  // namespace
 
 std::string extracted_file_name(const file_descriptive_entry& entry) {
-  return safe_host_name(entry.file_name_case) + type_suffix_text(entry.file_type, entry.file_aux_type);
+  return safe_host_name(entry.file_name_case()) + type_suffix_text(entry.file_type, entry.file_aux_type);
 }
 
 int write_extracted_file(const prodos_image& image, const file_contents& contents, const std::string& host_folder,
@@ -33,7 +33,7 @@ int write_extracted_file(const prodos_image& image, const file_contents& content
   const file_descriptive_entry& entry = *contents.source_entry;
   std::string data_path = join_host_path(host_folder, extracted_file_name(entry));
   if (copy_fork_to_host(image, contents.data_map, contents.data_length, data_path) != host_write_ok) {
-    report_error("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case.c_str(),
+    report_error("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case().c_str(),
                 data_path.c_str());
     return 1;
   }
@@ -44,7 +44,7 @@ int write_extracted_file(const prodos_image& image, const file_contents& content
     std::string resource_path = resource_fork_path(data_path);
     if (copy_fork_to_host(image, contents.resource_map, contents.resource_length, resource_path) != host_write_ok) {
       report_error("  Error : Can't create resource file '%s' on disk at location '%s'.\n",
-                  entry.file_name_case.c_str(), resource_path.c_str());
+                  entry.file_name_case().c_str(), resource_path.c_str());
       return 1;
     }
     finish_host_file(resource_path, entry);

@@ -77,14 +77,14 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
 // bounded however the image nests its folders.
 void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
                     const std::string& parent_host_folder) {
-  std::string host_folder = child_host_folder(parent_host_folder, folder.file_name_case);
+  std::string host_folder = child_host_folder(parent_host_folder, folder.file_name_case());
   if (make_host_folder_path(host_folder) != 0) {
     report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
     ++image.extract_error_count;
     return;
   }
   ++image.extract_folder_count;
-  extract_folder_contents(image, folder.child_files, folder.child_folders, host_folder);
+  extract_folder_contents(image, folder.child_files(), folder.child_folders(), host_folder);
 }
 
 void extract_volume(prodos_image& image, const std::string& output_folder) {

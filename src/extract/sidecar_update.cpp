@@ -38,7 +38,7 @@ std::string sidecar_path(const std::string& host_folder) {
 }
 
 std::string sidecar_key(const file_descriptive_entry& entry) {
-  return safe_host_name(entry.file_name_case);
+  return safe_host_name(entry.file_name_case());
 }
 
 std::string sidecar_line(const file_contents& contents) {

@@ -21,7 +21,7 @@ int name_column_width(int max_depth) { return 2 * max_depth + 20; }
 int deepest_folder_depth() {
   int deepest = 1;
   for (int position = 1; position <= folder_list_count(); ++position)
-    deepest = std::max(deepest, folder_list_get(position)->depth);
+    deepest = std::max<int>(deepest, folder_list_get(position)->depth);
   return deepest;
 }
 
@@ -41,7 +41,7 @@ void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth)
   // Built by hand, not by printf: a volume of thousands of files prints
   // thousands of these lines, and parsing the format dominated the listing.
   line_builder line(192);
-  line.text(indent(entry.depth)).text(entry.file_name_case.c_str());
+  line.text(indent(entry.depth)).text(entry.file_name_case().c_str());
   line.pad_to(static_cast<size_t>(name_column_width(max_depth)));
   line.text(file_type_text(entry.file_type)).text(forked ? '+' : ' ');
   line.text("  $").hex(entry.file_aux_type, 4);
@@ -104,7 +104,7 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
   std::printf("%sFile Path                  : %s\n", prefix_text, entry_path(image, entry).c_str());
   std::printf("%sName Length                : %d\n", prefix_text, entry.name_length);
   std::printf("%sFile Name                  : %s\n", prefix_text, entry.file_name.c_str());
-  std::printf("%sFile Name Case             : %s\n", prefix_text, entry.file_name_case.c_str());
+  std::printf("%sFile Name Case             : %s\n", prefix_text, entry.file_name_case().c_str());
   std::printf("%sLower Case                 : %04X\n", prefix_text, entry.lowercase);
   std::printf("-----\n");
   std::printf("%sStorage Type               : %02X\n", prefix_text, entry.storage_type);

@@ -115,7 +115,7 @@ struct entry_objects {
   void write_fields(const file_descriptive_entry& entry, const char* kind) const {
     json.member("kind", kind);
     json.member("path", entry_path(image, entry));
-    json.member("name", entry.file_name_case);
+    json.member("name", entry.file_name_case());
     json.member("stored_name", entry.file_name);
     json.member("name_length", entry.name_length);
     json.member("lowercase", static_cast<int>(entry.lowercase));

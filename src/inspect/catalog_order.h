@@ -11,8 +11,8 @@
 template <typename visitor>
 void visit_folder_in_catalog_order(const file_descriptive_entry& folder, visitor& visit) {
   visit.folder(folder);
-  for (const file_descriptive_entry* file : folder.child_files) visit.file(*file);
-  for (const file_descriptive_entry* child : folder.child_folders) visit_folder_in_catalog_order(*child, visit);
+  for (const file_descriptive_entry* file : folder.child_files()) visit.file(*file);
+  for (const file_descriptive_entry* child : folder.child_folders()) visit_folder_in_catalog_order(*child, visit);
 }
 
 template <typename visitor>

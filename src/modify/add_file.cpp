@@ -24,8 +24,8 @@ int report_space(const prodos_image& image, const file_block_plan& plan) {
 
 // The name must be new in the target folder, among its files and its folders.
 int check_name_is_free(const prodos_image& image, const file_descriptive_entry* folder, const std::string& name) {
-  const entry_array& files = folder != nullptr ? folder->child_files : image.root_files;
-  const entry_array& folders = folder != nullptr ? folder->child_folders : image.root_folders;
+  const entry_array& files = folder != nullptr ? folder->child_files() : image.root_files;
+  const entry_array& folders = folder != nullptr ? folder->child_folders() : image.root_folders;
   if (const file_descriptive_entry* file = entry_list_find(files, name)) {
     report_error("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
                 file->file_name.c_str());

@@ -58,7 +58,7 @@ void delete_folder(prodos_image& image, const std::string& path) {
   std::vector<file_descriptive_entry*> folders = folders_of_tree(*top);
   std::vector<file_descriptive_entry*> files;
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-    for (file_descriptive_entry* file : (*it)->child_files) {
+    for (file_descriptive_entry* file : (*it)->child_files()) {
       erase_from_directory(image, *file);
       files.push_back(file);
     }

@@ -87,7 +87,7 @@ file_descriptive_entry* create_subdirectory(prodos_image& image, file_descriptiv
     report_error("  Error : Invalid Prodos Folder name '%s'.\n", name.c_str());
     return nullptr;
   }
-  if (entry_list_find(parent != nullptr ? parent->child_files : image.root_files, name) != nullptr) {
+  if (entry_list_find(parent != nullptr ? parent->child_files() : image.root_files, name) != nullptr) {
     report_error("  Error : Invalid Prodos Folder name. The name is already used by a File '%s'.\n", name.c_str());
     return nullptr;
   }
@@ -128,7 +128,7 @@ folder_path_result make_folder_path(prodos_image& image, const std::string& path
   for (size_t i = 1; i < components.size(); ++i) {
     std::string name(components[i]);
     file_descriptive_entry* existing =
-        entry_list_find(current != nullptr ? current->child_folders : image.root_folders, name);
+        entry_list_find(current != nullptr ? current->child_folders() : image.root_folders, name);
     current = existing != nullptr ? existing : create_subdirectory(image, current, name, print_flag);
     if (current == nullptr) return result;
   }

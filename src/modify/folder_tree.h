@@ -11,6 +11,6 @@
 inline std::vector<file_descriptive_entry*> folders_of_tree(file_descriptive_entry& top) {
   std::vector<file_descriptive_entry*> folders{&top};
   for (size_t i = 0; i < folders.size(); ++i)
-    for (file_descriptive_entry* child : folders[i]->child_folders) folders.push_back(child);
+    for (file_descriptive_entry* child : folders[i]->child_folders()) folders.push_back(child);
   return folders;
 }

@@ -33,7 +33,7 @@ std::vector<int> blocks_freed_by(const prodos_image& image,
   std::vector<int> freed;
   zeroed_table<uint8_t> listed(block_count);
   for (const file_descriptive_entry* entry : leaving) {
-    const std::vector<int>& blocks = entry->tab_used_block;
+    const block_list& blocks = entry->tab_used_block;
     bool shared = std::any_of(blocks.begin(), blocks.end(), [&](int block) {
       return block_in_image(image, block) && staying[static_cast<size_t>(block)];
     });

@@ -25,7 +25,7 @@ void adjust_file_count(prodos_image& image, int key_block, int change) {
 
 holding_directory directory_of(prodos_image& image, file_descriptive_entry* folder) {
   if (folder == nullptr) return {nullptr, directory_key_block_of(nullptr), image.root_files, image.root_folders};
-  return {folder, directory_key_block_of(folder), folder->child_files, folder->child_folders};
+  return {folder, directory_key_block_of(folder), folder->child_files(), folder->child_folders()};
 }
 
 file_descriptive_entry* entry_named(const holding_directory& directory, const std::string& name,

@@ -30,8 +30,8 @@ move_target find_target(prodos_image& image, const std::string& target_path) {
 
 int depth_in(const file_descriptive_entry* folder) { return folder == nullptr ? 1 : folder->depth + 1; }
 
-const std::string& directory_name(const prodos_image& image, const file_descriptive_entry* folder) {
-  return folder == nullptr ? image.volume_header.volume_name_case : folder->file_name_case;
+std::string directory_name(const prodos_image& image, const file_descriptive_entry* folder) {
+  return folder == nullptr ? image.volume_header.volume_name_case : folder->file_name_case();
 }
 
 // An entry of the target with the moved entry's name stops the move.
@@ -123,7 +123,7 @@ bool move_folder_entry(prodos_image& image, const move_target& destination, file
   settle_entry(image, folder, target, *slot);
   for (file_descriptive_entry* moved : folders_of_tree(folder)) {
     moved->depth += shift;
-    for (file_descriptive_entry* file : moved->child_files) file->depth += shift;
+    for (file_descriptive_entry* file : moved->child_files()) file->depth += shift;
   }
   return true;
 }

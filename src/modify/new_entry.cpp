@@ -23,10 +23,10 @@ file_descriptive_entry* register_new_entry(prodos_image& image, file_descriptive
   if (added->storage_type == storage_subdirectory) {
     added->folder_scanned = 1;  // new and empty: nothing to scan
     folder_list_add(std::move(entry));
-    entry_list_insert(parent != nullptr ? parent->child_folders : image.root_folders, added);
+    entry_list_insert(parent != nullptr ? parent->child_folders() : image.root_folders, added);
   } else {
     file_list_add(std::move(entry));
-    entry_list_insert(parent != nullptr ? parent->child_files : image.root_files, added);
+    entry_list_insert(parent != nullptr ? parent->child_files() : image.root_files, added);
   }
   return added;
 }

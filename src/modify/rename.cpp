@@ -44,7 +44,7 @@ bool takes_new_name(prodos_image& image, const file_descriptive_entry& entry,
     report_error("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
     return false;
   }
-  if (new_name == entry.file_name_case) return false;
+  if (new_name == entry.file_name_case()) return false;
   if (entry_named(directory_holding(image, entry), stored_prodos_name(new_name), &entry) != nullptr) {
     report_error("  Error : Invalid Prodos name '%s'. The name is already used.\n", new_name.c_str());
     return false;
@@ -59,7 +59,6 @@ void rename_entry(prodos_image& image, file_descriptive_entry& entry, const new_
   entry_list_remove(list, &entry);
   entry.name_length = static_cast<int>(name.stored.size());
   entry.file_name = name.stored;
-  entry.file_name_case = name.typed;
   entry.lowercase = name.lowercase;
   entry_list_insert(list, &entry);
 

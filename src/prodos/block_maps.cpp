@@ -257,13 +257,12 @@ int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& en
       entry.resource_block = resource_usage.data_blocks;
       entry.index_block = data_usage.index_count + resource_usage.index_count;
       entry.sparse_block = data_usage.sparse_blocks + resource_usage.sparse_blocks;
-      entry.tab_used_block.clear();
-      entry.tab_used_block.reserve(1 + data_usage.used_blocks.size() + resource_usage.used_blocks.size());
-      entry.tab_used_block.push_back(entry.key_pointer_block);
-      entry.tab_used_block.insert(entry.tab_used_block.end(), data_usage.used_blocks.begin(),
-                                  data_usage.used_blocks.end());
-      entry.tab_used_block.insert(entry.tab_used_block.end(), resource_usage.used_blocks.begin(),
-                                  resource_usage.used_blocks.end());
+      std::vector<int> used;
+      used.reserve(1 + data_usage.used_blocks.size() + resource_usage.used_blocks.size());
+      used.push_back(entry.key_pointer_block);
+      used.insert(used.end(), data_usage.used_blocks.begin(), data_usage.used_blocks.end());
+      used.insert(used.end(), resource_usage.used_blocks.begin(), resource_usage.used_blocks.end());
+      entry.tab_used_block = used;
       return 0;
     }
     default:
@@ -283,7 +282,7 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
   if (memo->lists != block_lists::kept) {
     if (memo->in_use != nullptr)
       for (int block : entry.tab_used_block) memo->in_use->set_inside(block, 1);
-    std::vector<int>().swap(entry.tab_used_block);
+    entry.tab_used_block.clear();
   }
   return result;
 }

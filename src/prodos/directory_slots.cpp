@@ -41,8 +41,7 @@ int grow_directory(prodos_image& image, file_descriptive_entry& folder, free_slo
   write_u16(fresh.data(), previous_block_link, static_cast<uint32_t>(last));
   write_block(image, added, fresh.data());
 
-  if (block_in_image(image, folder.block_location) && folder.entry_offset >= 0 &&
-      folder.entry_offset + entry_size <= block_size) {
+  if (block_in_image(image, folder.block_location) && folder.entry_offset + entry_size <= block_size) {
     block_bytes parent = read_block(image, folder.block_location);
     uint8_t* entry = parent.data() + folder.entry_offset;
     write_u16(entry, entry_blocks_used, static_cast<uint32_t>(read_u16(entry, entry_blocks_used) + 1));

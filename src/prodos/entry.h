@@ -7,8 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "prodos/block_list.h"
+#include "prodos/prodos_name_text.h"
 
 // Its text "dd-Mon-yyyy" comes from prodos_date_text.
 // Bytes, not ints: a volume can hold hundreds of thousands of entries.
@@ -36,53 +40,91 @@ inline constexpr int storage_volume_header = 15;
 inline constexpr int entry_size = 39;
 inline constexpr int first_entry_offset = 43;  // key block: after the links and the header
 
+// The sorted arrays of a folder's entries (entry_lists.h).
+struct file_descriptive_entry;
+struct folder_children {
+  std::vector<file_descriptive_entry*> files;    // sorted by name
+  std::vector<file_descriptive_entry*> folders;  // sorted by name
+};
+
+// A folder's arrays, made when first used; a copy of an entry gets its own.
+class folder_children_holder {
+ public:
+  folder_children_holder() = default;
+  folder_children_holder(const folder_children_holder& other)
+      : children_(other.children_ ? std::make_unique<folder_children>(*other.children_) : nullptr) {}
+  folder_children_holder& operator=(const folder_children_holder& other) {
+    if (this != &other) children_ = other.children_ ? std::make_unique<folder_children>(*other.children_) : nullptr;
+    return *this;
+  }
+  folder_children_holder(folder_children_holder&&) noexcept = default;
+  folder_children_holder& operator=(folder_children_holder&&) noexcept = default;
+
+  folder_children* get() const { return children_.get(); }
+  folder_children& made() {
+    if (!children_) children_ = std::make_unique<folder_children>();
+    return *children_;
+  }
+
+ private:
+  std::unique_ptr<folder_children> children_;
+};
+
 // Its ProDOS path is made when it is needed, from its name and its parent
 // links (entry_path.h): a path per entry would grow with depth times entries.
+// A volume can hold hundreds of thousands of entries, so an entry keeps its
+// numbers in the widths the format gives them (block numbers are 16-bit), and
+// what only folders have lives apart.
 struct file_descriptive_entry {
-  // Entries come from a pool (support/fixed_size_pool.h): a big volume has
-  // hundreds of thousands of them.
+  // Entries come from a pool (support/fixed_size_pool.h).
   static void* operator new(size_t size);
   static void operator delete(void* entry, size_t size);
 
-  int storage_type = 0;
-  int name_length = 0;
-  std::string file_name;       // as stored, upper case, up to a NUL byte
-  std::string file_name_case;  // with the lower-case flags applied
-  uint16_t lowercase = 0;
-  uint8_t file_type = 0;
-  uint16_t file_aux_type = 0;
-  int key_pointer_block = 0;
-  int blocks_used = 0;
+  prodos_name_text file_name;  // as stored, upper case, up to a NUL byte
+  // With the lower-case flags applied: made when asked for.
+  std::string file_name_case() const;
+  file_descriptive_entry* parent_directory = nullptr;
   int eof_location = 0;
+  uint16_t lowercase = 0;
+  uint16_t file_aux_type = 0;
+  uint16_t key_pointer_block = 0;
+  uint16_t blocks_used = 0;
+  uint16_t header_pointer_block = 0;
+  uint8_t storage_type = 0;
+  uint8_t name_length = 0;
+  uint8_t file_type = 0;
+  uint8_t version_created = 0;
+  uint8_t min_version = 0;
+  uint8_t access = 0;
   prodos_date file_creation_date;
   prodos_time file_creation_time;
   prodos_date file_modification_date;
   prodos_time file_modification_time;
-  int version_created = 0;
-  int min_version = 0;
-  uint8_t access = 0;
+  static constexpr int struct_size = entry_size;
 
   // Block statistics and the list of every block the entry owns.
   int data_size = 0;
   int data_block = 0;
   int resource_size = 0;
   int resource_block = 0;
-  int index_block = 0;
   int sparse_block = 0;
-  std::vector<int> tab_used_block;
-
-  int header_pointer_block = 0;
-  int struct_size = entry_size;
+  uint16_t index_block = 0;
+  block_list tab_used_block;
 
   // Place in the tree, set by the scan and kept by the commands that change it.
-  int depth = 0;
-  int block_location = 0;
-  int entry_offset = 0;
-  int folder_scanned = 0;
-  file_descriptive_entry* parent_directory = nullptr;
-  std::vector<file_descriptive_entry*> child_files;    // sorted by name
-  std::vector<file_descriptive_entry*> child_folders;  // sorted by name
-  int delete_depth = 0;
+  uint16_t depth = 0;
+  uint16_t block_location = 0;
+  uint16_t entry_offset = 0;
+  uint8_t folder_scanned = 0;
+
+  // A folder's entries; a file has none.
+  std::vector<file_descriptive_entry*>& child_files() { return children_.made().files; }
+  std::vector<file_descriptive_entry*>& child_folders() { return children_.made().folders; }
+  const std::vector<file_descriptive_entry*>& child_files() const;
+  const std::vector<file_descriptive_entry*>& child_folders() const;
+
+ private:
+  folder_children_holder children_;
 };
 
 struct volume_directory_header {

@@ -211,9 +211,7 @@ std::unique_ptr<file_descriptive_entry> decode_entry_record(std::span<const uint
   entry->file_modification_date = date_at(bytes, entry_modification_date);
   entry->file_modification_time = time_at(bytes, entry_modification_time);
   entry->header_pointer_block = read_u16(bytes, entry_header_pointer);
-  entry->struct_size = entry_size;
 
-  entry->file_name_case = apply_name_case(entry->file_name, entry->lowercase);
   return entry;
 }
 

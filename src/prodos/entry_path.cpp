@@ -14,7 +14,7 @@ std::string entry_path(const prodos_image& image, const file_descriptive_entry& 
   std::string path = "/" + image.volume_header.volume_name_case;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     path += "/";
-    path += (*it)->file_name_case;
+    path += (*it)->file_name_case();
   }
   return path;
 }

@@ -2,6 +2,8 @@
 // destroyed, so entries released late in the program's exit still have it.
 #include <new>
 
+#include "prodos/entry_decoding.h"
+
 #include "prodos/entry.h"
 #include "support/fixed_size_pool.h"
 
@@ -25,4 +27,16 @@ void file_descriptive_entry::operator delete(void* entry, size_t size) {
     return;
   }
   entry_pool().release(entry);
+}
+
+std::string file_descriptive_entry::file_name_case() const { return apply_name_case(file_name.str(), lowercase); }
+
+const std::vector<file_descriptive_entry*>& file_descriptive_entry::child_files() const {
+  static const std::vector<file_descriptive_entry*> none;
+  return children_.get() != nullptr ? children_.get()->files : none;
+}
+
+const std::vector<file_descriptive_entry*>& file_descriptive_entry::child_folders() const {
+  static const std::vector<file_descriptive_entry*> none;
+  return children_.get() != nullptr ? children_.get()->folders : none;
 }

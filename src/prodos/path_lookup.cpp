@@ -50,8 +50,8 @@ file_descriptive_entry* find_file_by_path(const prodos_image& image, const char*
   file_descriptive_entry* found = nullptr;
   for (size_t i = 1; i < components.size(); ++i) {
     const path_component& component = components[i];
-    const auto& folders = found ? found->child_folders : image.root_folders;
-    const auto& files = found ? found->child_files : image.root_files;
+    const auto& folders = found ? found->child_folders() : image.root_folders;
+    const auto& files = found ? found->child_files() : image.root_files;
     found = find_by_name(component.more_follows ? folders : files, component.name);
     if (found == nullptr) {
       if (i == 1)
@@ -84,7 +84,7 @@ file_descriptive_entry* find_folder_by_path(const prodos_image& image, const cha
     return fail("  Error : Can't get folder from Image, Wrong volume name.\n");
   file_descriptive_entry* found = nullptr;
   for (size_t i = 1; i < components.size(); ++i) {
-    found = find_by_name(found ? found->child_folders : image.root_folders, components[i].name);
+    found = find_by_name(found ? found->child_folders() : image.root_folders, components[i].name);
     if (found == nullptr)
       return fail(i == 1 ? "  Error : Can't get folder from Image, Folder not found.\n"
                          : "  Error : Can't get folder from Image.\n");

@@ -117,7 +117,7 @@ void scan_folder(scan_state& state, file_descriptive_entry& folder) {
   if (key_block == 0) return;  // a folder without a directory
   if (folder.depth >= deepest_scanned_folder) return;
   subdirectory_header header = decode_subdirectory_header(block_view(state.image, key_block));
-  directory_target target{folder.depth + 1, &folder, &folder.child_files, &folder.child_folders};
+  directory_target target{folder.depth + 1, &folder, &folder.child_files(), &folder.child_folders()};
   walk_directory(state, key_block, header.entry_length, header.entries_per_block, target);
 }
 

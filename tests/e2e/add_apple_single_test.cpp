@@ -81,7 +81,7 @@ TEST_F(AddAppleSingleTest, ForksInformationAndDatesComeFromTheHeader) {
   auto image = reload();
   file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/TOOL");
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->file_name_case, "Tool");
+  EXPECT_EQ(entry->file_name_case(), "Tool");
   EXPECT_EQ(entry->storage_type, 5);
   EXPECT_EQ(entry->file_type, 0xB3);
   EXPECT_EQ(entry->file_aux_type, 0xDB07);

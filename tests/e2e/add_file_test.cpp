@@ -211,7 +211,7 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
   EXPECT_EQ(notes_entry->lowercase, 0x0000);  // the sidecar's version bytes: NOTES has no lower case
   file_descriptive_entry* data_entry = find_file_by_path(*image, "/VOL/DATA");
   ASSERT_NE(data_entry, nullptr);
-  EXPECT_EQ(data_entry->file_name_case, "Data");
+  EXPECT_EQ(data_entry->file_name_case(), "Data");
   EXPECT_EQ(data_entry->file_type, 0xB3);  // a suffix that does not convert leaves the sidecar's
   EXPECT_EQ(data_entry->file_aux_type, 0x0100);
   EXPECT_EQ(data_entry->access, 0x00);  // a line without Access gives 0

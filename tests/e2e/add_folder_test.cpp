@@ -253,7 +253,7 @@ TEST_F(AddFolderTest, AFolderGrowsAtItsThirteenthEntryAndFoldersStayAfterAFailur
   auto image = reload();
   file_descriptive_entry* many = find_folder_by_path(*image, "/VOL/MANY", lookup_silent);
   ASSERT_NE(many, nullptr);
-  EXPECT_EQ(many->child_files.size(), 14u);
+  EXPECT_EQ(many->child_files().size(), 14u);
   EXPECT_EQ(many->blocks_used, 2);
   EXPECT_EQ(many->eof_location, 1024);
   file_descriptive_entry* thirteenth = find_file_by_path(*image, "/VOL/MANY/F8");  // host order: F1, F10..F14, F2..F9
