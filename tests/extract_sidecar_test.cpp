@@ -6,7 +6,6 @@
 #include "extract/sidecar_update.h"
 #include "extract/unique_lines.h"
 #include "prodos/entry.h"
-#include "prodos/name_rules.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -22,8 +21,7 @@ std::string full_line(const std::string& key, const std::string& type = "04") {
 
 file_descriptive_entry entry_named(const std::string& name_case, uint8_t file_type = 0x04) {
   file_descriptive_entry entry;
-  entry.file_name = stored_prodos_name(name_case);
-  entry.lowercase = encode_name_case(name_case);
+  entry.file_name = name_case;  // stored as it reads: no lower-case flags, version bytes 00
   entry.file_type = file_type;
   entry.access = 0xE3;
   return entry;
@@ -150,8 +148,7 @@ TEST(ReadSidecarEntry, NoLineOrNoSidecarGivesZero) {
 TEST(UpdateSidecar, LineCarriesTheEntryMetadataInItsFormat) {
   file_descriptive_entry entry = entry_named("Read.Me", 0xB3);
   entry.file_aux_type = 0x0801;
-  entry.version_created = 0x05;
-  entry.min_version = 0xA0;
+  entry.lowercase = 0xA005;  // the version bytes, 05 and A0: as flags, they change no upper-case letter of the name
   entry.access = 0xC3;
   file_contents contents;
   contents.source_entry = &entry;
@@ -161,8 +158,7 @@ TEST(UpdateSidecar, LineCarriesTheEntryMetadataInItsFormat) {
             "Read.Me=Type(B3),AuxType(0801),VersionCreate(05),MinVersion(A0),Access(C3),"
             "FolderInfo1(120154455854000000000000000000000000),"
             "FolderInfo2(0000000000000000000000000000000000FF)");
-  entry.file_name = "../X Y";
-  entry.lowercase = encode_name_case("../x y");  // keyed as the data file is named on the host
+  entry.file_name = "../x y";  // keyed as the data file is named on the host
   EXPECT_EQ(sidecar_line(contents).substr(0, 7), ".._x_y=");
 }
 

@@ -96,7 +96,7 @@ TEST_F(FuzzRegressionTest, SaplingWithHugeEofCountsItsUnaddressedPositionsAsSpar
   ASSERT_EQ(file_list_count(), 12);
   const file_descriptive_entry& first = *file_list_get(1);
   EXPECT_EQ(first.sparse_block, 32768 - 2);
-  EXPECT_EQ(first.index_block, 1);
+  EXPECT_EQ(first.index_block(), 1);
   EXPECT_EQ(first.tab_used_block, (std::vector<int>{21, 22, 20}));
 }
 
@@ -129,7 +129,7 @@ TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
     const file_descriptive_entry& other = *file_list_get(i);
     EXPECT_EQ(other.tab_used_block, std::vector<int>{master}) << i;
     EXPECT_EQ(other.sparse_block, first.sparse_block);
-    EXPECT_EQ(other.index_block, first.index_block);
+    EXPECT_EQ(other.index_block(), first.index_block());
   }
   EXPECT_EQ(first.sparse_block, 128 * 128);
   EXPECT_LT(elapsed, std::chrono::seconds(5));
@@ -229,9 +229,9 @@ TEST_F(FuzzRegressionTest, SharedForksKeepTheirStatisticsAndTheirBlocks) {
       const file_descriptive_entry& entry = *file_list_get(position);
       file_descriptive_entry alone = entry;
       ASSERT_EQ(get_entry_block_usage(*image, alone), 0);
-      EXPECT_EQ(entry.data_block, alone.data_block);
-      EXPECT_EQ(entry.resource_block, alone.resource_block);
-      EXPECT_EQ(entry.index_block, alone.index_block);
+      EXPECT_EQ(entry.data_block(), alone.data_block());
+      EXPECT_EQ(entry.resource_block(), alone.resource_block());
+      EXPECT_EQ(entry.index_block(), alone.index_block());
       EXPECT_EQ(entry.sparse_block, alone.sparse_block);
       with_memo.insert(entry.tab_used_block.begin(), entry.tab_used_block.end());
       without_memo.insert(alone.tab_used_block.begin(), alone.tab_used_block.end());

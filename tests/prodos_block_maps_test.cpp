@@ -40,8 +40,8 @@ struct expected_usage {
 };
 
 void expect_usage(const file_descriptive_entry& entry, const expected_usage& expected) {
-  EXPECT_EQ(entry.data_block, expected.data_block);
-  EXPECT_EQ(entry.index_block, expected.index_block);
+  EXPECT_EQ(entry.data_block(), expected.data_block);
+  EXPECT_EQ(entry.index_block(), expected.index_block);
   EXPECT_EQ(entry.sparse_block, expected.sparse_block);
   EXPECT_EQ(entry.tab_used_block, expected.used);
 }
@@ -104,7 +104,7 @@ TEST_F(BlockMapsTest, TreeWithAMissingIndexBlockReadsZerosThere) {
   set_pointer(volume.block(master), 1, 0);
   const file_descriptive_entry& entry = load_single(volume);
   EXPECT_EQ(entry.storage_type, 3);
-  EXPECT_EQ(entry.index_block, 4);       // master + 3 index blocks, the missing one included
+  EXPECT_EQ(entry.index_block(), 4);       // master + 3 index blocks, the missing one included
   EXPECT_EQ(entry.sparse_block, 256);
   file_contents contents;
   ASSERT_EQ(get_file_contents(*image, entry, contents), 0);
@@ -120,7 +120,7 @@ TEST_F(BlockMapsTest, SaplingBeyondTwoHundredFiftySixPositionsReadsZeros) {
   uint8_t* eof = volume.block(place.block) + place.offset + 21;
   eof[0] = 0xFF; eof[1] = 0xFF; eof[2] = 0xFF;  // 16 MB less one byte
   const file_descriptive_entry& entry = load_single(volume);
-  EXPECT_EQ(entry.data_size, 0xFFFFFF);
+  EXPECT_EQ(entry.data_size(), 0xFFFFFF);
   EXPECT_EQ(entry.sparse_block, 32768 - 2);
   file_contents contents;
   ASSERT_EQ(get_file_contents(*image, entry, contents), 0);
@@ -139,9 +139,9 @@ TEST_F(BlockMapsTest, ExtendedFileListsItsKeyBlockFirst) {
   const file_descriptive_entry& entry = load_single(volume);
   // Key 7, data seedling 8, resource index 9 with data 10 and 11.
   expect_usage(entry, {1, 1, 0, {7, 8, 10, 11, 9}});
-  EXPECT_EQ(entry.resource_block, 2);
-  EXPECT_EQ(entry.data_size, 100);
-  EXPECT_EQ(entry.resource_size, 600);
+  EXPECT_EQ(entry.resource_block(), 2);
+  EXPECT_EQ(entry.data_size(), 100);
+  EXPECT_EQ(entry.resource_size(), 600);
   file_contents contents;
   ASSERT_EQ(get_file_contents(*image, entry, contents), 0);
   EXPECT_EQ(contents.data_fork, data);
@@ -156,7 +156,7 @@ TEST_F(BlockMapsTest, ExtendedFileWithAnUnreadableForkHasNoBlocksForIt) {
   volume.block(7)[256] = 0x09;  // resource fork storage type that no fork has
   const file_descriptive_entry& entry = load_single(volume);
   EXPECT_EQ(entry.tab_used_block, (std::vector<int>{7, 8}));
-  EXPECT_EQ(entry.resource_block, 1);  // its blocks used, with no index block to take off
+  EXPECT_EQ(entry.resource_block(), 1);  // its blocks used, with no index block to take off
   file_contents contents;
   EXPECT_EQ(get_file_contents(*image, entry, contents), 1);
 }

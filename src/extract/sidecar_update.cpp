@@ -50,11 +50,11 @@ std::string sidecar_line(const file_contents& contents) {
       "%s=Type(%02X),AuxType(%04X),VersionCreate(%02X),MinVersion(%02X),Access(%02X),"
       "FolderInfo1(%s),FolderInfo2(%s)";
   int length = std::snprintf(nullptr, 0, format, key.c_str(), entry.file_type, entry.file_aux_type,
-                             entry.version_created, entry.min_version, entry.access, info1.c_str(),
+                             entry.version_created(), entry.min_version(), entry.access, info1.c_str(),
                              info2.c_str());
   std::string line(static_cast<size_t>(length) + 1, '\0');
   std::snprintf(line.data(), line.size(), format, key.c_str(), entry.file_type, entry.file_aux_type,
-                entry.version_created, entry.min_version, entry.access, info1.c_str(), info2.c_str());
+                entry.version_created(), entry.min_version(), entry.access, info1.c_str(), info2.c_str());
   line.pop_back();
   return line;
 }

@@ -125,13 +125,13 @@ struct entry_objects {
     json.member("file_type", static_cast<int>(entry.file_type));
     json.member("file_type_name", file_type_name(entry.file_type));
     json.member("aux_type", static_cast<int>(entry.file_aux_type));
-    json.member("eof", entry.data_size);
-    json.member("resource_eof", entry.resource_size);
+    json.member("eof", entry.data_size());
+    json.member("resource_eof", entry.resource_size());
     json.member("entry_eof", entry.eof_location);
     json.member("blocks_used", entry.blocks_used);
-    json.member("data_blocks", entry.data_block);
-    json.member("resource_blocks", entry.resource_block);
-    json.member("index_blocks", entry.index_block);
+    json.member("data_blocks", entry.data_block());
+    json.member("resource_blocks", entry.resource_block());
+    json.member("index_blocks", entry.index_block());
     json.member("sparse_blocks", entry.sparse_block);
     json.member("key_block", entry.key_pointer_block);
     json.member("header_block", entry.header_pointer_block);
@@ -143,8 +143,8 @@ struct entry_objects {
                  {image, entry.block_location, place + entry_creation_words});
     write_moment(json, "modified", entry.file_modification_date, entry.file_modification_time,
                  {image, entry.block_location, place + entry_modification_words});
-    json.member("version_created", entry.version_created);
-    json.member("min_version", entry.min_version);
+    json.member("version_created", entry.version_created());
+    json.member("min_version", entry.min_version());
   }
 };
 

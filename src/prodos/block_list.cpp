@@ -1,8 +1,18 @@
 #include "prodos/block_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
+
+namespace {
+
+uint32_t* allocate_heap_list(uint32_t capacity) {
+  // Two 32-bit words of size and capacity, then the 16-bit blocks.
+  return new uint32_t[2 + (capacity + 1) / 2];
+}
+
+}  // namespace
 
 block_list::block_list(const std::vector<int>& blocks) {
   for (int block : blocks) push_back(block);
@@ -13,40 +23,56 @@ block_list& block_list::operator=(const block_list& other) {
   return *this;
 }
 
-block_list::block_list(block_list&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
-  if (other.outside()) heap_ = other.heap_;
-  else std::copy_n(other.inside_, held_inside, inside_);
-  other.size_ = 0;
-  other.capacity_ = held_inside;
+block_list::block_list(block_list&& other) noexcept {
+  std::copy_n(other.words_, 4, words_);
+  other.words_[0] = 1;  // the allocation, if any, is this list's now
 }
 
 block_list& block_list::operator=(block_list&& other) noexcept {
   if (this != &other) {
     release();
-    new (this) block_list(std::move(other));
+    std::copy_n(other.words_, 4, words_);
+    other.words_[0] = 1;
   }
   return *this;
 }
 
+uint32_t* block_list::heap_header() const {
+  uint32_t* header;
+  std::memcpy(&header, words_, sizeof header);
+  return header;
+}
+
 void block_list::push_back(int block) {
   uint16_t number = static_cast<uint16_t>(block);
-  if (size_ < held_inside) {
-    inside_[size_++] = number;
-    return;
+  if (!outside()) {
+    size_t count = words_[0] >> 1;
+    if (count < held_inside) {
+      words_[1 + count] = number;
+      words_[0] = static_cast<uint16_t>(2 * (count + 1) + 1);
+      return;
+    }
+    // Moves out, with room to grow.
+    uint32_t* header = allocate_heap_list(16);
+    header[0] = static_cast<uint32_t>(count);
+    header[1] = 16;
+    std::copy_n(words_ + 1, count, reinterpret_cast<uint16_t*>(header + 2));
+    std::memcpy(words_, &header, sizeof header);
   }
-  if (size_ == held_inside || size_ == capacity_) {
-    uint32_t grown = std::max<uint32_t>(2 * size_, 16);
-    uint16_t* bigger = new uint16_t[grown];
-    std::copy_n(data(), size_, bigger);
-    if (outside()) delete[] heap_;
-    heap_ = bigger;
-    capacity_ = grown;
+  uint32_t* header = heap_header();
+  if (header[0] == header[1]) {
+    uint32_t* grown = allocate_heap_list(2 * header[1]);
+    grown[0] = header[0];
+    grown[1] = 2 * header[1];
+    std::copy_n(reinterpret_cast<uint16_t*>(header + 2), header[0], reinterpret_cast<uint16_t*>(grown + 2));
+    delete[] header;
+    header = grown;
+    std::memcpy(words_, &header, sizeof header);
   }
-  heap_[size_++] = number;
+  reinterpret_cast<uint16_t*>(header + 2)[header[0]++] = number;
 }
 
 void block_list::release() {
-  if (outside()) delete[] heap_;
-  size_ = 0;
-  capacity_ = held_inside;
+  if (outside()) delete[] heap_header();
+  words_[0] = 1;
 }

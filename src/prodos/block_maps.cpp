@@ -223,7 +223,6 @@ namespace {
 
 // The statistics and block list of one entry, by its storage type.
 int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry, listing_memo* memo) {
-  entry.data_size = entry.data_block = entry.resource_size = entry.resource_block = 0;
   switch (entry.storage_type) {
     case storage_deleted:
       entry.tab_used_block.clear();
@@ -234,11 +233,9 @@ int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& en
     case storage_seedling:
     case storage_sapling:
     case storage_tree: {
-      entry.data_size = entry.eof_location;
+      // The sizes follow from the entry itself (see data_size and the others).
       fork_usage usage = measure_fork(image, entry.storage_type, entry.key_pointer_block,
                                       entry.blocks_used, entry.eof_location, memo);
-      entry.index_block = usage.index_count;
-      entry.data_block = usage.data_blocks;
       entry.sparse_block = usage.sparse_blocks;
       entry.tab_used_block = std::move(usage.used_blocks);
       return 0;
@@ -247,15 +244,12 @@ int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& en
       auto key_block = block_view(image, entry.key_pointer_block);
       mini_entry data = read_mini_entry(key_block, data_fork_mini_entry);
       mini_entry resource = read_mini_entry(key_block, resource_fork_mini_entry);
-      entry.data_size = data.eof;
-      entry.resource_size = resource.eof;
       fork_usage data_usage = measure_fork(image, data.storage_type, data.key_block,
                                            data.blocks_used, data.eof, memo);
       fork_usage resource_usage = measure_fork(image, resource.storage_type, resource.key_block,
                                                resource.blocks_used, resource.eof, memo);
-      entry.data_block = data_usage.data_blocks;
-      entry.resource_block = resource_usage.data_blocks;
-      entry.index_block = data_usage.index_count + resource_usage.index_count;
+      entry.set_forked_file_sizes({data.eof, data_usage.data_blocks, resource.eof, resource_usage.data_blocks,
+                                   data_usage.index_count + resource_usage.index_count});
       entry.sparse_block = data_usage.sparse_blocks + resource_usage.sparse_blocks;
       std::vector<int> used;
       used.reserve(1 + data_usage.used_blocks.size() + resource_usage.used_blocks.size());

@@ -40,34 +40,44 @@ inline constexpr int storage_volume_header = 15;
 inline constexpr int entry_size = 39;
 inline constexpr int first_entry_offset = 43;  // key block: after the links and the header
 
-// The sorted arrays of a folder's entries (entry_lists.h).
-struct file_descriptive_entry;
-struct folder_children {
-  std::vector<file_descriptive_entry*> files;    // sorted by name
-  std::vector<file_descriptive_entry*> folders;  // sorted by name
+// The block statistics of the two forks of an extended file, which its key
+// block holds.
+struct forked_file_sizes {
+  int data_size = 0;
+  int data_block = 0;
+  int resource_size = 0;
+  int resource_block = 0;
+  int index_block = 0;
 };
 
-// A folder's arrays, made when first used; a copy of an entry gets its own.
-class folder_children_holder {
+// What few entries have: a folder's sorted arrays of entries (entry_lists.h),
+// a forked file's sizes. Made when first used; a copy of an entry gets its own.
+struct file_descriptive_entry;
+struct entry_extras {
+  std::vector<file_descriptive_entry*> files;    // sorted by name
+  std::vector<file_descriptive_entry*> folders;  // sorted by name
+  forked_file_sizes forks;
+};
+class entry_extras_holder {
  public:
-  folder_children_holder() = default;
-  folder_children_holder(const folder_children_holder& other)
-      : children_(other.children_ ? std::make_unique<folder_children>(*other.children_) : nullptr) {}
-  folder_children_holder& operator=(const folder_children_holder& other) {
-    if (this != &other) children_ = other.children_ ? std::make_unique<folder_children>(*other.children_) : nullptr;
+  entry_extras_holder() = default;
+  entry_extras_holder(const entry_extras_holder& other)
+      : extras_(other.extras_ ? std::make_unique<entry_extras>(*other.extras_) : nullptr) {}
+  entry_extras_holder& operator=(const entry_extras_holder& other) {
+    if (this != &other) extras_ = other.extras_ ? std::make_unique<entry_extras>(*other.extras_) : nullptr;
     return *this;
   }
-  folder_children_holder(folder_children_holder&&) noexcept = default;
-  folder_children_holder& operator=(folder_children_holder&&) noexcept = default;
+  entry_extras_holder(entry_extras_holder&&) noexcept = default;
+  entry_extras_holder& operator=(entry_extras_holder&&) noexcept = default;
 
-  folder_children* get() const { return children_.get(); }
-  folder_children& made() {
-    if (!children_) children_ = std::make_unique<folder_children>();
-    return *children_;
+  const entry_extras* get() const { return extras_.get(); }
+  entry_extras& made() {
+    if (!extras_) extras_ = std::make_unique<entry_extras>();
+    return *extras_;
   }
 
  private:
-  std::unique_ptr<folder_children> children_;
+  std::unique_ptr<entry_extras> extras_;
 };
 
 // Its ProDOS path is made when it is needed, from its name and its parent
@@ -85,16 +95,17 @@ struct file_descriptive_entry {
   std::string file_name_case() const;
   file_descriptive_entry* parent_directory = nullptr;
   int eof_location = 0;
+  // The two version bytes, which GS/OS took over for the lower-case flags.
   uint16_t lowercase = 0;
+  uint8_t version_created() const { return static_cast<uint8_t>(lowercase & 0xFF); }
+  uint8_t min_version() const { return static_cast<uint8_t>(lowercase >> 8); }
   uint16_t file_aux_type = 0;
   uint16_t key_pointer_block = 0;
   uint16_t blocks_used = 0;
   uint16_t header_pointer_block = 0;
-  uint8_t storage_type = 0;
-  uint8_t name_length = 0;
+  uint8_t storage_type : 4 = 0;
+  uint8_t name_length : 4 = 0;
   uint8_t file_type = 0;
-  uint8_t version_created = 0;
-  uint8_t min_version = 0;
   uint8_t access = 0;
   prodos_date file_creation_date;
   prodos_time file_creation_time;
@@ -102,29 +113,33 @@ struct file_descriptive_entry {
   prodos_time file_modification_time;
   static constexpr int struct_size = entry_size;
 
-  // Block statistics and the list of every block the entry owns.
-  int data_size = 0;
-  int data_block = 0;
-  int resource_size = 0;
-  int resource_block = 0;
-  int sparse_block = 0;
-  uint16_t index_block = 0;
-  block_list tab_used_block;
-
   // Place in the tree, set by the scan and kept by the commands that change it.
   uint16_t depth = 0;
   uint16_t block_location = 0;
   uint16_t entry_offset = 0;
   uint8_t folder_scanned = 0;
 
+  // Block statistics and the list of every block the entry owns. A plain
+  // file's sizes follow from its EOF, blocks used and storage type; a forked
+  // file's are kept apart (set_forked_file_sizes); folders have none.
+  int data_size() const;
+  int data_block() const;
+  int resource_size() const;
+  int resource_block() const;
+  int index_block() const;
+  void set_forked_file_sizes(const forked_file_sizes& sizes) { extras_.made().forks = sizes; }
+  int sparse_block = 0;
+  block_list tab_used_block;
+
   // A folder's entries; a file has none.
-  std::vector<file_descriptive_entry*>& child_files() { return children_.made().files; }
-  std::vector<file_descriptive_entry*>& child_folders() { return children_.made().folders; }
+  std::vector<file_descriptive_entry*>& child_files() { return extras_.made().files; }
+  std::vector<file_descriptive_entry*>& child_folders() { return extras_.made().folders; }
   const std::vector<file_descriptive_entry*>& child_files() const;
   const std::vector<file_descriptive_entry*>& child_folders() const;
 
  private:
-  folder_children_holder children_;
+  bool is_plain_file() const;
+  entry_extras_holder extras_;
 };
 
 struct volume_directory_header {

@@ -19,7 +19,6 @@ constexpr size_t entry_eof = 21;
 constexpr size_t entry_creation_date = 24;
 constexpr size_t entry_creation_time = 26;
 constexpr size_t entry_version = 28;  // with min_version also the lower-case word
-constexpr size_t entry_min_version = 29;
 constexpr size_t entry_access = 30;
 constexpr size_t entry_aux_type = 31;
 constexpr size_t entry_modification_date = 33;
@@ -204,8 +203,6 @@ std::unique_ptr<file_descriptive_entry> decode_entry_record(std::span<const uint
   entry->file_creation_date = date_at(bytes, entry_creation_date);
   entry->file_creation_time = time_at(bytes, entry_creation_time);
   entry->lowercase = static_cast<uint16_t>(read_u16(bytes, entry_version));
-  entry->version_created = bytes[entry_version];
-  entry->min_version = bytes[entry_min_version];
   entry->access = bytes[entry_access];
   entry->file_aux_type = static_cast<uint16_t>(read_u16(bytes, entry_aux_type));
   entry->file_modification_date = date_at(bytes, entry_modification_date);

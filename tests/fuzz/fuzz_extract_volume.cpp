@@ -36,7 +36,7 @@ int64_t bytes_to_extract() {
   int64_t total = 0;
   for (int position = 1; position <= file_list_count(); ++position) {
     const file_descriptive_entry* file = file_list_get(position);
-    total += std::max(file->data_size, 0) + std::max(file->resource_size, 0);
+    total += std::max(file->data_size(), 0) + std::max(file->resource_size(), 0);
   }
   return total;
 }
