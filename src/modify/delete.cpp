@@ -64,9 +64,12 @@ void delete_folder(prodos_image& image, const std::string& path) {
     }
     erase_from_directory(image, **it);
   }
-  std::vector<file_descriptive_entry*> leaving = files;
+  std::vector<file_descriptive_entry*> leaving;
+  leaving.reserve(files.size() + folders.size());
+  leaving.insert(leaving.end(), files.begin(), files.end());
   leaving.insert(leaving.end(), folders.begin(), folders.end());
   release_blocks(image, blocks_freed_by(image, leaving));
+  std::vector<file_descriptive_entry*>().swap(leaving);
   entry_list_remove(directory_holding(image, *top).folders, top);
   file_list_release_entries(files);
   folder_list_release_entries(folders);

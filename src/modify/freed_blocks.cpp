@@ -1,7 +1,6 @@
 #include "modify/freed_blocks.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "prodos/block_allocation.h"
 #include "prodos/image.h"
@@ -24,9 +23,12 @@ std::vector<int> blocks_freed_by(const prodos_image& image,
   zeroed_table<uint8_t> structures(block_count);
   mark_volume_structures(image, structures);
   zeroed_table<uint8_t> staying(block_count);
-  std::unordered_set<const file_descriptive_entry*> gone(leaving.begin(), leaving.end());
+  // Sorted addresses, not a hash set: a folder tree can hold hundreds of
+  // thousands of entries, and a set node costs several times an address.
+  std::vector<const file_descriptive_entry*> gone(leaving.begin(), leaving.end());
+  std::sort(gone.begin(), gone.end());
   for_each_registered([&](const file_descriptive_entry& entry) {
-    if (gone.count(&entry)) return;
+    if (std::binary_search(gone.begin(), gone.end(), &entry)) return;
     for (int block : entry.tab_used_block) staying.set_inside(block, 1);
   });
 

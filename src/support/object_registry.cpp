@@ -1,7 +1,6 @@
 #include "support/object_registry.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,8 +26,12 @@ struct entry_list {
     return removed;
   }
   void release(const std::vector<file_descriptive_entry*>& listed) {
-    std::unordered_set<const file_descriptive_entry*> doomed(listed.begin(), listed.end());
-    std::erase_if(entries, [&doomed](const auto& held) { return doomed.count(held.get()) != 0; });
+    // Sorted addresses, not a hash set: a set node costs several times an address.
+    std::vector<const file_descriptive_entry*> doomed(listed.begin(), listed.end());
+    std::sort(doomed.begin(), doomed.end());
+    std::erase_if(entries, [&doomed](const auto& held) {
+      return std::binary_search(doomed.begin(), doomed.end(), held.get());
+    });
   }
 };
 

@@ -1,8 +1,10 @@
-// Memory grows with what an image holds, never with depth times entries: a
-// hostile image whose folders nest as deep as the scan opens them and whose
-// deepest folder lists as many entries as the rest of the image can hold, all
-// on one data block, is listed and checked within 512 MB for 65,535 blocks,
-// scaled here to a smaller image (the time grows with the output).
+// Memory grows with what an image holds, never with depth times entries, and
+// stays small per entry: a hostile image whose folders nest as deep as the
+// scan opens them and whose deepest folder lists as many entries as the rest
+// of the image can hold, all on one data block, is listed, checked, added to
+// and deleted from within a fixed part plus a few bytes per entry. The image
+// is a quarter of the largest volume (its output grows with it): 210,000
+// entries.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,10 +17,11 @@ using namespace test_support;
 
 namespace {
 
-constexpr int image_blocks = 8192;
+constexpr int image_blocks = 16384;
 constexpr int nesting = 255;  // folders below the volume directory
-constexpr long bound_kilobytes_for_full_size = 512L * 1024;
-constexpr int full_size_blocks = 65535;
+constexpr long entries_per_block = 13;
+// The process itself: code, the run-time's buffers, the block cache's areas.
+constexpr long fixed_kilobytes = 4096;
 
 void put16(uint8_t* at, int value) {
   at[0] = static_cast<uint8_t>(value);
@@ -75,17 +78,36 @@ std::vector<uint8_t> hostile_image() {
 
 }  // namespace
 
-TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinTheBound) {
+struct memory_case {
+  std::vector<std::string> arguments;
+  int exit_code;
+  long bytes_per_entry;  // the bound, beyond the fixed part
+};
+
+TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinAFewBytesPerEntry) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing about the program's own";
 #endif
   temp_folder folder;
-  write_file(folder.file("hostile.po"), hostile_image());
-  const long long bound = static_cast<long long>(bound_kilobytes_for_full_size) * image_blocks / full_size_blocks;
-  for (const char* command : {"CATALOG", "CHECKVOLUME"}) {
-    measured_run run = run_prodisk_measured({command, "hostile.po"}, folder.path().string());
-    EXPECT_EQ(run.exit_code, std::string(command) == "CHECKVOLUME" ? 5 : 0) << command;  // 5: it reports the damage
-    EXPECT_GT(run.peak_kilobytes, 0) << command;
-    EXPECT_LT(run.peak_kilobytes, bound) << command << ": " << run.peak_kilobytes << " KB";
+  const std::vector<uint8_t> image = hostile_image();
+  write_text(folder.file("small.txt"), "small\n");
+  const long entries = (image_blocks - 9 - nesting) * entries_per_block;
+  const memory_case cases[] = {
+      // Listing keeps no block lists; checking keeps one for every entry.
+      {{"CATALOG", "hostile.po"}, 0, 128},
+      {{"CHECKVOLUME", "hostile.po"}, 5, 128},  // 5: it reports the damage
+      // Adding marks the blocks in use (the volume is full: nothing is added).
+      {{"ADDFILE", "hostile.po", "/HOSTILE", "small.txt"}, 5, 160},
+      // Deleting changes every directory block of the tree and journals them.
+      {{"DELETEFOLDER", "hostile.po", "/HOSTILE/D"}, 0, 256},
+  };
+  for (const memory_case& c : cases) {
+    write_file(folder.file("hostile.po"), image);
+    measured_run run = run_prodisk_measured(c.arguments, folder.path().string());
+    const long bound = fixed_kilobytes + entries * c.bytes_per_entry / 1024;
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments[0];
+    EXPECT_GT(run.peak_kilobytes, 0) << c.arguments[0];
+    EXPECT_LT(run.peak_kilobytes, bound) << c.arguments[0] << ": " << run.peak_kilobytes << " KB for " << entries
+                                         << " entries";
   }
 }
