@@ -126,6 +126,21 @@ TEST(HostLayer, LocalTimeFollowsTheZoneAndItsSummerTime) {
   }
 }
 
+#ifndef _WIN32
+// On POSIX hosts TZ names the zone, and a conversion made under one zone is
+// not reused under another (conversions are remembered: see host_clock).
+TEST(HostLayer, LocalTimeFollowsAChangeOfZone) {
+  const local_calendar_time noon{2024, 7, 1, 12, 0, 0};
+  EXPECT_EQ(host_time_of_local_calendar(noon), 1719849600);  // New York: 16:00 UTC
+  setenv("TZ", "JST-9", 1);
+  tzset();
+  EXPECT_EQ(host_time_of_local_calendar(noon), 1719802800);  // Tokyo: 03:00 UTC
+  setenv("TZ", test_time_zone, 1);
+  tzset();
+  EXPECT_EQ(host_time_of_local_calendar(noon), 1719849600);
+}
+#endif
+
 TEST(HostLayer, OpenSaysWhyItFailed) {
   temp_folder folder;
   host_file file;
