@@ -20,8 +20,9 @@ namespace {
 constexpr int image_blocks = 16384;
 constexpr int nesting = 255;  // folders below the volume directory
 constexpr long entries_per_block = 13;
-// The process itself: code, the run-time's buffers, the block cache's areas.
-constexpr long fixed_kilobytes = 4096;
+// The process itself: code, the run-time's buffers, the block cache's areas;
+// under Windows (wine) the host's own libraries add some 12 MB.
+constexpr long fixed_kilobytes = on_windows ? 16384 : 4096;
 
 void put16(uint8_t* at, int value) {
   at[0] = static_cast<uint8_t>(value);
