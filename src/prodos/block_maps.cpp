@@ -13,11 +13,6 @@ constexpr int pointers_per_index_block = 256;
 constexpr int finder_info_1 = 8;
 constexpr int finder_info_2 = 26;
 
-bool is_fork_storage(int storage_type) {
-  return storage_type == storage_seedling || storage_type == storage_sapling ||
-         storage_type == storage_tree;
-}
-
 // Statistics of one fork: index blocks, allocated data blocks and holes, plus its
 // owned blocks. Forks of other storage types have none of these.
 struct fork_usage {

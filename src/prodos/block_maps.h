@@ -31,6 +31,12 @@ inline constexpr int data_fork_mini_entry = 0;
 inline constexpr int resource_fork_mini_entry = 256;
 mini_entry read_mini_entry(std::span<const uint8_t, 512> key_block, int offset);
 
+// Seedling, sapling or tree: a plain fork, as opposed to a folder or an
+// extended (forked) file.
+inline bool is_fork_storage(int storage_type) {
+  return storage_type == storage_seedling || storage_type == storage_sapling || storage_type == storage_tree;
+}
+
 // Number of index blocks a fork of this storage type and length carries.
 int fork_index_count(int storage_type, int length);
 

@@ -42,9 +42,7 @@ const std::vector<file_descriptive_entry*>& file_descriptive_entry::child_folder
   return extras_.get() != nullptr ? extras_.get()->folders : none;
 }
 
-bool file_descriptive_entry::is_plain_file() const {
-  return storage_type == storage_seedling || storage_type == storage_sapling || storage_type == storage_tree;
-}
+bool file_descriptive_entry::is_plain_file() const { return is_fork_storage(storage_type); }
 
 namespace {
 

@@ -4,11 +4,8 @@
 
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
-#include "support/bytes.h"
 
 namespace {
-
-constexpr int pointers_per_index_block = 256;
 
 bool has_index_blocks(int storage_type, int length) {
   return (storage_type == storage_sapling || storage_type == storage_tree) && length > 0;
@@ -26,8 +23,8 @@ struct level_reader {
   void want_tree_index_blocks(int master_block, int length) {
     const uint8_t* master = image.blocks->prefetched(master_block);
     if (master == nullptr) return;
-    int positions = round_up_divide(length, block_size);
-    int index_count = round_up_divide(positions, pointers_per_index_block);
+    // The master block itself is one of the tree's index blocks.
+    int index_count = fork_index_count(storage_tree, length) - 1;
     for (int j = 0; j < index_count; ++j) want(index_pointer(master, j));
   }
   void read() {
