@@ -408,3 +408,13 @@ TEST(Crc32, KnownValue) {
   const char* text = "123456789";
   EXPECT_EQ(crc32_of(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text), 9)), 0xCBF43926u);
 }
+
+TEST(Crc32, WorkedOutPieceByPieceItIsTheWholeOnes) {
+  std::vector<uint8_t> bytes(1000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  std::span<const uint8_t> all(bytes);
+  uint32_t crc = crc32_continue(0, all.first(1));
+  crc = crc32_continue(crc, all.subspan(1, 600));
+  crc = crc32_continue(crc, all.subspan(601));
+  EXPECT_EQ(crc, crc32_of(all));
+}

@@ -2,10 +2,13 @@
 // foreign journal, and what the next open does with one left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "prodos/crc32.h"
+#include "prodos/image_file.h"
 #include "prodos/image_journal.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
@@ -47,6 +50,44 @@ const std::vector<uint8_t> old_image = pattern_bytes(image_length, 1);
 TEST(ImageJournal, RecordsComeBackAsWritten) {
   std::vector<journal_record> records = records_over(old_image);
   EXPECT_EQ(decode_journal(encode_journal(image_length, records), image_length), records);
+}
+
+// A change larger than the pieces the journal is made in (deleting a large
+// tree changes tens of thousands of directory blocks) comes back whole, and
+// the journal ends with the CRC32 of all that comes before it.
+TEST(ImageJournal, ALargeChangeIsEncodedAcrossPieces) {
+  const uint64_t large_image = 1024 * 512;
+  const std::vector<uint8_t> old = pattern_bytes(large_image, 2);
+  std::vector<journal_record> records;
+  for (const image_change& change : {image_change{512, pattern_bytes(300 * 512, 9)},
+                                     image_change{400 * 512, pattern_bytes(512 + 100, 4)}}) {
+    journal_record record{change, {}};
+    for (size_t at = 0; at < change.bytes.size(); at += journal_piece_size)
+      record.old_piece_crcs.push_back(crc32_of(
+          std::span(old).subspan(change.offset + at, std::min(journal_piece_size, change.bytes.size() - at))));
+    records.push_back(record);
+  }
+  std::vector<uint8_t> journal = encode_journal(large_image, records);
+  EXPECT_EQ(journal.size(), 16 + 12 + 2 * 12 + (300 + 2) * 4 + 300 * 512 + 612 + 4);
+  std::span<const uint8_t> body = std::span(journal).first(journal.size() - 4);
+  const uint8_t* last = journal.data() + journal.size() - 4;
+  EXPECT_EQ(crc32_of(body), static_cast<uint32_t>(last[0] | last[1] << 8 | last[2] << 16 | last[3] << 24));
+  EXPECT_EQ(decode_journal(journal, large_image), records);
+}
+
+// Written through the journal: the image gets every change and the journal goes.
+TEST(ImageJournal, ACommitWritesEveryChangeAndLeavesNoJournal) {
+  temp_folder folder;
+  const std::string path = folder.file("disk.po");
+  const std::vector<uint8_t> before = pattern_bytes(1024 * 512, 1);
+  const std::vector<image_change> changes = {{512, pattern_bytes(300 * 512, 9)}, {400 * 512, pattern_bytes(512, 4)}};
+  write_file(path, before);
+  std::unique_ptr<image_file> file = image_file::open_for_update(path);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(commit_through_journal(*file, path, changes));
+  ASSERT_TRUE(file->close());
+  EXPECT_EQ(read_file(path), with_changes(before, changes));
+  EXPECT_FALSE(std::filesystem::exists(journal_path_of(path)));
 }
 
 TEST(ImageJournal, TornDamagedOrForeignJournalsAreRefused) {

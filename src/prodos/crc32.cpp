@@ -16,8 +16,10 @@ constexpr std::array<uint32_t, 256> crc_table = [] {
 
 }  // namespace
 
-uint32_t crc32_of(std::span<const uint8_t> bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
+uint32_t crc32_continue(uint32_t crc, std::span<const uint8_t> bytes) {
+  crc ^= 0xFFFFFFFFu;
   for (uint8_t byte : bytes) crc = crc_table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
+
+uint32_t crc32_of(std::span<const uint8_t> bytes) { return crc32_continue(0, bytes); }

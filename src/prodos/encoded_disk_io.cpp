@@ -175,7 +175,7 @@ int write_encoded_disk(prodos_image& image) {
     runs.push_back({first, std::vector<uint8_t>(changed.begin() + static_cast<long>(first),
                                                 changed.begin() + static_cast<long>(at))});
   }
-  if (!commit_through_journal(*file, path, std::move(runs)) || !file->close()) return report_failure();
+  if (!commit_through_journal(*file, path, runs) || !file->close()) return report_failure();
   disk.file_bytes = std::move(changed);
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
   return 0;

@@ -25,30 +25,45 @@ uint64_t block_offset(const prodos_image& image, int block) {
 }
 
 // Runs of consecutive changed blocks for which `wanted` holds, one change
-// each: adding a large file changes thousands of neighbouring blocks.
-template <typename block_filter>
-std::vector<image_change> changed_block_runs(const prodos_image& image, block_filter wanted) {
-  constexpr int longest_run = 256;
-  auto taken = [&](int block) { return image.block_modified[static_cast<size_t>(block)] && wanted(block); };
-  std::vector<image_change> runs;
-  int block = 0;
-  while (block < image.block_count) {
-    if (!taken(block)) {
-      ++block;
-      continue;
+// each (adding a large file changes thousands of neighbouring blocks). Their
+// bytes stay in the cache until they are written: a changed block is always
+// there, write_block put it there.
+class changed_block_runs final : public image_change_source {
+ public:
+  template <typename block_filter>
+  changed_block_runs(const prodos_image& image, block_filter wanted) : image_(image) {
+    constexpr int longest_run = 256;
+    auto taken = [&](int block) { return image.block_modified[static_cast<size_t>(block)] && wanted(block); };
+    int block = 0;
+    while (block < image.block_count) {
+      if (!taken(block)) {
+        ++block;
+        continue;
+      }
+      int first = block;
+      while (block < image.block_count && block - first < longest_run && taken(block)) ++block;
+      runs_.push_back({first, block - first});
     }
-    image_change run{block_offset(image, block), {}};
-    int first = block;
-    while (block < image.block_count && block - first < longest_run && taken(block)) {
-      // A changed block is always in the cache: write_block put it there.
-      const uint8_t* bytes = image.blocks->block(block);
-      run.bytes.insert(run.bytes.end(), bytes, bytes + block_size);
-      ++block;
-    }
-    runs.push_back(std::move(run));
   }
-  return runs;
-}
+
+  size_t count() const override { return runs_.size(); }
+  uint64_t offset(size_t index) const override { return block_offset(image_, runs_[index].first); }
+  size_t length(size_t index) const override { return static_cast<size_t>(runs_[index].blocks) * block_size; }
+  void copy_bytes(size_t index, uint8_t* destination) const override {
+    for (int i = 0; i < runs_[index].blocks; ++i) {
+      const uint8_t* bytes = image_.blocks->block(runs_[index].first + i);
+      std::copy(bytes, bytes + block_size, destination + static_cast<size_t>(i) * block_size);
+    }
+  }
+
+ private:
+  struct run {
+    int first;
+    int blocks;
+  };
+  const prodos_image& image_;
+  std::vector<run> runs_;
+};
 
 // A block this run claimed and never released was free and used by nothing
 // when the volume was loaded: nothing in the old volume reaches it.
@@ -230,13 +245,11 @@ int write_image(prodos_image& image) {
   if (!image.blocks->finish_writes()) return report_failure();
   if (wrote_ahead) {
     auto unreached = [&image](int block) { return unreached_by_old_volume(image, block); };
-    for (const image_change& run : changed_block_runs(image, unreached))
-      if (!file->write_at(run.offset, run.bytes.data(), run.bytes.size())) return report_failure();
-    if (!file->sync()) return report_failure();
+    if (!write_changes(*file, changed_block_runs(image, unreached))) return report_failure();
   }
   auto journaled = [&image, wrote_ahead](int block) { return !wrote_ahead || !unreached_by_old_volume(image, block); };
-  std::vector<image_change> changes = changed_block_runs(image, journaled);
-  if (!commit_through_journal(*file, image.image_file_path, std::move(changes)) || !file->close()) return report_failure();
+  if (!commit_through_journal(*file, image.image_file_path, changed_block_runs(image, journaled)) || !file->close())
+    return report_failure();
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -17,10 +18,6 @@ constexpr std::array<uint8_t, 16> signature = {'P', 'R', 'O', 'D', 'I', 'S', 'K'
 constexpr size_t head_size = signature.size() + 8 + 4;  // signature, image length, record count
 constexpr size_t record_head_size = 8 + 4;                // offset, length
 constexpr size_t crc_size = 4;
-
-void put_number(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 uint64_t get_number(std::span<const uint8_t> bytes, size_t at, int count) {
   uint64_t value = 0;
@@ -58,10 +55,98 @@ std::optional<std::vector<uint8_t>> read_journal(const std::string& path, uint64
   return bytes;
 }
 
-bool write_changes(image_file& image, const std::vector<journal_record>& records) {
-  for (const journal_record& record : records)
-    if (!image.write_at(record.change.offset, record.change.bytes.data(), record.change.bytes.size())) return false;
-  return image.sync();
+// Changes held whole in memory: those of a small image, or read back from a journal.
+class held_changes final : public image_change_source {
+ public:
+  explicit held_changes(std::vector<const image_change*> changes) : changes_(std::move(changes)) {}
+  size_t count() const override { return changes_.size(); }
+  uint64_t offset(size_t index) const override { return changes_[index]->offset; }
+  size_t length(size_t index) const override { return changes_[index]->bytes.size(); }
+  void copy_bytes(size_t index, uint8_t* destination) const override {
+    std::copy(changes_[index]->bytes.begin(), changes_[index]->bytes.end(), destination);
+  }
+
+ private:
+  std::vector<const image_change*> changes_;
+};
+
+held_changes changes_of(const std::vector<journal_record>& records) {
+  std::vector<const image_change*> changes;
+  for (const journal_record& record : records) changes.push_back(&record.change);
+  return held_changes(std::move(changes));
+}
+
+// The journal's bytes, made in order and handed on in pieces of about 64 KB,
+// so that a large change is never encoded whole in memory. The CRC32 of
+// everything before it comes last.
+class journal_encoder {
+ public:
+  using sink = std::function<bool(std::span<const uint8_t>)>;
+
+  journal_encoder(sink out, uint64_t image_length, size_t record_count) : out_(std::move(out)) {
+    put(signature);
+    put_number(image_length, 8);
+    put_number(record_count, 4);
+  }
+
+  void add_record(uint64_t offset, std::span<const uint32_t> old_piece_crcs, std::span<const uint8_t> bytes) {
+    put_number(offset, 8);
+    put_number(bytes.size(), 4);
+    for (uint32_t crc : old_piece_crcs) put_number(crc, 4);
+    put(bytes);
+  }
+
+  // false when the sink refused a piece.
+  [[nodiscard]] bool finish() {
+    uint32_t crc = crc_;
+    put_number(crc, 4);
+    flush();
+    return good_;
+  }
+
+ private:
+  static constexpr size_t piece_bytes = 65536;
+
+  void put(std::span<const uint8_t> bytes) {
+    crc_ = crc32_continue(crc_, bytes);
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    if (buffer_.size() >= piece_bytes) flush();
+  }
+  void put_number(uint64_t value, int bytes) {
+    std::array<uint8_t, 8> little{};
+    for (int i = 0; i < bytes; ++i) little[static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    put(std::span<const uint8_t>(little).first(static_cast<size_t>(bytes)));
+  }
+  void flush() {
+    if (good_ && !buffer_.empty()) good_ = out_(buffer_);
+    buffer_.clear();
+  }
+
+  sink out_;
+  std::vector<uint8_t> buffer_;
+  uint32_t crc_ = 0;
+  bool good_ = true;
+};
+
+// Writes the journal of `changes` to `file`, with the CRCs of the bytes the
+// image holds now where they go.
+bool write_journal(host_file& file, const image_file& image, const image_change_source& changes) {
+  uint64_t at = 0;
+  journal_encoder encoder(
+      [&file, &at](std::span<const uint8_t> piece) {
+        bool written = file.write_at(at, piece.data(), piece.size());
+        at += piece.size();
+        return written;
+      },
+      image.size(), changes.count());
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < changes.count(); ++i) {
+    bytes.resize(changes.length(i));
+    changes.copy_bytes(i, bytes.data());
+    std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, changes.offset(i), bytes.size()));
+    encoder.add_record(changes.offset(i), old_crcs, bytes);
+  }
+  return encoder.finish();
 }
 
 bool remove_journal(const std::string& journal_path) {
@@ -85,19 +170,29 @@ bool belongs_to(const image_file& image, const std::vector<journal_record>& reco
 
 }  // namespace
 
+bool write_changes(image_file& image, const image_change_source& changes) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < changes.count(); ++i) {
+    bytes.resize(changes.length(i));
+    changes.copy_bytes(i, bytes.data());
+    if (!image.write_at(changes.offset(i), bytes.data(), bytes.size())) return false;
+  }
+  return image.sync();
+}
+
 std::string journal_path_of(const std::string& image_path) { return image_path + ".prodisk-journal"; }
 
 std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<journal_record>& records) {
-  std::vector<uint8_t> out(signature.begin(), signature.end());
-  put_number(out, image_length, 8);
-  put_number(out, records.size(), 4);
-  for (const journal_record& record : records) {
-    put_number(out, record.change.offset, 8);
-    put_number(out, record.change.bytes.size(), 4);
-    for (uint32_t crc : record.old_piece_crcs) put_number(out, crc, 4);
-    out.insert(out.end(), record.change.bytes.begin(), record.change.bytes.end());
-  }
-  put_number(out, crc32_of(out), 4);
+  std::vector<uint8_t> out;
+  journal_encoder encoder(
+      [&out](std::span<const uint8_t> piece) {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return true;
+      },
+      image_length, records.size());
+  for (const journal_record& record : records)
+    encoder.add_record(record.change.offset, record.old_piece_crcs, record.change.bytes);
+  (void)encoder.finish();
   return out;
 }
 
@@ -130,29 +225,28 @@ std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_
   return records;
 }
 
-bool commit_through_journal(image_file& image, const std::string& image_path, std::vector<image_change> changes) {
-  if (changes.empty()) return true;
-  std::vector<journal_record> records;
-  for (image_change& change : changes) {
-    std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, change.offset, change.bytes.size()));
-    records.push_back({std::move(change), std::move(old_crcs)});
-  }
-  std::vector<uint8_t> journal = encode_journal(image.size(), records);
-
+bool commit_through_journal(image_file& image, const std::string& image_path, const image_change_source& changes) {
+  if (changes.count() == 0) return true;
   // Until the journal and its name are on the disk, the image is not touched.
   std::string journal_path = journal_path_of(image_path);
   if (!remove_journal(journal_path)) return false;
   host_file file;
-  bool whole = file.open(journal_path, host_open_mode::create_new) &&
-               file.write_at(0, journal.data(), journal.size()) && file.sync() && file.close() &&
-               host_sync_folder_of(journal_path);
+  bool whole = file.open(journal_path, host_open_mode::create_new) && write_journal(file, image, changes) &&
+               file.sync() && file.close() && host_sync_folder_of(journal_path);
   if (!whole) {
     (void)file.close();
     (void)remove_journal(journal_path);
     return false;
   }
-  if (!write_changes(image, records)) return false;  // the journal finishes it next time
+  if (!write_changes(image, changes)) return false;  // the journal finishes it next time
   return remove_journal(journal_path);
+}
+
+bool commit_through_journal(image_file& image, const std::string& image_path,
+                            const std::vector<image_change>& changes) {
+  std::vector<const image_change*> held;
+  for (const image_change& change : changes) held.push_back(&change);
+  return commit_through_journal(image, image_path, held_changes(std::move(held)));
 }
 
 journal_recovery recover_from_journal(const std::string& image_path) {
@@ -165,7 +259,7 @@ journal_recovery recover_from_journal(const std::string& image_path) {
   std::optional<std::vector<journal_record>> records = decode_journal(*journal, image->size());
   journal->clear();
   bool replays = records && belongs_to(*image, *records);
-  if (replays && !write_changes(*image, *records)) return journal_recovery::failed;
+  if (replays && !write_changes(*image, changes_of(*records))) return journal_recovery::failed;
   if (!image->close() || !remove_journal(journal_path)) return journal_recovery::failed;
   return replays ? journal_recovery::replayed : journal_recovery::discarded;
 }

@@ -49,12 +49,33 @@ std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<jou
 // that would reach past the image).
 std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_t> bytes, uint64_t image_length);
 
+// Changes whose bytes are fetched one change at a time, as the journal and
+// then the image are written: deleting a large tree changes tens of thousands
+// of directory blocks, and the cache already holds them; a copy of them all
+// would double what the command needs.
+class image_change_source {
+ public:
+  virtual ~image_change_source() = default;
+  virtual size_t count() const = 0;
+  virtual uint64_t offset(size_t index) const = 0;
+  virtual size_t length(size_t index) const = 0;
+  // Puts the `length(index)` bytes of change `index` at `destination`.
+  virtual void copy_bytes(size_t index, uint8_t* destination) const = 0;
+};
+
 // Writes the changes into `image` (the file at `image_path`, opened for update)
 // through the journal, and puts them on the disk. false when it could not:
 // before the journal was whole, the image is untouched and the journal gone;
 // after, the journal stays and the next open finishes the work.
 [[nodiscard]] bool commit_through_journal(image_file& image, const std::string& image_path,
-                                          std::vector<image_change> changes);
+                                          const image_change_source& changes);
+[[nodiscard]] bool commit_through_journal(image_file& image, const std::string& image_path,
+                                          const std::vector<image_change>& changes);
+
+// Writes the changes straight into `image` and puts them on the disk, without
+// a journal: for blocks that nothing in the old volume reaches. false when it
+// could not.
+[[nodiscard]] bool write_changes(image_file& image, const image_change_source& changes);
 
 enum class journal_recovery {
   none,       // no journal: the image is as the last command left it
