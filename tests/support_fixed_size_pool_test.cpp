@@ -9,16 +9,28 @@
 
 #include "support/fixed_size_pool.h"
 
-TEST(FixedSizePool, SlotsAreDistinctAlignedAndReused) {
-  constexpr size_t object_size = 200;
-  fixed_size_pool pool(object_size);
+struct pool_case {
+  size_t object_size;
+  size_t alignment;
+  size_t slot_size;  // what each takes
+};
+
+class FixedSizePool : public ::testing::TestWithParam<pool_case> {};
+
+TEST_P(FixedSizePool, SlotsAreDistinctAlignedAndReused) {
+  const size_t object_size = GetParam().object_size;
+  const size_t alignment = GetParam().alignment;
+  fixed_size_pool pool(object_size, alignment);
   std::vector<void*> slots;
   // Enough objects to fill both small pieces and start a large one.
   for (int i = 0; i < 2000; ++i) {
     void* slot = pool.allocate();
-    ASSERT_EQ(reinterpret_cast<uintptr_t>(slot) % alignof(std::max_align_t), 0u);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(slot) % alignment, 0u);
     std::memset(slot, i & 0xFF, object_size);  // the whole slot is usable
     slots.push_back(slot);
+  }
+  if (fixed_size_pool::reuses_slots) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(slots[1]) - reinterpret_cast<uintptr_t>(slots[0]), GetParam().slot_size);
   }
   std::set<uintptr_t> starts;
   for (void* slot : slots) starts.insert(reinterpret_cast<uintptr_t>(slot));
@@ -34,13 +46,25 @@ TEST(FixedSizePool, SlotsAreDistinctAlignedAndReused) {
   for (int i = 0; i < 2000; ++i)
     ASSERT_EQ(static_cast<unsigned char*>(slots[static_cast<size_t>(i)])[object_size - 1], i & 0xFF);
 
+  // Released slots come back, the last released first, however many there are.
   pool.release(slots[7]);
+  pool.release(slots[1500]);
   void* again = pool.allocate();
+  void* again_too = pool.allocate();
   if (fixed_size_pool::reuses_slots) {
-    EXPECT_EQ(again, slots[7]);
+    EXPECT_EQ(again, slots[1500]);
+    EXPECT_EQ(again_too, slots[7]);
   }
-  slots[7] = again;
+  slots[1500] = again;
+  slots[7] = again_too;
   // Given back, as the owner of every object must (a sanitizer build has the
   // pool allocate each object on its own and reports any left behind).
   for (void* slot : slots) pool.release(slot);
 }
+
+// Entries' own alignment packs them closer than the largest alignment would:
+// 72-byte objects take 72 bytes, not 80. Objects smaller than an address still
+// get a slot that can hold one.
+INSTANTIATE_TEST_SUITE_P(Sizes, FixedSizePool,
+                         ::testing::Values(pool_case{200, alignof(std::max_align_t), 208}, pool_case{72, 8, 72},
+                                           pool_case{3, 1, sizeof(void*)}));

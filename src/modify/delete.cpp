@@ -1,6 +1,7 @@
 #include "modify/delete.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "extract/type_suffix.h"
@@ -56,22 +57,24 @@ void delete_folder(prodos_image& image, const std::string& path) {
   // Deepest folders first (the list backwards): each folder is empty of files
   // and subfolders on the volume by the time its own entry goes.
   std::vector<file_descriptive_entry*> folders = folders_of_tree(*top);
-  std::vector<file_descriptive_entry*> files;
+  // Every entry of the tree in one array, sized first: a tree can hold most of
+  // a volume's entries.
+  size_t entry_count = folders.size();
+  for (const file_descriptive_entry* folder : folders) entry_count += folder->child_files().size();
+  std::vector<file_descriptive_entry*> leaving;
+  leaving.reserve(entry_count);
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
     for (file_descriptive_entry* file : (*it)->child_files()) {
       erase_from_directory(image, *file);
-      files.push_back(file);
+      leaving.push_back(file);
     }
     erase_from_directory(image, **it);
   }
-  std::vector<file_descriptive_entry*> leaving;
-  leaving.reserve(files.size() + folders.size());
-  leaving.insert(leaving.end(), files.begin(), files.end());
   leaving.insert(leaving.end(), folders.begin(), folders.end());
   release_blocks(image, blocks_freed_by(image, leaving));
-  std::vector<file_descriptive_entry*>().swap(leaving);
   entry_list_remove(directory_holding(image, *top).folders, top);
-  file_list_release_entries(files);
-  folder_list_release_entries(folders);
+  // The files' list releases the files and passes over the folders.
+  file_list_release_entries(std::move(leaving));
+  folder_list_release_entries(std::move(folders));
   (void)write_image(image);
 }

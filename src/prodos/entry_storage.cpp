@@ -11,7 +11,7 @@
 namespace {
 
 fixed_size_pool& entry_pool() {
-  static fixed_size_pool* pool = new fixed_size_pool(sizeof(file_descriptive_entry));
+  static fixed_size_pool* pool = new fixed_size_pool(sizeof(file_descriptive_entry), alignof(file_descriptive_entry));
   return *pool;
 }
 

@@ -1,7 +1,9 @@
 #include "support/fixed_size_pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "host/host_memory.h"
@@ -15,9 +17,9 @@ constexpr size_t small_pieces[] = {4 * 1024, 64 * 1024};
 
 }  // namespace
 
-fixed_size_pool::fixed_size_pool(size_t object_size) {
-  constexpr size_t alignment = alignof(std::max_align_t);
-  slot_size_ = (object_size + alignment - 1) / alignment * alignment;
+fixed_size_pool::fixed_size_pool(size_t object_size, size_t alignment) {
+  alignment = std::max(alignment, alignof(void*));
+  slot_size_ = (std::max(object_size, sizeof(void*)) + alignment - 1) / alignment * alignment;
 }
 
 void fixed_size_pool::add_piece() {
@@ -33,9 +35,9 @@ void* fixed_size_pool::allocate() {
 #ifdef PRODISK_POOL_BYPASSED
   return ::operator new(slot_size_);
 #else
-  if (!free_slots_.empty()) {
-    void* slot = free_slots_.back();
-    free_slots_.pop_back();
+  if (released_ != nullptr) {
+    void* slot = released_;
+    released_ = *static_cast<void**>(slot);
     return slot;
   }
   if (static_cast<size_t>(end_ - next_) < slot_size_) add_piece();
@@ -50,6 +52,7 @@ void fixed_size_pool::release(void* object) {
 #ifdef PRODISK_POOL_BYPASSED
   ::operator delete(object);
 #else
-  free_slots_.push_back(object);
+  *static_cast<void**>(object) = released_;
+  released_ = object;
 #endif
 }

@@ -1,6 +1,7 @@
 #include "support/object_registry.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,9 +26,8 @@ struct entry_list {
     entries.erase(found);
     return removed;
   }
-  void release(const std::vector<file_descriptive_entry*>& listed) {
+  void release(std::vector<file_descriptive_entry*> doomed) {
     // Sorted addresses, not a hash set: a set node costs several times an address.
-    std::vector<const file_descriptive_entry*> doomed(listed.begin(), listed.end());
     std::sort(doomed.begin(), doomed.end());
     std::erase_if(entries, [&doomed](const auto& held) {
       return std::binary_search(doomed.begin(), doomed.end(), held.get());
@@ -76,8 +76,8 @@ file_descriptive_entry* file_list_get(int position) { return the_registry().file
 std::unique_ptr<file_descriptive_entry> file_list_remove(file_descriptive_entry* entry) {
   return the_registry().files.remove(entry);
 }
-void file_list_release_entries(const std::vector<file_descriptive_entry*>& entries) {
-  the_registry().files.release(entries);
+void file_list_release_entries(std::vector<file_descriptive_entry*> entries) {
+  the_registry().files.release(std::move(entries));
 }
 void file_list_release() { the_registry().files.entries.clear(); }
 
@@ -91,8 +91,8 @@ file_descriptive_entry* folder_list_get(int position) {
 std::unique_ptr<file_descriptive_entry> folder_list_remove(file_descriptive_entry* entry) {
   return the_registry().folders.remove(entry);
 }
-void folder_list_release_entries(const std::vector<file_descriptive_entry*>& entries) {
-  the_registry().folders.release(entries);
+void folder_list_release_entries(std::vector<file_descriptive_entry*> entries) {
+  the_registry().folders.release(std::move(entries));
 }
 void folder_list_release() { the_registry().folders.entries.clear(); }
 

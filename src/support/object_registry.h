@@ -19,8 +19,9 @@ file_descriptive_entry* file_list_get(int position);  // nullptr outside 1..coun
 // Gives the entry back to the caller; nullptr when it is not registered.
 std::unique_ptr<file_descriptive_entry> file_list_remove(file_descriptive_entry* entry);
 // Removes and releases every listed entry in one pass over the list (a folder
-// tree of many files goes at once); entries not registered are ignored.
-void file_list_release_entries(const std::vector<file_descriptive_entry*>& entries);
+// tree of many files goes at once); entries not registered are ignored. The
+// array is sorted in place and used up.
+void file_list_release_entries(std::vector<file_descriptive_entry*> entries);
 void file_list_release();
 
 // Folders: every live entry of storage type 13.
@@ -28,7 +29,7 @@ void folder_list_add(std::unique_ptr<file_descriptive_entry> entry);
 int folder_list_count();
 file_descriptive_entry* folder_list_get(int position);
 std::unique_ptr<file_descriptive_entry> folder_list_remove(file_descriptive_entry* entry);
-void folder_list_release_entries(const std::vector<file_descriptive_entry*>& entries);
+void folder_list_release_entries(std::vector<file_descriptive_entry*> entries);
 void folder_list_release();
 
 void host_path_list_add(const std::string& text);
