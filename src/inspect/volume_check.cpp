@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ std::string format_text(const char* pattern, Values... values) {
 // owner or lies beyond the end of the volume, or a block whose owner disagrees
 // with the bitmap. Claims are kept as numbers and worded when the list is
 // printed (an owner never changes once a block has one), so a hostile volume's
-// hundreds of thousands of claims cost little memory.
+// hundreds of thousands of claims cost little memory. They are kept in pieces
+// (a deque): an array that doubles would hold one and a half times them while
+// it moves.
 struct volume_finding {
   finding_code code;
   int block;
@@ -57,7 +60,7 @@ struct check_run {
   prodos_image& image;
   bool verbose;
   json_writer* json;  // the findings go here instead of standard output when set
-  std::vector<volume_finding> claims;
+  std::deque<volume_finding> claims;
   std::array<int, finding_code_count> counts{};
 
   // The lists of sections 1 to 6: printed with -V, never in a JSON document.

@@ -15,11 +15,12 @@
 #include "prodos/prodos_name_text.h"
 
 // Its text "dd-Mon-yyyy" comes from prodos_date_text.
-// Bytes, not ints: a volume can hold hundreds of thousands of entries.
+// The two bytes of the disk's date word, not ints: a volume can hold hundreds
+// of thousands of entries.
 struct prodos_date {
-  uint8_t year = 0;   // 7-bit value as stored
-  uint8_t month = 0;  // 0..15 as stored
-  uint8_t day = 0;    // 0..31
+  uint16_t year : 7 = 0;   // as stored
+  uint16_t month : 4 = 0;  // 0..15 as stored
+  uint16_t day : 5 = 0;    // 0..31
 };
 
 // Its text "hh:mm" comes from prodos_time_text.
@@ -94,7 +95,10 @@ struct file_descriptive_entry {
   // With the lower-case flags applied: made when asked for.
   std::string file_name_case() const;
   file_descriptive_entry* parent_directory = nullptr;
-  int eof_location = 0;
+  // The EOF is three bytes on the disk.
+  uint32_t eof_location : 24 = 0;
+  uint32_t storage_type : 4 = 0;
+  uint32_t name_length : 4 = 0;
   // The two version bytes, which GS/OS took over for the lower-case flags.
   uint16_t lowercase = 0;
   uint8_t version_created() const { return static_cast<uint8_t>(lowercase & 0xFF); }
@@ -103,8 +107,6 @@ struct file_descriptive_entry {
   uint16_t key_pointer_block = 0;
   uint16_t blocks_used = 0;
   uint16_t header_pointer_block = 0;
-  uint8_t storage_type : 4 = 0;
-  uint8_t name_length : 4 = 0;
   uint8_t file_type = 0;
   uint8_t access = 0;
   prodos_date file_creation_date;
@@ -116,8 +118,10 @@ struct file_descriptive_entry {
   // Place in the tree, set by the scan and kept by the commands that change it.
   uint16_t depth = 0;
   uint16_t block_location = 0;
-  uint16_t entry_offset = 0;
-  uint8_t folder_scanned = 0;
+  uint32_t entry_offset : 9 = 0;  // within its block
+  uint32_t folder_scanned : 1 = 0;
+  // Holes of both forks: up to 32,768 each.
+  uint32_t sparse_block : 17 = 0;
 
   // Block statistics and the list of every block the entry owns. A plain
   // file's sizes follow from its EOF, blocks used and storage type; a forked
@@ -128,7 +132,6 @@ struct file_descriptive_entry {
   int resource_block() const;
   int index_block() const;
   void set_forked_file_sizes(const forked_file_sizes& sizes) { extras_.made().forks = sizes; }
-  int sparse_block = 0;
   block_list tab_used_block;
 
   // A folder's entries; a file has none.

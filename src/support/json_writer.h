@@ -29,6 +29,7 @@ class json_writer {
 
   json_writer& value(int64_t number);
   json_writer& value(int number) { return value(static_cast<int64_t>(number)); }
+  json_writer& value(unsigned number) { return value(static_cast<int64_t>(number)); }
   json_writer& value(std::string_view bytes);
   json_writer& value(const char* bytes) { return value(std::string_view(bytes)); }
   json_writer& value(bool truth);
