@@ -2,13 +2,15 @@
 // stays small per entry: a hostile image whose folders nest as deep as the
 // scan opens them and whose deepest folder lists as many entries as the rest
 // of the image can hold, all on one data block, is listed, checked, added to
-// and deleted from within a fixed part plus a few bytes per entry. The image
-// is a quarter of the largest volume (its output grows with it): 210,000
-// entries.
+// and deleted from within a fixed part plus a few bytes per entry. Listing and
+// checking run on a quarter of the largest volume (their output grows with
+// it): 210,000 entries. Adding and deleting, whose output is a line, run on
+// the largest volume itself, 848,000 entries, within 128 MB.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -17,12 +19,14 @@ using namespace test_support;
 
 namespace {
 
-constexpr int image_blocks = 16384;
+constexpr int quarter_volume_blocks = 16384;
+constexpr int largest_volume_blocks = 65535;
 constexpr int nesting = 255;  // folders below the volume directory
 constexpr long entries_per_block = 13;
-// The process itself: code, the run-time's buffers, the block cache's areas;
-// under Windows (wine) the host's own libraries add some 12 MB.
-constexpr long fixed_kilobytes = on_windows ? 16384 : 4096;
+// Under Windows (wine) the host's own libraries take some 12 MB.
+constexpr long host_libraries_kilobytes = on_windows ? 12288 : 0;
+// The process itself: code, the run-time's buffers, the block cache's areas.
+constexpr long fixed_kilobytes = 4096 + host_libraries_kilobytes;
 
 void put16(uint8_t* at, int value) {
   at[0] = static_cast<uint8_t>(value);
@@ -53,7 +57,7 @@ void put_entry(std::vector<uint8_t>& image, int block, int position, int storage
   entry[30] = 0xE3;
 }
 
-std::vector<uint8_t> hostile_image() {
+std::vector<uint8_t> hostile_image(int image_blocks) {
   std::vector<uint8_t> image(static_cast<size_t>(image_blocks) * 512, 0);
   put_header(image, 2, 15, "HOSTILE");
   put16(slot(image, 2, 0) + 35, 6);  // bitmap block
@@ -90,17 +94,12 @@ TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinAFewBytesPerEnt
   GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing about the program's own";
 #endif
   temp_folder folder;
-  const std::vector<uint8_t> image = hostile_image();
-  write_text(folder.file("small.txt"), "small\n");
-  const long entries = (image_blocks - 9 - nesting) * entries_per_block;
+  const std::vector<uint8_t> image = hostile_image(quarter_volume_blocks);
+  const long entries = (quarter_volume_blocks - 9 - nesting) * entries_per_block;
   const memory_case cases[] = {
       // Listing keeps no block lists; checking keeps one for every entry.
       {{"CATALOG", "hostile.po"}, 0, 128},
       {{"CHECKVOLUME", "hostile.po"}, 5, 128},  // 5: it reports the damage
-      // Adding marks the blocks in use (the volume is full: nothing is added).
-      {{"ADDFILE", "hostile.po", "/HOSTILE", "small.txt"}, 5, 160},
-      // Deleting changes every directory block of the tree and journals them.
-      {{"DELETEFOLDER", "hostile.po", "/HOSTILE/D"}, 0, 256},
   };
   for (const memory_case& c : cases) {
     write_file(folder.file("hostile.po"), image);
@@ -110,5 +109,28 @@ TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinAFewBytesPerEnt
     EXPECT_GT(run.peak_kilobytes, 0) << c.arguments[0];
     EXPECT_LT(run.peak_kilobytes, bound) << c.arguments[0] << ": " << run.peak_kilobytes << " KB for " << entries
                                          << " entries";
+  }
+}
+
+TEST(HostileMemory, AddingToAndDeletingFromTheLargestVolumeStayWithin128Megabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing about the program's own";
+#endif
+  temp_folder folder;
+  const std::vector<uint8_t> image = hostile_image(largest_volume_blocks);
+  write_text(folder.file("small.txt"), "small\n");
+  const long bound = 128 * 1024 + host_libraries_kilobytes;
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      // Adding marks the blocks in use (the volume is full: nothing is added).
+      {{"ADDFILE", "hostile.po", "/HOSTILE", "small.txt"}, 5},
+      // Deleting changes every directory block of the tree and journals them.
+      {{"DELETEFOLDER", "hostile.po", "/HOSTILE/D"}, 0},
+  };
+  for (const auto& [arguments, exit_code] : cases) {
+    write_file(folder.file("hostile.po"), image);
+    measured_run run = run_prodisk_measured(arguments, folder.path().string());
+    EXPECT_EQ(run.exit_code, exit_code) << arguments[0];
+    EXPECT_GT(run.peak_kilobytes, 0) << arguments[0];
+    EXPECT_LT(run.peak_kilobytes, bound) << arguments[0] << ": " << run.peak_kilobytes << " KB";
   }
 }
