@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -65,16 +66,27 @@ started_process start_prodisk(const std::vector<std::string>& arguments, const s
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   std::wstring folder = working_folder.empty() ? std::wstring() : wide(working_folder);
   started_process result;
-  result.started = CreateProcessW(wide(PRODISK_BINARY).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                  nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
-                                  &result.process) != 0;
+  // Under wine, with several test processes starting programs at once, a
+  // start now and then fails before the program runs at all; it is tried
+  // again, and a start that keeps failing says why.
+  constexpr int attempts = 5;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < attempts && !result.started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    result.started = CreateProcessW(wide(PRODISK_BINARY).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                    nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                                    &result.process) != 0;
+    if (!result.started) error = GetLastError();
+  }
+  if (!result.started) std::fprintf(stderr, "CreateProcessW failed %d times, last error %lu\n", attempts, error);
   return result;
 }
 
 int finish(started_process& child) {
   WaitForSingleObject(child.process.hProcess, INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(child.process.hProcess, &code);
+  if (!GetExitCodeProcess(child.process.hProcess, &code))
+    std::fprintf(stderr, "GetExitCodeProcess failed, error %lu\n", GetLastError());
   CloseHandle(child.process.hThread);
   CloseHandle(child.process.hProcess);
   return static_cast<int>(code);
