@@ -58,7 +58,12 @@ std::optional<std::vector<uint8_t>> read_journal(const std::string& path, uint64
 // Changes held whole in memory: those of a small image, or read back from a journal.
 class held_changes final : public image_change_source {
  public:
-  explicit held_changes(std::vector<const image_change*> changes) : changes_(std::move(changes)) {}
+  // Holds the change that `change_of` picks from each of `items`, which must outlive this.
+  template <typename Item, typename ChangeOf>
+  held_changes(const std::vector<Item>& items, ChangeOf change_of) {
+    changes_.reserve(items.size());
+    for (const Item& item : items) changes_.push_back(&change_of(item));
+  }
   size_t count() const override { return changes_.size(); }
   uint64_t offset(size_t index) const override { return changes_[index]->offset; }
   size_t length(size_t index) const override { return changes_[index]->bytes.size(); }
@@ -71,9 +76,13 @@ class held_changes final : public image_change_source {
 };
 
 held_changes changes_of(const std::vector<journal_record>& records) {
-  std::vector<const image_change*> changes;
-  for (const journal_record& record : records) changes.push_back(&record.change);
-  return held_changes(std::move(changes));
+  return held_changes(records, [](const journal_record& record) -> const image_change& { return record.change; });
+}
+
+// Puts the bytes of change `index` into `bytes`, which keeps its capacity from one change to the next.
+void fetch_change(const image_change_source& changes, size_t index, std::vector<uint8_t>& bytes) {
+  bytes.resize(changes.length(index));
+  changes.copy_bytes(index, bytes.data());
 }
 
 // The journal's bytes, made in order and handed on in pieces of about 64 KB,
@@ -141,8 +150,7 @@ bool write_journal(host_file& file, const image_file& image, const image_change_
       image.size(), changes.count());
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < changes.count(); ++i) {
-    bytes.resize(changes.length(i));
-    changes.copy_bytes(i, bytes.data());
+    fetch_change(changes, i, bytes);
     std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, changes.offset(i), bytes.size()));
     encoder.add_record(changes.offset(i), old_crcs, bytes);
   }
@@ -173,8 +181,7 @@ bool belongs_to(const image_file& image, const std::vector<journal_record>& reco
 bool write_changes(image_file& image, const image_change_source& changes) {
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < changes.count(); ++i) {
-    bytes.resize(changes.length(i));
-    changes.copy_bytes(i, bytes.data());
+    fetch_change(changes, i, bytes);
     if (!image.write_at(changes.offset(i), bytes.data(), bytes.size())) return false;
   }
   return image.sync();
@@ -244,9 +251,8 @@ bool commit_through_journal(image_file& image, const std::string& image_path, co
 
 bool commit_through_journal(image_file& image, const std::string& image_path,
                             const std::vector<image_change>& changes) {
-  std::vector<const image_change*> held;
-  for (const image_change& change : changes) held.push_back(&change);
-  return commit_through_journal(image, image_path, held_changes(std::move(held)));
+  return commit_through_journal(image, image_path,
+                                held_changes(changes, [](const image_change& change) -> const image_change& { return change; }));
 }
 
 journal_recovery recover_from_journal(const std::string& image_path) {
