@@ -59,26 +59,21 @@ struct entry_extras {
   std::vector<file_descriptive_entry*> folders;  // sorted by name
   forked_file_sizes forks;
 };
+
+// An entry's extras live in a table beside the entries, found by the address
+// of the entry's holder, which takes no room in the entry: the many entries
+// that have none pay nothing for them.
 class entry_extras_holder {
  public:
   entry_extras_holder() = default;
-  entry_extras_holder(const entry_extras_holder& other)
-      : extras_(other.extras_ ? std::make_unique<entry_extras>(*other.extras_) : nullptr) {}
-  entry_extras_holder& operator=(const entry_extras_holder& other) {
-    if (this != &other) extras_ = other.extras_ ? std::make_unique<entry_extras>(*other.extras_) : nullptr;
-    return *this;
-  }
-  entry_extras_holder(entry_extras_holder&&) noexcept = default;
-  entry_extras_holder& operator=(entry_extras_holder&&) noexcept = default;
+  entry_extras_holder(const entry_extras_holder& other);
+  entry_extras_holder& operator=(const entry_extras_holder& other);
+  entry_extras_holder(entry_extras_holder&& other) noexcept;
+  entry_extras_holder& operator=(entry_extras_holder&& other) noexcept;
+  ~entry_extras_holder();
 
-  const entry_extras* get() const { return extras_.get(); }
-  entry_extras& made() {
-    if (!extras_) extras_ = std::make_unique<entry_extras>();
-    return *extras_;
-  }
-
- private:
-  std::unique_ptr<entry_extras> extras_;
+  const entry_extras* get() const;  // nullptr when there are none
+  entry_extras& made();
 };
 
 // Its ProDOS path is made when it is needed, from its name and its parent
@@ -142,8 +137,9 @@ struct file_descriptive_entry {
 
  private:
   bool is_plain_file() const;
-  entry_extras_holder extras_;
+  [[no_unique_address]] entry_extras_holder extras_;
 };
+static_assert(sizeof(file_descriptive_entry) <= 64, "a volume can hold hundreds of thousands of entries");
 
 struct volume_directory_header {
   int previous_block = 0;

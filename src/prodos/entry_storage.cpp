@@ -1,6 +1,9 @@
-// Where decoded entries live: one pool for the whole process. It is never
-// destroyed, so entries released late in the program's exit still have it.
+// Where decoded entries live: one pool for the whole process, and beside it the
+// table of the extras a few of them have. Neither is ever destroyed, so entries
+// released late in the program's exit still have them.
+#include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "prodos/block_maps.h"
 #include "prodos/entry_decoding.h"
@@ -15,7 +18,62 @@ fixed_size_pool& entry_pool() {
   return *pool;
 }
 
+// Keyed by the address of each holder, which is unique to its entry.
+using extras_table = std::unordered_map<const entry_extras_holder*, std::unique_ptr<entry_extras>>;
+
+extras_table& entry_extras_table() {
+  static extras_table* table = new extras_table();
+  return *table;
+}
+
 }  // namespace
+
+entry_extras_holder::entry_extras_holder(const entry_extras_holder& other) {
+  if (const entry_extras* theirs = other.get()) made() = *theirs;
+}
+
+entry_extras_holder& entry_extras_holder::operator=(const entry_extras_holder& other) {
+  if (this == &other) return *this;
+  if (const entry_extras* theirs = other.get()) {
+    made() = *theirs;
+  } else {
+    entry_extras_table().erase(this);
+  }
+  return *this;
+}
+
+// The moved extras are taken over, not copied: the table's node changes key.
+entry_extras_holder::entry_extras_holder(entry_extras_holder&& other) noexcept { *this = std::move(other); }
+
+entry_extras_holder& entry_extras_holder::operator=(entry_extras_holder&& other) noexcept {
+  if (this == &other) return *this;
+  extras_table& table = entry_extras_table();
+  table.erase(this);
+  extras_table::node_type theirs = table.extract(&other);
+  if (!theirs.empty()) {
+    theirs.key() = this;
+    table.insert(std::move(theirs));
+  }
+  return *this;
+}
+
+entry_extras_holder::~entry_extras_holder() {
+  extras_table& table = entry_extras_table();
+  if (!table.empty()) table.erase(this);
+}
+
+const entry_extras* entry_extras_holder::get() const {
+  const extras_table& table = entry_extras_table();
+  if (table.empty()) return nullptr;
+  auto found = table.find(this);
+  return found == table.end() ? nullptr : found->second.get();
+}
+
+entry_extras& entry_extras_holder::made() {
+  std::unique_ptr<entry_extras>& held = entry_extras_table()[this];
+  if (!held) held = std::make_unique<entry_extras>();
+  return *held;
+}
 
 void* file_descriptive_entry::operator new(size_t size) {
   if (size != sizeof(file_descriptive_entry)) return ::operator new(size);
