@@ -18,6 +18,7 @@
 #include "bench_volumes.h"
 #include "tree_volume.h"
 #include "process_timing.h"
+#include "host/host_file.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -66,9 +67,17 @@ std::function<void()> remove_first(const fs::path& path) {
   return [path] { fs::remove_all(path); };
 }
 
-// Preparation for a command that changes its image: a fresh copy every run.
+// Preparation for a command that changes its image: a fresh copy every run,
+// put on the disk before the run. A command that syncs its image would
+// otherwise also write out the 32 MB that the copy left in the host's cache,
+// and time the preparation rather than itself.
 std::function<void()> fresh_copy(const fs::path& original, const fs::path& copy) {
-  return [original, copy] { fs::copy_file(original, copy, fs::copy_options::overwrite_existing); };
+  return [original, copy] {
+    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
+    host_file settled;
+    if (!settled.open(copy.string(), host_open_mode::update) || !settled.sync())
+      std::fprintf(stderr, "cannot put %s on the disk\n", copy.string().c_str());
+  };
 }
 
 // The rows of one volume: reading commands against `cat`, extraction against `cp -r`.
@@ -82,14 +91,14 @@ void add_volume_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
   fs::path copied = folder / ("copy-" + name);
   auto target = [with_targets](const char* text) { return with_targets ? std::string(text) : std::string(); };
   rows.push_back({cat, {"cat", image}, "", ""});
-  rows.push_back({"CATALOG " + name, {prodisk, "CATALOG", image}, cat, "<= 2x, <= 16 MB"});
+  rows.push_back({"CATALOG " + name, {prodisk, "CATALOG", image}, cat, "<= 0.5x, <= 16 MB"});
   rows.push_back({"CATALOG -V " + name, {prodisk, "CATALOG", image, "-V"}, cat, ""});
-  rows.push_back({"CHECKVOLUME " + name, {prodisk, "CHECKVOLUME", image}, cat, target("<= 3x")});
+  rows.push_back({"CHECKVOLUME " + name, {prodisk, "CHECKVOLUME", image}, cat, target("<= 1x")});
   rows.push_back({"CHECKVOLUME -V " + name, {prodisk, "CHECKVOLUME", image, "-V"}, cat, ""});
   rows.push_back({copy, {"cp", "-r", (reference / volume_name).string(), copied.string()}, "", "",
                   remove_first(copied)});
   rows.push_back({"EXTRACTVOLUME " + name, {prodisk, "EXTRACTVOLUME", image, extracted.string()}, copy,
-                  target("<= 1.5x"), remove_first(extracted)});
+                  target("<= 0.8x"), remove_first(extracted)});
 }
 
 // The adding commands: a host tree into a new volume against `cp -r` of the
