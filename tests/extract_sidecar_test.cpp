@@ -225,6 +225,10 @@ TEST(SidecarBatch, GivesTheSidecarThatUpdatingAfterEveryFileGives) {
            full_line("B") + "\r\n",
        {"A", "C", "B", "C"}},
       {"existing empty sidecar", true, "", {"One", "Two"}},
+      // Enough replaced lines that their slots are squeezed out on the way.
+      {"existing sidecar, files extracted again and again", true,
+       full_line("B") + "\r\n" + full_line("Q") + "\r\n" + full_line("b", "06") + "\r\n",
+       {"A", "B", "a", "C", "A", "b", "D", "a", "C", "E", "A", "B", "A", "c", "a", "F", "A", "d"}},
   };
   for (const batch_case& c : cases) {
     temp_folder folder;
@@ -256,4 +260,21 @@ TEST(SidecarBatch, WritesNothingWithoutLines) {
   write_sidecar(begin_sidecar(folder.file("none.txt")));
   EXPECT_EQ(read_text(folder.file("s.txt")), "junk\r\n");
   EXPECT_FALSE(std::filesystem::exists(folder.file("none.txt")));
+}
+
+TEST(SidecarBatch, FilesSharingANameHoldOneLineNotOnePerFile) {
+  temp_folder folder;
+  std::vector<file_descriptive_entry> entries;
+  for (int i = 0; i < 1000; ++i) entries.push_back(entry_named(i % 2 == 0 ? "Same" : "SAME", static_cast<uint8_t>(i)));
+  sidecar_batch batch = begin_sidecar(folder.file("s.txt"));
+  for (const file_descriptive_entry& entry : entries) {
+    file_contents contents;
+    contents.source_entry = &entry;
+    add_sidecar_line(batch, contents);
+  }
+  EXPECT_LE(batch.lines.size(), 3u);
+  write_sidecar(batch);
+  file_contents last;
+  last.source_entry = &entries.back();
+  EXPECT_EQ(read_text(folder.file("s.txt")), sidecar_line(last) + host_line_end);
 }

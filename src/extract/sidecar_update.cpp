@@ -31,6 +31,30 @@ void append_line(sidecar_batch& batch, const std::string& key, std::string line)
   batch.lines.push_back(std::move(line));
 }
 
+// Drops the line at `position`, with its memory: the text is never written.
+void empty_line(sidecar_batch& batch, size_t position) {
+  std::string().swap(batch.lines[position]);
+  ++batch.emptied_count;
+}
+
+// Removes the emptied slots, keeping the order of the lines, and moves every
+// key's positions with them.
+void squeeze_lines(sidecar_batch& batch) {
+  std::vector<size_t> new_position(batch.lines.size());
+  size_t kept = 0;
+  for (size_t i = 0; i < batch.lines.size(); ++i) {
+    new_position[i] = kept;
+    if (batch.lines[i].empty()) continue;
+    if (kept != i) batch.lines[kept] = std::move(batch.lines[i]);
+    ++kept;
+  }
+  batch.lines.resize(kept);
+  batch.lines.shrink_to_fit();
+  for (auto& [key, positions] : batch.positions_by_key)
+    for (size_t& position : positions) position = new_position[position];
+  batch.emptied_count = 0;
+}
+
 }  // namespace
 
 std::string sidecar_path(const std::string& host_folder) {
@@ -78,11 +102,12 @@ void add_sidecar_line(sidecar_batch& batch, const file_contents& contents) {
   std::string key = sidecar_key(*contents.source_entry);
   auto same_key = batch.positions_by_key.find(nocase_key(key));
   if (same_key != batch.positions_by_key.end()) {
-    for (size_t position : same_key->second) batch.lines[position].clear();
+    for (size_t position : same_key->second) empty_line(batch, position);
     same_key->second.clear();
   }
   append_line(batch, key, sidecar_line(contents));
   ++batch.added_count;
+  if (batch.emptied_count * 2 > batch.lines.size()) squeeze_lines(batch);
 }
 
 void write_sidecar(const sidecar_batch& batch) {
@@ -92,7 +117,10 @@ void write_sidecar(const sidecar_batch& batch) {
     // A sidecar made for one line holds it without a line end.
     result = write_host_file(batch.path, as_bytes(batch.lines.back()));
   } else {
+    size_t length = 0;
+    for (const std::string& line : batch.lines) length += line.empty() ? 0 : line.size() + 1;
     std::string text;
+    text.reserve(length);
     for (const std::string& line : batch.lines) {
       if (line.empty()) continue;
       text += line;

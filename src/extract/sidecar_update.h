@@ -37,6 +37,9 @@ struct sidecar_batch {
   int added_count = 0;             // lines added since
   std::vector<std::string> lines;  // in file order; an emptied slot is a replaced line
   std::unordered_map<std::string, std::vector<size_t>> positions_by_key;  // case folded
+  // Emptied slots, squeezed out once they are half of all: a folder whose
+  // many files share a name holds a line or two, not one slot per file.
+  size_t emptied_count = 0;
 };
 
 // Reads the sidecar at `path`, if there is one.
