@@ -4,8 +4,9 @@
 // of the image can hold, all on one data block, is listed, checked, added to
 // and deleted from within a fixed part plus a few bytes per entry. Listing and
 // checking run on a quarter of the largest volume (their output grows with
-// it): 210,000 entries. Adding and deleting, whose output is a line, run on
-// the largest volume itself, 848,000 entries, within 128 MB.
+// it): 210,000 entries. Extracting, which writes every file, runs on an eighth
+// of that. Adding and deleting, whose output is a line, run on the largest
+// volume itself, 848,000 entries, within 128 MB.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -110,6 +111,27 @@ TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinAFewBytesPerEnt
     EXPECT_LT(run.peak_kilobytes, bound) << c.arguments[0] << ": " << run.peak_kilobytes << " KB for " << entries
                                          << " entries";
   }
+}
+
+// Extracting writes every file to the host, so it runs on a smaller image. Its
+// deepest folder's files all have one name: each one extracted replaces the
+// last and its line in the folder's sidecar.
+TEST(HostileMemory, ExtractingADeepFolderOfFilesSharingANameStaysWithinAFewBytesPerEntry) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing about the program's own";
+#endif
+  // Wine takes minutes to make 23,000 files 255 folders deep; the memory at
+  // stake is the same code's on both hosts.
+  if (on_windows) GTEST_SKIP() << "too slow under wine";
+  constexpr int image_blocks = 2048;
+  temp_folder folder;
+  write_file(folder.file("hostile.po"), hostile_image(image_blocks));
+  const long entries = (image_blocks - 9 - nesting) * entries_per_block;
+  measured_run run = run_prodisk_measured({"EXTRACTVOLUME", "hostile.po", "out"}, folder.path().string());
+  const long bound = fixed_kilobytes + entries * 128 / 1024;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_GT(run.peak_kilobytes, 0);
+  EXPECT_LT(run.peak_kilobytes, bound) << run.peak_kilobytes << " KB for " << entries << " entries";
 }
 
 TEST(HostileMemory, AddingToAndDeletingFromTheLargestVolumeStayWithin128Megabytes) {
