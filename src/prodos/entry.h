@@ -137,6 +137,8 @@ struct file_descriptive_entry {
 
  private:
   bool is_plain_file() const;
+  // A forked file's sizes; zeros for any other entry, which has none to look up.
+  forked_file_sizes forked_sizes() const;
   [[no_unique_address]] entry_extras_holder extras_;
 };
 static_assert(sizeof(file_descriptive_entry) <= 64, "a volume can hold hundreds of thousands of entries");

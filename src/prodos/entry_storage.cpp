@@ -92,36 +92,36 @@ std::string file_descriptive_entry::file_name_case() const { return apply_name_c
 
 const std::vector<file_descriptive_entry*>& file_descriptive_entry::child_files() const {
   static const std::vector<file_descriptive_entry*> none;
-  return extras_.get() != nullptr ? extras_.get()->files : none;
+  const entry_extras* extras = extras_.get();
+  return extras != nullptr ? extras->files : none;
 }
 
 const std::vector<file_descriptive_entry*>& file_descriptive_entry::child_folders() const {
   static const std::vector<file_descriptive_entry*> none;
-  return extras_.get() != nullptr ? extras_.get()->folders : none;
+  const entry_extras* extras = extras_.get();
+  return extras != nullptr ? extras->folders : none;
 }
 
 bool file_descriptive_entry::is_plain_file() const { return is_fork_storage(storage_type); }
 
-namespace {
-
-forked_file_sizes forked_sizes(const file_descriptive_entry& entry, const entry_extras* extras) {
-  return entry.storage_type == storage_extended && extras != nullptr ? extras->forks : forked_file_sizes{};
+forked_file_sizes file_descriptive_entry::forked_sizes() const {
+  if (storage_type != storage_extended) return {};
+  const entry_extras* extras = extras_.get();
+  return extras != nullptr ? extras->forks : forked_file_sizes{};
 }
-
-}  // namespace
 
 int file_descriptive_entry::data_size() const {
-  return is_plain_file() ? eof_location : forked_sizes(*this, extras_.get()).data_size;
+  return is_plain_file() ? eof_location : forked_sizes().data_size;
 }
 
-int file_descriptive_entry::resource_size() const { return forked_sizes(*this, extras_.get()).resource_size; }
+int file_descriptive_entry::resource_size() const { return forked_sizes().resource_size; }
 
 int file_descriptive_entry::index_block() const {
-  return is_plain_file() ? fork_index_count(storage_type, eof_location) : forked_sizes(*this, extras_.get()).index_block;
+  return is_plain_file() ? fork_index_count(storage_type, eof_location) : forked_sizes().index_block;
 }
 
 int file_descriptive_entry::data_block() const {
-  return is_plain_file() ? blocks_used - index_block() : forked_sizes(*this, extras_.get()).data_block;
+  return is_plain_file() ? blocks_used - index_block() : forked_sizes().data_block;
 }
 
-int file_descriptive_entry::resource_block() const { return forked_sizes(*this, extras_.get()).resource_block; }
+int file_descriptive_entry::resource_block() const { return forked_sizes().resource_block; }
