@@ -199,6 +199,24 @@ const damage_case damage_cases[] = {
      {"  F0", "  F1", "  F2", "  F3", "  F4", "  F5", "  F6", "  F7", "  F8"},
      "File : 9     Directory : 0",
      {}},
+    {"a sapling whose index lists its first data block twice, and a file that lists it again",
+     [] {
+       volume_builder volume(280);
+       entry_place twice = volume.add_file(volume.root(), "TWICE", pattern_bytes(1024));
+       const uint8_t* entry = volume.block(twice.block) + twice.offset;
+       uint8_t* index = volume.block(entry[17] | entry[18] << 8);
+       index[1] = index[0];  // the second pointer repeats the first
+       index[257] = index[256];
+       int first_data_block = index[0] | index[256] << 8;
+       volume.place_entry(volume.root(),
+                          {.name = "AGAIN", .key_block = first_data_block, .blocks_used = 1, .eof = 1});
+       return volume.bytes();
+     },
+     {"  AGAIN", "  TWICE"},
+     "File : 2     Directory : 0",
+     {"Block 0008 is claimed by File /VOL/TWICE but it is already used by File;/VOL/TWICE",
+      "Block 0008 is claimed by File /VOL/AGAIN but it is already used by File;/VOL/TWICE",
+      "Block 0009 is declared IN USE in the Bitmap, but it not referenced by any object"}},
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "support/json_writer.h"
 #include "support/object_registry.h"
 #include "support/text_compare.h"
+#include "support/zeroed_table.h"
 
 namespace {
 
@@ -45,11 +45,10 @@ std::string format_text(const char* pattern, Values... values) {
 
 // An inconsistency: a block that an entry lists although it already has an
 // owner or lies beyond the end of the volume, or a block whose owner disagrees
-// with the bitmap. Claims are kept as numbers and worded when the list is
-// printed (an owner never changes once a block has one), so a hostile volume's
-// hundreds of thousands of claims cost little memory. They are kept in pieces
-// (a deque): an array that doubles would hold one and a half times them while
-// it moves.
+// with the bitmap. Claims are not kept: once every entry has claimed its
+// blocks no owner changes, so walking the entries again in the same order
+// meets the same claims (see replay_claims), and a hostile volume's hundreds
+// of thousands of them cost no memory.
 struct volume_finding {
   finding_code code;
   int block;
@@ -60,8 +59,8 @@ struct check_run {
   prodos_image& image;
   bool verbose;
   json_writer* json;  // the findings go here instead of standard output when set
-  std::deque<volume_finding> claims;
   std::array<int, finding_code_count> counts{};
+  int blocks_claimed_twice = 0;
 
   // The lists of sections 1 to 6: printed with -V, never in a JSON document.
   bool shows_lists() const { return verbose && json == nullptr; }
@@ -115,9 +114,9 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind)
   for (int block : entry.tab_used_block) {
     if (block == 0) continue;
     if (!block_in_image(run.image, block)) {
-      run.claims.push_back({finding_code::outside, block, &entry});
+      // Not marked: the replay finds it again.
     } else if (run.image.block_owner_kind[static_cast<size_t>(block)] != owner_free) {
-      run.claims.push_back({finding_code::duplicate, block, &entry});
+      // Keeps its first owner: the replay finds the claim again.
     } else {
       run.image.block_owner_kind[static_cast<size_t>(block)] = kind;
       run.image.block_owner_entry[static_cast<size_t>(block)] = &entry;
@@ -284,12 +283,39 @@ void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
   }
 }
 
+// The claims of the first walk that did not take their block, in the order
+// they were made: every entry's blocks again, in the same order. A block's
+// first claim by its owner is the one that took it; any other claim of a block
+// in the volume finds it already owned.
+void replay_claims(check_run& run, owner_descriptions& owners) {
+  const prodos_image& image = run.image;
+  zeroed_table<uint8_t> taken(static_cast<size_t>(image.block_count));
+  zeroed_table<uint8_t> claimed_twice(static_cast<size_t>(image.block_count));
+  auto replay = [&](const file_descriptive_entry& entry) {
+    for (int block : entry.tab_used_block) {
+      if (block == 0) continue;
+      size_t slot = static_cast<size_t>(block);
+      if (!block_in_image(image, block)) {
+        report(run, {finding_code::outside, block, &entry}, owners);
+      } else if (image.block_owner_entry[slot] == &entry && !taken[slot]) {
+        taken[slot] = 1;
+      } else {
+        if (!claimed_twice[slot]) ++run.blocks_claimed_twice;
+        claimed_twice[slot] = 1;
+        report(run, {finding_code::duplicate, block, &entry}, owners);
+      }
+    }
+  };
+  for (int position = 1; position <= folder_list_count(); ++position) replay(*folder_list_get(position));
+  for (int position = 1; position <= file_list_count(); ++position) replay(*file_list_get(position));
+}
+
 // Claims first, in the order they were made, then the bitmap disagreements.
 void report_findings(check_run& run) {
   run.print("%s", error_heading);
   if (run.json != nullptr) run.json->key("inconsistencies").begin_array();
   owner_descriptions owners(run.image);
-  for (const volume_finding& claim : run.claims) report(run, claim, owners);
+  replay_claims(run, owners);
   report_bitmap_disagreements(run, owners);
   if (run.json != nullptr) run.json->end_array();
 }
@@ -309,12 +335,6 @@ void write_summary(const check_run& run) {
   int used = 0;
   for (int kind : image.block_owner_kind)
     if (kind != owner_free) ++used;
-  std::vector<int> claimed_twice;
-  for (const volume_finding& claim : run.claims)
-    if (claim.code == finding_code::duplicate) claimed_twice.push_back(claim.block);
-  std::sort(claimed_twice.begin(), claimed_twice.end());
-  claimed_twice.erase(std::unique(claimed_twice.begin(), claimed_twice.end()), claimed_twice.end());
-
   json.key("summary").begin_object();
   json.key("counts").begin_object();
   for (size_t code = 0; code < finding_code_count; ++code)
@@ -324,7 +344,7 @@ void write_summary(const check_run& run) {
   json.member("blocks", image.block_count);
   json.member("blocks_used", used);
   json.member("blocks_free", image.block_count - used);
-  json.member("blocks_claimed_twice", static_cast<int>(claimed_twice.size()));
+  json.member("blocks_claimed_twice", run.blocks_claimed_twice);
   json.member("blocks_leaked", run.counts[static_cast<size_t>(finding_code::leaked)]);
   json.end_object();
 }
@@ -356,7 +376,7 @@ int check_volume(prodos_image& image, int verbose, json_writer* json) {
   size_t count = static_cast<size_t>(image.block_count);
   image.block_owner_kind.assign(count, owner_free);
   image.block_owner_entry.assign(count, nullptr);
-  check_run run{image, verbose != 0, json, {}, {}};
+  check_run run{image, verbose != 0, json, {}, 0};
   mark_boot_blocks(run);
   mark_volume_directory(run);
   mark_bitmap(run);

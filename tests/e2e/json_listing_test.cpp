@@ -488,6 +488,7 @@ TEST(JsonListing, DamagedVolumeWithEveryInconsistency) {
   directory_handle dir = volume.add_folder(volume.root(), "DIR");  // 7
   volume.add_file(dir, "A", pattern_bytes(100));                    // 8
   volume.place_entry(volume.root(), seedling("B", 8));              // takes block 8 first
+  volume.place_entry(volume.root(), seedling("H", 8));              // block 8 once more: counted once
   volume.place_entry(volume.root(), seedling("C", 2));              // a volume directory block
   raw_entry twin_folder = seedling("E", 7);
   twin_folder.storage_type = 13;
