@@ -27,7 +27,7 @@ TEST(MoveInMemory, FolderTreeTakesItsNewParentAndDepths) {
   file_descriptive_entry* moved = find_folder_by_path(*image, "/VOL/A/B", lookup_silent);
   file_descriptive_entry* u = find_folder_by_path(*image, "/VOL/T/U", lookup_silent);
   move_folder(*image, "/VOL/A/B", "/VOL/T/U");
-  EXPECT_EQ(moved->parent_directory, u);
+  EXPECT_EQ(moved->parent_directory(), u);
   ASSERT_EQ(u->child_folders().size(), 1u);
   EXPECT_EQ(u->child_folders()[0], moved);
   EXPECT_TRUE(find_folder_by_path(*image, "/VOL/A", lookup_silent)->child_folders().empty());

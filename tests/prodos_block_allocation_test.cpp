@@ -302,28 +302,33 @@ TEST_F(AllocationTest, ADirectoryChainThatLoopsIsReportedNotWalkedForever) {
 }
 
 TEST_F(AllocationTest, EntryArraysStaySortedAndRemoveByIdentity) {
-  file_descriptive_entry b, a, c, a_twin, missing;
-  b.file_name = "B";
-  a.file_name = "A.1";
-  c.file_name = "C";
-  a_twin.file_name = "A.1";
-  missing.file_name = "A.1";
+  // Arrays hold entries made with new, as the scan makes them.
+  auto named = [](const char* name) {
+    auto entry = std::make_unique<file_descriptive_entry>();
+    entry->file_name = name;
+    return entry;
+  };
+  auto b_held = named("B"), a_held = named("A.1"), c_held = named("C"), a_twin_held = named("A.1"),
+       missing_held = named("A.1");
+  file_descriptive_entry *b = b_held.get(), *a = a_held.get(), *c = c_held.get(), *a_twin = a_twin_held.get(),
+                         *missing = missing_held.get();
   entry_array list;
-  for (file_descriptive_entry* entry : {&b, &c, &a, &a_twin}) EXPECT_EQ(entry_list_insert(list, entry), 0);
+  for (file_descriptive_entry* entry : {b, c, a, a_twin}) EXPECT_EQ(entry_list_insert(list, entry), 0);
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0]->file_name, "A.1");
-  EXPECT_EQ(list[2], &b);
-  EXPECT_EQ(list[3], &c);
+  EXPECT_EQ(list[2], b);
+  EXPECT_EQ(list[3], c);
   EXPECT_EQ(entry_list_find(list, "a.1")->file_name, "A.1");
-  EXPECT_EQ(entry_list_find(list, "c"), &c);
+  EXPECT_EQ(entry_list_find(list, "c"), c);
   EXPECT_EQ(entry_list_find(list, "A"), nullptr);
-  entry_list_remove(list, &missing);
+  entry_list_remove(list, missing);
   EXPECT_EQ(list.size(), 4u);
-  entry_list_remove(list, &a_twin);
+  entry_list_remove(list, a_twin);
   ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0], &a);
-  entry_list_remove(list, &c);
-  EXPECT_EQ(list, (entry_array{&a, &b}));
+  EXPECT_EQ(list[0], a);
+  entry_list_remove(list, c);
+  EXPECT_EQ(std::vector<file_descriptive_entry*>(list.begin(), list.end()),
+            (std::vector<file_descriptive_entry*>{a, b}));
 }
 
 TEST_F(AllocationTest, VolumeSignature) {

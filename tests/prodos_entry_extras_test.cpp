@@ -49,8 +49,8 @@ TEST(EntryExtras, NeighboursInThePoolKeepTheirOwn) {
 
 TEST(EntryExtras, CopyGetsItsOwnAndAssignmentReplacesThem) {
   auto folder = std::make_unique<file_descriptive_entry>();
-  file_descriptive_entry child;
-  folder->child_files().push_back(&child);
+  auto child = std::make_unique<file_descriptive_entry>();
+  folder->child_files().push_back(child.get());
 
   file_descriptive_entry copy = *folder;
   copy.child_files().clear();

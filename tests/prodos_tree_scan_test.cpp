@@ -22,7 +22,7 @@ class TreeScanTest : public ::testing::Test {
     return load_image(folder.file("disk.po"));
   }
 
-  static std::vector<std::string> names(const std::vector<file_descriptive_entry*>& entries) {
+  static std::vector<std::string> names(const entry_array& entries) {
     std::vector<std::string> result;
     for (const auto* entry : entries) result.push_back(entry->file_name.str());
     return result;
@@ -63,7 +63,7 @@ TEST_F(TreeScanTest, RecordsPlaceDepthParentAndPath) {
   EXPECT_EQ(first->block_location, 2);
   EXPECT_EQ(first->entry_offset, 43);
   EXPECT_EQ(first->depth, 1);
-  EXPECT_EQ(first->parent_directory, nullptr);
+  EXPECT_EQ(first->parent_directory(), nullptr);
 
   file_descriptive_entry* later = find_file_by_path(*image, "/VOL/LATER");
   ASSERT_TRUE(later);
@@ -74,8 +74,8 @@ TEST_F(TreeScanTest, RecordsPlaceDepthParentAndPath) {
   ASSERT_TRUE(leaf);
   EXPECT_EQ(entry_path(*image, *leaf), "/VOL/oNE/TWO/THREE/LEAF");
   EXPECT_EQ(leaf->depth, 4);
-  EXPECT_EQ(leaf->parent_directory->file_name, "THREE");
-  EXPECT_EQ(leaf->parent_directory->depth, 3);
+  EXPECT_EQ(leaf->parent_directory()->file_name, "THREE");
+  EXPECT_EQ(leaf->parent_directory()->depth, 3);
 }
 
 TEST_F(TreeScanTest, DeletedEntriesLeaveNoTrace) {

@@ -41,8 +41,8 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
 }
 
 // The files of a folder with their sidecar, then each of its folders below it.
-void extract_folder_contents(prodos_image& image, const std::vector<file_descriptive_entry*>& files,
-                             const std::vector<file_descriptive_entry*>& folders,
+void extract_folder_contents(prodos_image& image, const entry_array& files,
+                             const entry_array& folders,
                              const std::string& host_folder) {
   sidecar_batch sidecar = begin_sidecar(sidecar_path(host_folder));
   for (const file_descriptive_entry* file : files) extract_listed_file(image, *file, host_folder, sidecar);

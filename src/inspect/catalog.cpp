@@ -143,12 +143,12 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
               entry.header_pointer_block);
   std::printf("%sBlock Location [Entry]     : %d  %04X\n", prefix_text, entry.block_location,
               entry.block_location);
-  if (entry.parent_directory == nullptr)
+  if (entry.parent_directory() == nullptr)
     std::printf("%sParent Directory           : /%s\n", prefix_text,
                 image.volume_header.volume_name_case.c_str());
   else
     std::printf("%sParent Directory           : %s\n", prefix_text,
-                entry_path(image, *entry.parent_directory).c_str());
+                entry_path(image, *entry.parent_directory()).c_str());
   std::printf("%s", separator_line);
 }
 

@@ -14,8 +14,8 @@ struct prodos_image;
 struct holding_directory {
   file_descriptive_entry* folder;  // nullptr for the volume directory
   int key_block;                   // where the header and its file_count live
-  std::vector<file_descriptive_entry*>& files;    // sorted by name
-  std::vector<file_descriptive_entry*>& folders;  // sorted by name
+  entry_array& files;    // sorted by name
+  entry_array& folders;  // sorted by name
 };
 
 // The directory of `folder`, or the volume directory for nullptr.
@@ -23,7 +23,7 @@ holding_directory directory_of(prodos_image& image, file_descriptive_entry* fold
 
 // The directory that holds `entry`.
 inline holding_directory directory_holding(prodos_image& image, const file_descriptive_entry& entry) {
-  return directory_of(image, entry.parent_directory);
+  return directory_of(image, entry.parent_directory());
 }
 
 // The entry of the directory, file or folder, whose name equals `name` without

@@ -87,18 +87,18 @@ void settle_entry(prodos_image& image, file_descriptive_entry& entry, const hold
   entry.header_pointer_block = target.key_block;
   entry.block_location = slot.slot_block;
   entry.entry_offset = entry_offset_of(slot.slot_number);
-  entry.parent_directory = target.folder;
+  entry.set_parent_directory(target.folder);
 }
 
 // Whether `target` is `folder` itself or lies below it.
 bool lies_within(const file_descriptive_entry* target, const file_descriptive_entry& folder) {
-  for (; target != nullptr; target = target->parent_directory)
+  for (; target != nullptr; target = target->parent_directory())
     if (target == &folder) return true;
   return false;
 }
 
 bool move_folder_entry(prodos_image& image, const move_target& destination, file_descriptive_entry& folder) {
-  if (destination.folder == folder.parent_directory) {
+  if (destination.folder == folder.parent_directory()) {
     report_error("  Error : Invalid target location. The Folder is moved at the same location : '%s'.\n",
                 directory_name(image, destination.folder).c_str());
     return false;

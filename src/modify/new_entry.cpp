@@ -17,7 +17,7 @@ file_descriptive_entry* register_new_entry(prodos_image& image, file_descriptive
   entry->depth = parent != nullptr ? parent->depth + 1 : 1;
   entry->block_location = slot.slot_block;
   entry->entry_offset = offset;
-  entry->parent_directory = parent;
+  entry->set_parent_directory(parent);
 
   file_descriptive_entry* added = entry.get();
   if (added->storage_type == storage_subdirectory) {

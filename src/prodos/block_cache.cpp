@@ -25,8 +25,9 @@ constexpr int blocks_per_prefetch_read = 64;
 // read when asked for.
 constexpr size_t prefetch_area_blocks = 256;
 // Blocks read in passing (directory chains) are kept until the cache holds
-// this many (2 MB).
-constexpr int blocks_kept_while_passing = 4096;
+// this many (1 MB): far more than the directories of a full volume of real
+// files, and a bound on what a hostile chain of thousands of blocks costs.
+constexpr int blocks_kept_while_passing = 2048;
 // Blocks written ahead go out in writes of up to this many bytes.
 constexpr size_t largest_queued_write = 512 * 1024;
 

@@ -46,5 +46,7 @@ class block_list {
   uint16_t* heap_blocks() const { return reinterpret_cast<uint16_t*>(heap_header() + 2); }
   void release();
 
-  alignas(8) uint16_t words_[4] = {1, 0, 0, 0};
+  // Not aligned for an address (read and written with memcpy): an entry that
+  // holds the list needs no padding for it.
+  uint16_t words_[4] = {1, 0, 0, 0};
 };

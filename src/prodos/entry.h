@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "prodos/block_list.h"
+#include "prodos/entry_array.h"
 #include "prodos/prodos_name_text.h"
 
 // Its text "dd-Mon-yyyy" comes from prodos_date_text.
@@ -55,8 +56,8 @@ struct forked_file_sizes {
 // a forked file's sizes. Made when first used; a copy of an entry gets its own.
 struct file_descriptive_entry;
 struct entry_extras {
-  std::vector<file_descriptive_entry*> files;    // sorted by name
-  std::vector<file_descriptive_entry*> folders;  // sorted by name
+  entry_array files;    // sorted by name
+  entry_array folders;  // sorted by name
   forked_file_sizes forks;
 };
 
@@ -89,7 +90,12 @@ struct file_descriptive_entry {
   prodos_name_text file_name;  // as stored, upper case, up to a NUL byte
   // With the lower-case flags applied: made when asked for.
   std::string file_name_case() const;
-  file_descriptive_entry* parent_directory = nullptr;
+  uint32_t parent_handle_ = entry_no_handle;  // see parent_directory()
+  // The folder that holds it; nullptr in the volume directory.
+  file_descriptive_entry* parent_directory() const { return entry_at(parent_handle_); }
+  void set_parent_directory(const file_descriptive_entry* folder) {
+    parent_handle_ = folder != nullptr ? entry_handle_of(folder) : entry_no_handle;
+  }
   // The EOF is three bytes on the disk.
   uint32_t eof_location : 24 = 0;
   uint32_t storage_type : 4 = 0;
@@ -130,10 +136,10 @@ struct file_descriptive_entry {
   block_list tab_used_block;
 
   // A folder's entries; a file has none.
-  std::vector<file_descriptive_entry*>& child_files() { return extras_.made().files; }
-  std::vector<file_descriptive_entry*>& child_folders() { return extras_.made().folders; }
-  const std::vector<file_descriptive_entry*>& child_files() const;
-  const std::vector<file_descriptive_entry*>& child_folders() const;
+  entry_array& child_files() { return extras_.made().files; }
+  entry_array& child_folders() { return extras_.made().folders; }
+  const entry_array& child_files() const;
+  const entry_array& child_folders() const;
 
  private:
   bool is_plain_file() const;
@@ -141,7 +147,7 @@ struct file_descriptive_entry {
   forked_file_sizes forked_sizes() const;
   [[no_unique_address]] entry_extras_holder extras_;
 };
-static_assert(sizeof(file_descriptive_entry) <= 64, "a volume can hold hundreds of thousands of entries");
+static_assert(sizeof(file_descriptive_entry) <= 60, "a volume can hold hundreds of thousands of entries");
 
 struct volume_directory_header {
   int previous_block = 0;

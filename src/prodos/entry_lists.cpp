@@ -21,7 +21,7 @@ int entry_list_insert(entry_array& list, file_descriptive_entry* entry) {
 
 int entry_list_remove(entry_array& list, file_descriptive_entry* entry) {
   // Entries of the same name sit together from the first one not below it.
-  auto at = list.begin() + (first_not_below(list, entry->file_name) - list.cbegin());
+  auto at = first_not_below(list, entry->file_name);
   for (; at != list.end() && equals_nocase((*at)->file_name, entry->file_name); ++at) {
     if (*at == entry) {
       list.erase(at);

@@ -8,8 +8,6 @@
 
 #include "prodos/entry.h"
 
-using entry_array = std::vector<file_descriptive_entry*>;
-
 // Puts the entry at its place in the order. Always 0.
 int entry_list_insert(entry_array& list, file_descriptive_entry* entry);
 

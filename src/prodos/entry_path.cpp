@@ -8,7 +8,7 @@ std::string entry_path(const prodos_image& image, const file_descriptive_entry& 
   // The scan opens folders at most a few hundred levels deep, so the chain of
   // parents is short and ends at an entry of the volume directory.
   std::vector<const file_descriptive_entry*> chain;
-  for (const file_descriptive_entry* step = &entry; step != nullptr; step = step->parent_directory) {
+  for (const file_descriptive_entry* step = &entry; step != nullptr; step = step->parent_directory()) {
     chain.push_back(step);
   }
   std::string path = "/" + image.volume_header.volume_name_case;

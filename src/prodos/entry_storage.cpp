@@ -3,6 +3,7 @@
 // released late in the program's exit still have them.
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "prodos/block_maps.h"
@@ -75,6 +76,17 @@ entry_extras& entry_extras_holder::made() {
   return *held;
 }
 
+uint32_t entry_handle_of(const file_descriptive_entry* entry) {
+  uint32_t handle = entry_pool().handle_of(entry);
+  if (handle == fixed_size_pool::no_handle) throw std::logic_error("only entries made with new have handles");
+  return handle;
+}
+
+file_descriptive_entry* entry_at(uint32_t handle) {
+  if (handle == entry_no_handle) return nullptr;
+  return static_cast<file_descriptive_entry*>(entry_pool().object_at(handle));
+}
+
 void* file_descriptive_entry::operator new(size_t size) {
   if (size != sizeof(file_descriptive_entry)) return ::operator new(size);
   return entry_pool().allocate();
@@ -90,14 +102,14 @@ void file_descriptive_entry::operator delete(void* entry, size_t size) {
 
 std::string file_descriptive_entry::file_name_case() const { return apply_name_case(file_name.str(), lowercase); }
 
-const std::vector<file_descriptive_entry*>& file_descriptive_entry::child_files() const {
-  static const std::vector<file_descriptive_entry*> none;
+const entry_array& file_descriptive_entry::child_files() const {
+  static const entry_array none;
   const entry_extras* extras = extras_.get();
   return extras != nullptr ? extras->files : none;
 }
 
-const std::vector<file_descriptive_entry*>& file_descriptive_entry::child_folders() const {
-  static const std::vector<file_descriptive_entry*> none;
+const entry_array& file_descriptive_entry::child_folders() const {
+  static const entry_array none;
   const entry_extras* extras = extras_.get();
   return extras != nullptr ? extras->folders : none;
 }

@@ -63,8 +63,8 @@ struct prodos_image {
   std::vector<uint8_t> free_map;  // 1 = free in the bitmap; block_count + 8 slots
   std::vector<int> block_owner_kind;  // both empty until the volume check sizes them
   std::vector<file_descriptive_entry*> block_owner_entry;
-  std::vector<file_descriptive_entry*> root_files;    // sorted by name
-  std::vector<file_descriptive_entry*> root_folders;  // sorted by name
+  entry_array root_files;    // sorted by name
+  entry_array root_folders;  // sorted by name
   int extract_file_count = 0;
   int extract_folder_count = 0;
   int extract_error_count = 0;

@@ -28,7 +28,7 @@ std::vector<path_component> split_prodos_path(std::string_view path) {
   return components;
 }
 
-file_descriptive_entry* find_by_name(const std::vector<file_descriptive_entry*>& entries,
+file_descriptive_entry* find_by_name(const entry_array& entries,
                                      std::string_view name) {
   for (file_descriptive_entry* entry : entries)
     if (equals_nocase(entry->file_name, name)) return entry;

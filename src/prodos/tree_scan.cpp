@@ -33,8 +33,8 @@ constexpr int folders_per_prefetch = 256;
 struct directory_target {
   int depth;                             // depth of its entries
   file_descriptive_entry* parent;        // nullptr for the volume directory
-  std::vector<file_descriptive_entry*>* files;
-  std::vector<file_descriptive_entry*>* folders;
+  entry_array* files;
+  entry_array* folders;
 };
 
 // Directory blocks already walked. A damaged volume can chain directories into
@@ -56,10 +56,6 @@ struct scan_state {
     return true;
   }
 };
-
-void sort_by_name(std::vector<file_descriptive_entry*>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), entry_name_less);
-}
 
 // Works out the block statistics and lists of entries decoded in walk order,
 // in that order (the memo's sharing depends on it), with the blocks they will
@@ -92,7 +88,7 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
       entry->block_location = block;
       entry->entry_offset = offset;
       entry->depth = target.depth;
-      entry->parent_directory = target.parent;
+      entry->set_parent_directory(target.parent);
       if (entry->storage_type == storage_subdirectory) {
         state.unlisted.push_back(entry.get());
         target.folders->push_back(entry.get());
@@ -108,8 +104,8 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
     block = read_u16(bytes, 2);
     if (state.unlisted.size() >= entries_per_batch) list_entry_blocks(state);
   }
-  sort_by_name(*target.files);
-  sort_by_name(*target.folders);
+  target.files->sort_by_name();
+  target.folders->sort_by_name();
 }
 
 void scan_folder(scan_state& state, file_descriptive_entry& folder) {

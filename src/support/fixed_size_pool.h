@@ -7,11 +7,18 @@
 // address of the next one released before it, so that releasing a whole tree
 // of entries takes no memory of its own.
 //
+// A slot handed out has a 32-bit handle as well as its address: tables that
+// refer to hundreds of thousands of objects hold handles, half the room of
+// addresses.
+//
 // Builds with AddressSanitizer allocate each object on its own, so that the
 // sanitizer still sees every use after release.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PRODISK_POOL_BYPASSED 1
@@ -37,12 +44,40 @@ class fixed_size_pool {
   void* allocate();  // throws std::bad_alloc when memory runs out
   void release(void* object);
 
+  static constexpr uint32_t no_handle = UINT32_MAX;
+  // The handle of a slot handed out; no_handle for memory that is not the pool's.
+  uint32_t handle_of(const void* object) const;
+  // The slot of a handle that handle_of gave.
+  void* object_at(uint32_t handle) const {
+#ifdef PRODISK_POOL_BYPASSED
+    return bypassed_[handle];
+#else
+    return pieces_[handle >> slot_bits_].start + (handle & slot_mask_) * slot_size_;
+#endif
+  }
+
  private:
+  struct piece_bounds {
+    char* start;
+    char* end;
+  };
+
   void add_piece();
 
   size_t slot_size_;
+  // A handle is a piece's number, then a slot's number within it in the low
+  // bits: as many as the largest piece's slots need.
+  int slot_bits_ = 0;
+  uint32_t slot_mask_ = 0;
   void* released_ = nullptr;  // the last slot released, heading the chain of them
   char* next_ = nullptr;  // the unused rest of the newest piece
   char* end_ = nullptr;
-  size_t pieces_ = 0;
+  std::vector<piece_bounds> pieces_;            // by number
+  std::vector<uint32_t> pieces_by_start_;  // numbers, by start address
+#ifdef PRODISK_POOL_BYPASSED
+  // Each object is a slot of its own; a handle is its place here.
+  std::vector<void*> bypassed_;
+  std::vector<uint32_t> bypassed_free_;
+  std::unordered_map<const void*, uint32_t> bypassed_handles_;
+#endif
 };

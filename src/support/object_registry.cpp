@@ -1,37 +1,53 @@
 #include "support/object_registry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Entries in registration order. Removal keeps the order of the others.
+// Entries in registration order, held by their pool handles (4 bytes where an
+// address takes 8: a hostile volume registers hundreds of thousands). The
+// list owns them. Removal keeps the order of the others.
 struct entry_list {
-  std::vector<std::unique_ptr<file_descriptive_entry>> entries;
+  std::vector<uint32_t> handles;
+
+  entry_list() = default;
+  entry_list(const entry_list&) = delete;
+  entry_list& operator=(const entry_list&) = delete;
+  ~entry_list() { clear(); }
 
   void add(std::unique_ptr<file_descriptive_entry> entry) {
-    if (entry) entries.push_back(std::move(entry));
+    if (!entry) return;
+    handles.push_back(entry_handle_of(entry.get()));
+    entry.release();  // owned by the list from here
   }
-  int count() const { return static_cast<int>(entries.size()); }
+  int count() const { return static_cast<int>(handles.size()); }
   file_descriptive_entry* get(int position) const {
     if (position < 1 || position > count()) return nullptr;
-    return entries[static_cast<size_t>(position - 1)].get();
+    return entry_at(handles[static_cast<size_t>(position - 1)]);
   }
   std::unique_ptr<file_descriptive_entry> remove(file_descriptive_entry* entry) {
-    auto found = std::find_if(entries.begin(), entries.end(),
-                              [entry](const auto& held) { return held.get() == entry; });
-    if (found == entries.end()) return nullptr;
-    std::unique_ptr<file_descriptive_entry> removed = std::move(*found);
-    entries.erase(found);
-    return removed;
+    auto found = std::find_if(handles.begin(), handles.end(),
+                              [entry](uint32_t held) { return entry_at(held) == entry; });
+    if (found == handles.end()) return nullptr;
+    handles.erase(found);
+    return std::unique_ptr<file_descriptive_entry>(entry);
   }
   void release(std::vector<file_descriptive_entry*> doomed) {
     // Sorted addresses, not a hash set: a set node costs several times an address.
     std::sort(doomed.begin(), doomed.end());
-    std::erase_if(entries, [&doomed](const auto& held) {
-      return std::binary_search(doomed.begin(), doomed.end(), held.get());
+    std::erase_if(handles, [&doomed](uint32_t held) {
+      file_descriptive_entry* entry = entry_at(held);
+      if (!std::binary_search(doomed.begin(), doomed.end(), entry)) return false;
+      delete entry;
+      return true;
     });
+  }
+  void clear() {
+    for (uint32_t held : handles) delete entry_at(held);
+    handles.clear();
   }
 };
 
@@ -59,7 +75,9 @@ registry& the_registry() {
 
 }  // namespace
 
-void registry_init() { the_registry() = registry{}; }
+void registry_init() {
+  registry_release_all();
+}
 
 void registry_release_all() {
   file_list_release();
@@ -79,7 +97,7 @@ std::unique_ptr<file_descriptive_entry> file_list_remove(file_descriptive_entry*
 void file_list_release_entries(std::vector<file_descriptive_entry*> entries) {
   the_registry().files.release(std::move(entries));
 }
-void file_list_release() { the_registry().files.entries.clear(); }
+void file_list_release() { the_registry().files.clear(); }
 
 void folder_list_add(std::unique_ptr<file_descriptive_entry> entry) {
   the_registry().folders.add(std::move(entry));
@@ -94,7 +112,7 @@ std::unique_ptr<file_descriptive_entry> folder_list_remove(file_descriptive_entr
 void folder_list_release_entries(std::vector<file_descriptive_entry*> entries) {
   the_registry().folders.release(std::move(entries));
 }
-void folder_list_release() { the_registry().folders.entries.clear(); }
+void folder_list_release() { the_registry().folders.clear(); }
 
 void host_path_list_add(const std::string& text) { the_registry().host_paths.texts.push_back(text); }
 int host_path_list_count() { return the_registry().host_paths.count(); }

@@ -242,7 +242,7 @@ TEST_F(AddFileTest, MissingFoldersAreMadeAndAnnounced) {
   auto image = reload();
   file_descriptive_entry* leaf = find_file_by_path(*image, "/VOL/NEW/DEEPER/LEAF");
   ASSERT_NE(leaf, nullptr);
-  EXPECT_EQ(leaf->header_pointer_block, leaf->parent_directory->key_pointer_block);
+  EXPECT_EQ(leaf->header_pointer_block, leaf->parent_directory()->key_pointer_block);
   EXPECT_EQ(leaf->depth, 3);
   expect_clean_check();
 }
