@@ -1,5 +1,6 @@
 // The pool that decoded entries come from: distinct, aligned slots across its
-// small and large pieces, and a released slot handed out again.
+// small and large pieces, a released slot handed out again, and the handles
+// that name the slots.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -59,6 +60,35 @@ TEST_P(FixedSizePool, SlotsAreDistinctAlignedAndReused) {
   slots[7] = again_too;
   // Given back, as the owner of every object must (a sanitizer build has the
   // pool allocate each object on its own and reports any left behind).
+  for (void* slot : slots) pool.release(slot);
+}
+
+TEST_P(FixedSizePool, HandlesNameEverySlotAndNothingElse) {
+  fixed_size_pool pool(GetParam().object_size, GetParam().alignment);
+  // Across both small pieces and several large ones.
+  const size_t count = 3 * 2 * 1024 * 1024 / GetParam().slot_size + 3000;
+  std::vector<void*> slots;
+  std::set<uint32_t> handles;
+  for (size_t i = 0; i < count; ++i) {
+    void* slot = pool.allocate();
+    uint32_t handle = pool.handle_of(slot);
+    ASSERT_NE(handle, fixed_size_pool::no_handle) << i;
+    ASSERT_EQ(pool.object_at(handle), slot) << i;
+    handles.insert(handle);
+    slots.push_back(slot);
+  }
+  EXPECT_EQ(handles.size(), count);
+  // Earlier slots still map both ways once later pieces are added.
+  for (size_t i = 0; i < count; i += 997) EXPECT_EQ(pool.object_at(pool.handle_of(slots[i])), slots[i]) << i;
+  int outside = 0;
+  EXPECT_EQ(pool.handle_of(&outside), fixed_size_pool::no_handle);
+  if (fixed_size_pool::reuses_slots) {
+    EXPECT_EQ(pool.handle_of(static_cast<char*>(slots[5]) + 1), fixed_size_pool::no_handle);  // inside a slot
+    uint32_t released = pool.handle_of(slots[40]);
+    pool.release(slots[40]);
+    slots[40] = pool.allocate();
+    EXPECT_EQ(pool.handle_of(slots[40]), released);
+  }
   for (void* slot : slots) pool.release(slot);
 }
 

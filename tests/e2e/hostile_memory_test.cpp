@@ -1,12 +1,10 @@
 // Memory grows with what an image holds, never with depth times entries, and
 // stays small per entry: a hostile image whose folders nest as deep as the
 // scan opens them and whose deepest folder lists as many entries as the rest
-// of the image can hold, all on one data block, is listed, checked, added to
-// and deleted from within a fixed part plus a few bytes per entry. Listing and
-// checking run on a quarter of the largest volume (their output grows with
-// it): 210,000 entries. Extracting, which writes every file, runs on an eighth
-// of that. Adding and deleting, whose output is a line, run on the largest
-// volume itself, 848,000 entries, within 128 MB.
+// of the image can hold, all on one data block. On the largest volume, 848,000
+// entries, listing and checking stay within 64 MB, and adding and deleting,
+// which also journal what they change, within 128 MB. Extracting, which writes
+// every file, runs on a sixteenth of that within a few bytes per entry.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +18,6 @@ using namespace test_support;
 
 namespace {
 
-constexpr int quarter_volume_blocks = 16384;
 constexpr int largest_volume_blocks = 65535;
 constexpr int nesting = 255;  // folders below the volume directory
 constexpr long entries_per_block = 13;
@@ -84,32 +81,22 @@ std::vector<uint8_t> hostile_image(int image_blocks) {
 
 }  // namespace
 
-struct memory_case {
-  std::vector<std::string> arguments;
-  int exit_code;
-  long bytes_per_entry;  // the bound, beyond the fixed part
-};
-
-TEST(HostileMemory, DeepFoldersOfEntriesSharingOneBlockStayWithinAFewBytesPerEntry) {
+TEST(HostileMemory, ListingAndCheckingTheLargestVolumeStayWithin64Megabytes) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing about the program's own";
 #endif
   temp_folder folder;
-  const std::vector<uint8_t> image = hostile_image(quarter_volume_blocks);
-  const long entries = (quarter_volume_blocks - 9 - nesting) * entries_per_block;
-  const memory_case cases[] = {
-      // Listing keeps no block lists; checking keeps one for every entry.
-      {{"CATALOG", "hostile.po"}, 0, 128},
-      {{"CHECKVOLUME", "hostile.po"}, 5, 128},  // 5: it reports the damage
+  write_file(folder.file("hostile.po"), hostile_image(largest_volume_blocks));
+  const long bound = 64 * 1024 + host_libraries_kilobytes;
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"CATALOG", "hostile.po"}, 0},
+      {{"CHECKVOLUME", "hostile.po"}, 5},  // 5: it reports the damage
   };
-  for (const memory_case& c : cases) {
-    write_file(folder.file("hostile.po"), image);
-    measured_run run = run_prodisk_measured(c.arguments, folder.path().string());
-    const long bound = fixed_kilobytes + entries * c.bytes_per_entry / 1024;
-    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments[0];
-    EXPECT_GT(run.peak_kilobytes, 0) << c.arguments[0];
-    EXPECT_LT(run.peak_kilobytes, bound) << c.arguments[0] << ": " << run.peak_kilobytes << " KB for " << entries
-                                         << " entries";
+  for (const auto& [arguments, exit_code] : cases) {
+    measured_run run = run_prodisk_measured(arguments, folder.path().string());
+    EXPECT_EQ(run.exit_code, exit_code) << arguments[0];
+    EXPECT_GT(run.peak_kilobytes, 0) << arguments[0];
+    EXPECT_LT(run.peak_kilobytes, bound) << arguments[0] << ": " << run.peak_kilobytes << " KB";
   }
 }
 
