@@ -90,7 +90,6 @@ struct file_descriptive_entry {
   prodos_name_text file_name;  // as stored, upper case, up to a NUL byte
   // With the lower-case flags applied: made when asked for.
   std::string file_name_case() const;
-  uint32_t parent_handle_ = entry_no_handle;  // see parent_directory()
   // The folder that holds it; nullptr in the volume directory.
   file_descriptive_entry* parent_directory() const { return entry_at(parent_handle_); }
   void set_parent_directory(const file_descriptive_entry* folder) {
@@ -146,6 +145,7 @@ struct file_descriptive_entry {
   // A forked file's sizes; zeros for any other entry, which has none to look up.
   forked_file_sizes forked_sizes() const;
   [[no_unique_address]] entry_extras_holder extras_;
+  uint32_t parent_handle_ = entry_no_handle;  // 4 bytes where an address takes 8
 };
 static_assert(sizeof(file_descriptive_entry) <= 60, "a volume can hold hundreds of thousands of entries");
 

@@ -72,7 +72,7 @@ class fixed_size_pool {
   void* released_ = nullptr;  // the last slot released, heading the chain of them
   char* next_ = nullptr;  // the unused rest of the newest piece
   char* end_ = nullptr;
-  std::vector<piece_bounds> pieces_;            // by number
+  std::vector<piece_bounds> pieces_;       // by number
   std::vector<uint32_t> pieces_by_start_;  // numbers, by start address
 #ifdef PRODISK_POOL_BYPASSED
   // Each object is a slot of its own; a handle is its place here.
