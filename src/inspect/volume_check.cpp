@@ -60,6 +60,7 @@ struct check_run {
   bool verbose;
   json_writer* json;  // the findings go here instead of standard output when set
   std::array<int, finding_code_count> counts{};
+  int claims_to_report = 0;  // made by the first walk; found again by the replay
   int blocks_claimed_twice = 0;
 
   // The lists of sections 1 to 6: printed with -V, never in a JSON document.
@@ -114,9 +115,9 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind)
   for (int block : entry.tab_used_block) {
     if (block == 0) continue;
     if (!block_in_image(run.image, block)) {
-      // Not marked: the replay finds it again.
+      ++run.claims_to_report;  // not marked
     } else if (run.image.block_owner_kind[static_cast<size_t>(block)] != owner_free) {
-      // Keeps its first owner: the replay finds the claim again.
+      ++run.claims_to_report;  // the block keeps its first owner
     } else {
       run.image.block_owner_kind[static_cast<size_t>(block)] = kind;
       run.image.block_owner_entry[static_cast<size_t>(block)] = &entry;
@@ -288,6 +289,7 @@ void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
 // first claim by its owner is the one that took it; any other claim of a block
 // in the volume finds it already owned.
 void replay_claims(check_run& run, owner_descriptions& owners) {
+  if (run.claims_to_report == 0) return;  // a sound volume: nothing to find again
   const prodos_image& image = run.image;
   zeroed_table<uint8_t> taken(static_cast<size_t>(image.block_count));
   zeroed_table<uint8_t> claimed_twice(static_cast<size_t>(image.block_count));
@@ -376,7 +378,7 @@ int check_volume(prodos_image& image, int verbose, json_writer* json) {
   size_t count = static_cast<size_t>(image.block_count);
   image.block_owner_kind.assign(count, owner_free);
   image.block_owner_entry.assign(count, nullptr);
-  check_run run{image, verbose != 0, json, {}, 0};
+  check_run run{image, verbose != 0, json, {}, 0, 0};
   mark_boot_blocks(run);
   mark_volume_directory(run);
   mark_bitmap(run);

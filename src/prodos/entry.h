@@ -14,6 +14,7 @@
 #include "prodos/block_list.h"
 #include "prodos/entry_array.h"
 #include "prodos/prodos_name_text.h"
+#include "support/fixed_size_pool.h"
 
 // Its text "dd-Mon-yyyy" comes from prodos_date_text.
 // The two bytes of the disk's date word, not ints: a volume can hold hundreds
@@ -148,6 +149,17 @@ struct file_descriptive_entry {
   uint32_t parent_handle_ = entry_no_handle;  // 4 bytes where an address takes 8
 };
 static_assert(sizeof(file_descriptive_entry) <= 60, "a volume can hold hundreds of thousands of entries");
+
+// The pool of every entry made with new, for the whole process.
+inline fixed_size_pool& entry_pool() {
+  static fixed_size_pool* pool = new fixed_size_pool(sizeof(file_descriptive_entry), alignof(file_descriptive_entry));
+  return *pool;
+}
+
+inline file_descriptive_entry* entry_at(uint32_t handle) {
+  if (handle == entry_no_handle) return nullptr;
+  return static_cast<file_descriptive_entry*>(entry_pool().object_at(handle));
+}
 
 struct volume_directory_header {
   int previous_block = 0;

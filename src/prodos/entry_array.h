@@ -15,8 +15,8 @@ struct file_descriptive_entry;
 
 // The handle of an entry made with `new`; throws std::logic_error for any other.
 uint32_t entry_handle_of(const file_descriptive_entry* entry);
-// nullptr for entry_no_handle.
-file_descriptive_entry* entry_at(uint32_t handle);
+// nullptr for entry_no_handle. Inline, in entry.h: arrays are read often.
+inline file_descriptive_entry* entry_at(uint32_t handle);
 inline constexpr uint32_t entry_no_handle = UINT32_MAX;
 
 class entry_array {

@@ -1,6 +1,6 @@
-// Where decoded entries live: one pool for the whole process, and beside it the
-// table of the extras a few of them have. Neither is ever destroyed, so entries
-// released late in the program's exit still have them.
+// Where decoded entries live: one pool for the whole process (entry.h), and
+// beside it the table of the extras a few of them have. Neither is ever
+// destroyed, so entries released late in the program's exit still have them.
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -13,11 +13,6 @@
 #include "support/fixed_size_pool.h"
 
 namespace {
-
-fixed_size_pool& entry_pool() {
-  static fixed_size_pool* pool = new fixed_size_pool(sizeof(file_descriptive_entry), alignof(file_descriptive_entry));
-  return *pool;
-}
 
 // Keyed by the address of each holder, which is unique to its entry.
 using extras_table = std::unordered_map<const entry_extras_holder*, std::unique_ptr<entry_extras>>;
@@ -80,11 +75,6 @@ uint32_t entry_handle_of(const file_descriptive_entry* entry) {
   uint32_t handle = entry_pool().handle_of(entry);
   if (handle == fixed_size_pool::no_handle) throw std::logic_error("only entries made with new have handles");
   return handle;
-}
-
-file_descriptive_entry* entry_at(uint32_t handle) {
-  if (handle == entry_no_handle) return nullptr;
-  return static_cast<file_descriptive_entry*>(entry_pool().object_at(handle));
 }
 
 void* file_descriptive_entry::operator new(size_t size) {

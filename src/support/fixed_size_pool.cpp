@@ -100,7 +100,8 @@ uint32_t fixed_size_pool::handle_of(const void* object) const {
     if (address >= end_of(number)) return no_handle;
   }
   uintptr_t offset = address - start_of(number);
-  if (offset % slot_size_ != 0) return no_handle;
-  return number << slot_bits_ | static_cast<uint32_t>(offset / slot_size_);
+  uintptr_t slot = offset / slot_size_;
+  if (slot * slot_size_ != offset) return no_handle;  // inside a slot
+  return number << slot_bits_ | static_cast<uint32_t>(slot);
 #endif
 }
