@@ -74,7 +74,7 @@ struct check_run {
   // Blocks of the fixed layout take their owner whatever held them before;
   // a volume too small for the layout keeps the blocks it has.
   void mark_fixed(int block, int kind) {
-    if (block_in_image(image, block)) image.block_owner_kind[static_cast<size_t>(block)] = kind;
+    if (block_in_image(image, block)) image.block_owner_kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
   }
 };
 
@@ -111,6 +111,7 @@ void mark_bitmap(check_run& run) {
 // already owned keeps its first owner and a block past the end is not marked,
 // each noted for the error list.
 void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind) {
+  const uint32_t handle = entry_handle_of(&entry);  // its blocks' owner
   if (run.shows_lists()) std::printf("%s;%s", claimant_noun(entry), entry_path(run.image, entry).c_str());
   for (int block : entry.tab_used_block) {
     if (block == 0) continue;
@@ -119,8 +120,8 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind)
     } else if (run.image.block_owner_kind[static_cast<size_t>(block)] != owner_free) {
       ++run.claims_to_report;  // the block keeps its first owner
     } else {
-      run.image.block_owner_kind[static_cast<size_t>(block)] = kind;
-      run.image.block_owner_entry[static_cast<size_t>(block)] = &entry;
+      run.image.block_owner_kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
+      run.image.block_owner_entry[static_cast<size_t>(block)] = handle;
     }
     run.print(";%04X", block);
   }
@@ -157,7 +158,7 @@ void write_owner(json_writer& json, const prodos_image& image, int kind, const f
 
 void write_block_owner(json_writer& json, const prodos_image& image, int block) {
   size_t slot = static_cast<size_t>(block);
-  write_owner(json, image, image.block_owner_kind[slot], image.block_owner_entry[slot]);
+  write_owner(json, image, image.block_owner_kind[slot], entry_at(image.block_owner_entry[slot]));
 }
 
 void write_claimant(json_writer& json, const prodos_image& image, const file_descriptive_entry& entry) {
@@ -188,7 +189,7 @@ struct owner_descriptions {
 
   const std::string& of(int block) {
     int kind = image.block_owner_kind[static_cast<size_t>(block)];
-    const file_descriptive_entry* entry = image.block_owner_entry[static_cast<size_t>(block)];
+    const file_descriptive_entry* entry = entry_at(image.block_owner_entry[static_cast<size_t>(block)]);
     if (kind != previous_kind || entry != previous_entry) {
       description = describe_block_owner(image, kind, entry);
       previous_kind = kind;
@@ -233,7 +234,7 @@ std::string finding_message(const prodos_image& image, const volume_finding& fin
     case finding_code::duplicate:
       return format_text("Block %04X is claimed by %s %s but it is already used by %s", finding.block,
                          claimant_noun(*finding.claimant), entry_path(image, *finding.claimant).c_str(),
-                         describe_block_owner(image, image.block_owner_kind[slot], image.block_owner_entry[slot])
+                         describe_block_owner(image, image.block_owner_kind[slot], entry_at(image.block_owner_entry[slot]))
                              .c_str());
     case finding_code::unmarked:
       return format_text("Block %04X is declared FREE in the Bitmap, but used by %s", finding.block,
@@ -294,12 +295,13 @@ void replay_claims(check_run& run, owner_descriptions& owners) {
   zeroed_table<uint8_t> taken(static_cast<size_t>(image.block_count));
   zeroed_table<uint8_t> claimed_twice(static_cast<size_t>(image.block_count));
   auto replay = [&](const file_descriptive_entry& entry) {
+    const uint32_t handle = entry_handle_of(&entry);
     for (int block : entry.tab_used_block) {
       if (block == 0) continue;
       size_t slot = static_cast<size_t>(block);
       if (!block_in_image(image, block)) {
         report(run, {finding_code::outside, block, &entry}, owners);
-      } else if (image.block_owner_entry[slot] == &entry && !taken[slot]) {
+      } else if (image.block_owner_entry[slot] == handle && !taken[slot]) {
         taken[slot] = 1;
       } else {
         if (!claimed_twice[slot]) ++run.blocks_claimed_twice;
@@ -377,7 +379,7 @@ const char* finding_code_name(finding_code code) {
 int check_volume(prodos_image& image, int verbose, json_writer* json) {
   size_t count = static_cast<size_t>(image.block_count);
   image.block_owner_kind.assign(count, owner_free);
-  image.block_owner_entry.assign(count, nullptr);
+  image.block_owner_entry.assign(count, entry_no_handle);
   check_run run{image, verbose != 0, json, {}, 0, 0};
   mark_boot_blocks(run);
   mark_volume_directory(run);

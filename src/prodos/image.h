@@ -61,8 +61,11 @@ struct prodos_image {
   zeroed_table<uint8_t> block_modified;  // per block: 1 when changed in memory
   volume_directory_header volume_header;
   std::vector<uint8_t> free_map;  // 1 = free in the bitmap; block_count + 8 slots
-  std::vector<int> block_owner_kind;  // both empty until the volume check sizes them
-  std::vector<file_descriptive_entry*> block_owner_entry;
+  // Both empty until the volume check sizes them: each block's owner kind
+  // (volume_check.h), and the handle of the entry that owns it (entry_array.h),
+  // entry_no_handle for none.
+  std::vector<uint8_t> block_owner_kind;
+  std::vector<uint32_t> block_owner_entry;
   entry_array root_files;    // sorted by name
   entry_array root_folders;  // sorted by name
   int extract_file_count = 0;
