@@ -1,6 +1,9 @@
 // Loading images, block access, the free map and writing changed blocks back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
@@ -76,6 +79,23 @@ TEST_F(ImageTest, FreeMapReadsOnlyTheBitsOfExistingBlocks) {
     EXPECT_EQ(image->free_block_count, c.expected_free) << c.blocks;
     EXPECT_EQ(image->free_map.size(), static_cast<size_t>(c.blocks + 8));
   }
+}
+
+TEST_F(ImageTest, FreeMapTakesEachBitmapBitInOrderUpToTheLastBlock) {
+  // 301 blocks: 37 whole bitmap bytes, then five bits of the 38th; the rest of
+  // that byte and of the block are set, as if free, and must be ignored.
+  volume_builder volume(301);
+  for (int block : {9, 14, 16, 298, 300}) volume.set_free(block, false);
+  uint8_t* bitmap = volume.block(6);
+  bitmap[37] |= 0x07;
+  std::fill(bitmap + 38, bitmap + 512, uint8_t{0xFF});
+  auto image = load(volume);
+  ASSERT_TRUE(image);
+  const std::vector<std::pair<int, int>> expected = {{6, 0}, {7, 1}, {8, 1}, {9, 0}, {13, 1}, {14, 0}, {15, 1},
+                                                     {16, 0}, {17, 1}, {296, 1}, {297, 1}, {298, 0}, {299, 1},
+                                                     {300, 0}, {301, 0}, {303, 0}, {308, 0}};
+  for (const auto& [block, free] : expected) EXPECT_EQ(image->free_map[static_cast<size_t>(block)], free) << block;
+  EXPECT_EQ(image->free_block_count, 301 - 7 - 5);
 }
 
 TEST_F(ImageTest, BitmapBeyondTheImageMeansEveryBlockInUse) {

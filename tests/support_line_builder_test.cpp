@@ -33,4 +33,20 @@ TEST(LineBuilder, TextRightAlignmentAndPadding) {
   EXPECT_EQ(line.str(), "ab   |  xy|toolong");
 }
 
+// A line longer than the builder's own room moves to the heap whole, and a
+// cleared builder starts the next line from nothing.
+TEST(LineBuilder, LongLinesGrowAndClearedBuildersStartAfresh) {
+  line_builder line;
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    line.text("ab").number(i, 4).spaces(1);
+    expected += "ab" + printed("%4lld", i) + " ";
+  }
+  EXPECT_EQ(line.str(), expected);
+  EXPECT_EQ(line.view().size(), expected.size());
+  line.clear();
+  line.hex(0xBEEF, 6).pad_to(8).text('|');
+  EXPECT_EQ(line.str(), "00BEEF  |");
+}
+
 }  // namespace

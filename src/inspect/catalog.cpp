@@ -35,15 +35,17 @@ std::string format(const char* pattern, auto... values) {
 
 }  // namespace
 
-void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth) {
-  std::string storage_short = storage_type_short_text(entry.storage_type);
-  bool forked = equals_nocase(storage_short, "Fork");
-  // Built by hand, not by printf: a volume of thousands of files prints
-  // thousands of these lines, and parsing the format dominated the listing.
-  line_builder line(192);
-  line.text(indent(entry.depth)).text(entry.file_name_case().c_str());
+namespace {
+
+// One file's line of the table, built by hand, not by printf: a volume of
+// thousands of files prints thousands of these lines, and parsing the format
+// dominated the listing.
+void add_catalog_file_line(line_builder& line, const file_descriptive_entry& entry, int max_depth) {
+  std::string_view storage_short = storage_type_short_name(entry.storage_type);
+  bool forked = entry.storage_type == storage_extended;
+  line.spaces(2 * static_cast<size_t>(entry.depth)).text(entry.file_name_case());
   line.pad_to(static_cast<size_t>(name_column_width(max_depth)));
-  line.text(file_type_text(entry.file_type)).text(forked ? '+' : ' ');
+  line.text(file_type_name(entry.file_type)).text(forked ? '+' : ' ');
   line.text("  $").hex(entry.file_aux_type, 4);
   line.text("  ").number(entry.data_size() + entry.resource_size(), 7);
   line.text("  ").number(entry.data_size(), 7);
@@ -53,23 +55,34 @@ void print_catalog_file_line(const file_descriptive_entry& entry, int max_depth)
   line.text("   ").number(entry.sparse_block, 4);
   line.text("  ").number(entry.index_block(), 4);
   line.text("     ").text(storage_short);
-  line.text("   ").right(access_text(entry.access), 4);
-  line.text("   ").text(prodos_date_text(entry.file_creation_date));
-  line.text(" ").text(prodos_time_text(entry.file_creation_time));
-  line.text("   ").text(prodos_date_text(entry.file_modification_date));
-  line.text(" ").text(prodos_time_text(entry.file_modification_time)).text("  \n");
-  line.print();
+  line.text("   ");
+  append_access_letters(line, entry.access);  // six letters: wider than their column
+  line.text("   ");
+  append_prodos_date(line, entry.file_creation_date);
+  line.text(' ');
+  append_prodos_time(line, entry.file_creation_time);
+  line.text("   ");
+  append_prodos_date(line, entry.file_modification_date);
+  line.text(' ');
+  append_prodos_time(line, entry.file_modification_time);
+  line.text("  \n");
 }
 
-namespace {
-
-// The table: a line per file, the name alone for a folder.
+// The table: a line per file, the name alone for a folder. The lines are
+// built in one builder, printed a line at a time.
 struct table_lines {
   int max_depth;
-  void folder(const file_descriptive_entry& entry) const {
-    std::printf("%s/%s/\n", indent(entry.depth).c_str(), entry.file_name.c_str());
+  line_builder line{256};
+  void folder(const file_descriptive_entry& entry) {
+    line.clear();
+    line.spaces(2 * static_cast<size_t>(entry.depth)).text('/').text(entry.file_name).text("/\n");
+    line.print();
   }
-  void file(const file_descriptive_entry& entry) const { print_catalog_file_line(entry, max_depth); }
+  void file(const file_descriptive_entry& entry) {
+    line.clear();
+    add_catalog_file_line(line, entry, max_depth);
+    line.print();
+  }
 };
 
 // The verbose dump: the same lines for folders and files.

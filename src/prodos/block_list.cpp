@@ -15,7 +15,15 @@ uint32_t* allocate_heap_list(uint32_t capacity) {
 }  // namespace
 
 block_list::block_list(const std::vector<int>& blocks) {
-  for (int block : blocks) push_back(block);
+  if (blocks.size() <= held_inside) {
+    for (int block : blocks) push_back(block);
+    return;
+  }
+  // Sized once: the list is complete.
+  uint32_t* header = allocate_heap_list(static_cast<uint32_t>(blocks.size()));
+  header[0] = header[1] = static_cast<uint32_t>(blocks.size());
+  std::memcpy(words_, &header, sizeof header);
+  std::transform(blocks.begin(), blocks.end(), heap_blocks(), [](int block) { return static_cast<uint16_t>(block); });
 }
 
 block_list& block_list::operator=(const block_list& other) {

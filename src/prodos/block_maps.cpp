@@ -73,6 +73,12 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
     usage.sparse_blocks += count_zero_slots(slots);
   }
   bool keep = memo == nullptr || memo->lists == block_lists::kept;
+  if (keep) {
+    // Room for this index block's pointers and the index blocks listed after
+    // them, so that the list grows once per index block at most.
+    size_t needed = usage.used_blocks.size() + static_cast<size_t>(std::max(taken - slots.first_unlisted, 0)) + 1;
+    if (needed > usage.used_blocks.capacity()) usage.used_blocks.reserve(std::max(needed, 2 * usage.used_blocks.capacity()));
+  }
   int64_t listed = 0;
   for (int i = slots.first_unlisted; i < taken; ++i) {
     int data_block = index_pointer(slots.pointers, i);

@@ -34,15 +34,15 @@ constexpr size_t header_entry_length = 35;
 constexpr size_t header_entries_per_block = 36;
 constexpr size_t header_file_count = 37;
 
-const char* const month_names[16] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-                                     "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
+constexpr std::string_view month_names[16] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                             "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
 
-struct file_type_name {
+struct named_file_type {
   uint8_t type;
   const char* name;
 };
 
-constexpr file_type_name file_type_names[] = {
+constexpr named_file_type file_type_names[] = {
     {0x00, "UNK"}, {0x01, "BAD"}, {0x04, "TXT"}, {0x06, "BIN"}, {0x0F, "DIR"}, {0x19, "ADB"},
     {0x1A, "AWP"}, {0x1B, "ASP"}, {0x42, "FTD"}, {0x50, "GWP"}, {0x52, "GDB"}, {0x5A, "CFG"},
     {0x5E, "DVU"}, {0xB0, "SRC"}, {0xB3, "S16"}, {0xB5, "EXE"}, {0xB6, "PIF"}, {0xB7, "TIF"},
@@ -107,39 +107,41 @@ void storage_type_text(int storage_type, std::string& long_text, std::string& sh
   }
 }
 
-std::string storage_type_short_text(int storage_type) {
-  switch (storage_type & 0x0F) {
-    case 0: return "Del ";
-    case 1: return "Seed";
-    case 2: return "Sapl";
-    case 3: return "Tree";
-    case 5: return "Fork";
-    case 13: return "Dir ";
-    case 14:
-    case 15: return "    ";
-    default: {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "?%02X?", storage_type & 0x0F);
-      return buffer;
+std::string_view storage_type_short_name(int storage_type) {
+  // Every value of the four bits has its text, the unnamed ones "?0x?".
+  static constexpr const char* short_names[16] = {"Del ", "Seed", "Sapl", "Tree", "?04?", "Fork", "?06?", "?07?",
+                                                  "?08?", "?09?", "?0A?", "?0B?", "?0C?", "Dir ", "    ", "    "};
+  return short_names[storage_type & 0x0F];
+}
+
+std::string storage_type_short_text(int storage_type) { return std::string(storage_type_short_name(storage_type)); }
+
+std::string_view file_type_name(uint8_t file_type) {
+  // The texts of all 256 types, made once: a listing asks for one per file.
+  struct type_texts {
+    char text[256][4];
+    type_texts() {
+      for (int type = 0; type < 256; ++type) std::snprintf(text[type], sizeof text[type], "$%02X", type);
+      for (const auto& known : file_type_names) std::memcpy(text[known.type], known.name, 4);
     }
-  }
+  };
+  static const type_texts texts;
+  return texts.text[file_type];
 }
 
-std::string file_type_text(uint8_t file_type) {
-  for (const auto& known : file_type_names)
-    if (known.type == file_type) return known.name;
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "$%02X", file_type);
-  return buffer;
-}
+std::string file_type_text(uint8_t file_type) { return std::string(file_type_name(file_type)); }
 
-std::string access_text(uint8_t access) {
+void append_access_letters(line_builder& line, uint8_t access) {
   // Letters in the order R W B N D H, a blank for each bit that is clear.
   constexpr struct { uint8_t bit; char letter; } letters[] = {
       {0x01, 'R'}, {0x02, 'W'}, {0x20, 'B'}, {0x40, 'N'}, {0x80, 'D'}, {0x04, 'H'}};
-  std::string text;
-  for (const auto& letter : letters) text += (access & letter.bit) ? letter.letter : ' ';
-  return text;
+  for (const auto& letter : letters) line.text((access & letter.bit) ? letter.letter : ' ');
+}
+
+std::string access_text(uint8_t access) {
+  line_builder text;
+  append_access_letters(text, access);
+  return text.str();
 }
 
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase) {
@@ -161,10 +163,14 @@ prodos_date decode_prodos_date(uint16_t word) {
   return date;
 }
 
+void append_prodos_date(line_builder& line, const prodos_date& date) {
+  line.number(date.day, 2, '0').text('-').text(month_names[date.month & 15]).text('-');
+  line.number(full_year(date.year), 4, '0');
+}
+
 std::string prodos_date_text(const prodos_date& date) {
   line_builder text;
-  text.number(date.day, 2, '0').text('-').text(month_names[date.month & 15]).text('-');
-  text.number(full_year(date.year), 4, '0');
+  append_prodos_date(text, date);
   return text.str();
 }
 
@@ -175,9 +181,13 @@ prodos_time decode_prodos_time(uint16_t word) {
   return time;
 }
 
+void append_prodos_time(line_builder& line, const prodos_time& time) {
+  line.number(time.hour, 2, '0').text(':').number(time.minute, 2, '0');
+}
+
 std::string prodos_time_text(const prodos_time& time) {
   line_builder text;
-  text.number(time.hour, 2, '0').text(':').number(time.minute, 2, '0');
+  append_prodos_time(text, time);
   return text.str();
 }
 

@@ -6,10 +6,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "prodos/entry.h"
 
 struct prodos_image;
+class line_builder;
 struct listing_memo;
 
 // Decodes one 39-byte entry as stored, without its block statistics.
@@ -28,13 +30,19 @@ subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> blo
 // The texts printed for an entry's numbers.
 void storage_type_text(int storage_type, std::string& long_text, std::string& short_text);
 std::string storage_type_short_text(int storage_type);  // "Sapl", the short text above
+std::string_view storage_type_short_name(int storage_type);  // the same, without a copy
 std::string file_type_text(uint8_t file_type);  // "TXT", or "$xx" for an unnamed type
+std::string_view file_type_name(uint8_t file_type);  // the same, without a copy
 std::string access_text(uint8_t access);        // the letters R W B N D H, blanks for clear bits
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase);
 prodos_date decode_prodos_date(uint16_t word);
 prodos_time decode_prodos_time(uint16_t word);
 std::string prodos_date_text(const prodos_date& date);  // "dd-Mon-yyyy"
 std::string prodos_time_text(const prodos_time& time);  // "hh:mm"
+// The same texts added to a line as it is built (a listing line holds several).
+void append_access_letters(line_builder& line, uint8_t access);
+void append_prodos_date(line_builder& line, const prodos_date& date);
+void append_prodos_time(line_builder& line, const prodos_time& time);
 
 // Full year of a stored 7-bit year value: below 70 is 2000 + value.
 inline int full_year(int stored_year) { return stored_year < 70 ? 2000 + stored_year : 1900 + stored_year; }

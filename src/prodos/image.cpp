@@ -1,8 +1,11 @@
 #include "prodos/image.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,6 +22,21 @@
 namespace {
 
 constexpr block_bytes zero_block{};
+
+// A bitmap byte as eight bytes of the free map: its highest bit (the first
+// of its eight blocks) first.
+constexpr auto bit_bytes = [] {
+  std::array<std::array<uint8_t, 8>, 256> table{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int bit = 0; bit < 8; ++bit) table[static_cast<size_t>(bits)][static_cast<size_t>(bit)] = (bits >> (7 - bit)) & 1;
+  return table;
+}();
+// How many of its eight blocks a bitmap byte marks free.
+constexpr auto free_bits_in_byte = [] {
+  std::array<uint8_t, 256> counts{};
+  for (unsigned bits = 0; bits < 256; ++bits) counts[bits] = static_cast<uint8_t>(std::popcount(bits));
+  return counts;
+}();
 
 uint64_t block_offset(const prodos_image& image, int block) {
   return static_cast<uint64_t>(image.header_size) + static_cast<uint64_t>(block) * block_size;
@@ -210,15 +228,21 @@ void decode_free_map(prodos_image& image) {
   int bitmap_blocks = round_up_divide(image.block_count, blocks_per_bitmap_block);
   int block = 0;
   int free_count = 0;
+  uint8_t* free_map = image.free_map.data();
   for (int k = 0; k < bitmap_blocks && block < image.block_count; ++k) {
     auto bitmap = block_view(image, image.volume_header.bitmap_block + k);
-    for (int byte = 0; byte < block_size && block < image.block_count; ++byte) {
-      for (int bit = 7; bit >= 0 && block < image.block_count; --bit) {
-        int is_free = (bitmap[static_cast<size_t>(byte)] >> bit) & 1;
-        image.free_map[static_cast<size_t>(block)] = is_free;
-        free_count += is_free;
-        ++block;
-      }
+    // Whole bytes of the bitmap eight blocks at a time; the last few blocks
+    // of the volume bit by bit.
+    for (int byte = 0; byte < block_size && block + 8 <= image.block_count; ++byte, block += 8) {
+      uint8_t bits = bitmap[static_cast<size_t>(byte)];
+      std::memcpy(free_map + block, bit_bytes[bits].data(), 8);
+      free_count += free_bits_in_byte[bits];
+    }
+    int byte = (block - k * blocks_per_bitmap_block) / 8;
+    for (int bit = 7; byte < block_size && bit >= 0 && block < image.block_count; --bit, ++block) {
+      int is_free = (bitmap[static_cast<size_t>(byte)] >> bit) & 1;
+      free_map[block] = static_cast<uint8_t>(is_free);
+      free_count += is_free;
     }
   }
   image.free_block_count = free_count;
