@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,7 +23,8 @@ int copy_fork_to_host(const prodos_image& image, const fork_map& map, int length
   int opened = writer.open(path);
   if (opened != host_write_ok) return opened;
   uint64_t total = static_cast<uint64_t>(std::max(length, 0));
-  std::vector<uint8_t> buffer;
+  // Not cleared first: every byte written is read into it before.
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(blocks_per_copy * block_size);
   size_t position = 0;
   while (position < map.size() && static_cast<uint64_t>(position) * block_size < total) {
     int first = map[position];
@@ -34,11 +36,10 @@ int copy_fork_to_host(const prodos_image& image, const fork_map& map, int length
     while (run < blocks_per_copy && position + run < map.size() &&
            map[position + run] == first + static_cast<int>(run) && holds_data(image, first + static_cast<int>(run)))
       ++run;
-    buffer.resize(run * block_size);
-    read_block_run(image, first, static_cast<int>(run), buffer.data());
+    read_block_run(image, first, static_cast<int>(run), buffer.get());
     uint64_t offset = static_cast<uint64_t>(position) * block_size;
-    size_t count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), total - offset));
-    if (!writer.write_at(offset, std::span<const uint8_t>(buffer.data(), count))) return host_write_short;
+    size_t count = static_cast<size_t>(std::min<uint64_t>(run * block_size, total - offset));
+    if (!writer.write_at(offset, std::span<const uint8_t>(buffer.get(), count))) return host_write_short;
     position += run;
   }
   return writer.finish(total);

@@ -1,25 +1,20 @@
 #include "extract/sidecar_update.h"
 
-#include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "extract/safe_host_name.h"
 #include "extract/unique_lines.h"
 #include "prodos/entry.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
+#include "support/line_builder.h"
 #include "support/text_compare.h"
 
 namespace {
 
-std::string hex_digits(const finder_info& info) {
-  std::string digits;
-  char pair[3];
-  for (uint8_t byte : info) {
-    std::snprintf(pair, sizeof pair, "%02X", byte);
-    digits += pair;
-  }
-  return digits;
+void add_hex_digits(line_builder& line, const finder_info& info) {
+  for (uint8_t byte : info) line.hex(byte, 2);
 }
 
 std::span<const uint8_t> as_bytes(const std::string& text) {
@@ -66,21 +61,21 @@ std::string sidecar_key(const file_descriptive_entry& entry) {
 }
 
 std::string sidecar_line(const file_contents& contents) {
+  // Built by hand, not by printf: extracting a volume writes a line per file,
+  // and formatting them by printf took most of the extraction's own time.
   const file_descriptive_entry& entry = *contents.source_entry;
-  std::string info1 = hex_digits(contents.folder_info1);
-  std::string info2 = hex_digits(contents.folder_info2);
   std::string key = sidecar_key(entry);
-  const char* format =
-      "%s=Type(%02X),AuxType(%04X),VersionCreate(%02X),MinVersion(%02X),Access(%02X),"
-      "FolderInfo1(%s),FolderInfo2(%s)";
-  int length = std::snprintf(nullptr, 0, format, key.c_str(), entry.file_type, entry.file_aux_type,
-                             entry.version_created(), entry.min_version(), entry.access, info1.c_str(),
-                             info2.c_str());
-  std::string line(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(line.data(), line.size(), format, key.c_str(), entry.file_type, entry.file_aux_type,
-                entry.version_created(), entry.min_version(), entry.access, info1.c_str(), info2.c_str());
-  line.pop_back();
-  return line;
+  line_builder line(160);
+  line.text(std::string_view(key.c_str())).text("=Type(").hex(entry.file_type, 2);
+  line.text("),AuxType(").hex(entry.file_aux_type, 4);
+  line.text("),VersionCreate(").hex(entry.version_created(), 2);
+  line.text("),MinVersion(").hex(entry.min_version(), 2);
+  line.text("),Access(").hex(entry.access, 2).text("),FolderInfo1(");
+  add_hex_digits(line, contents.folder_info1);
+  line.text("),FolderInfo2(");
+  add_hex_digits(line, contents.folder_info2);
+  line.text(')');
+  return line.str();
 }
 
 sidecar_batch begin_sidecar(const std::string& path) {
