@@ -1,6 +1,8 @@
 #include "extract/extraction.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "extract/extracted_file.h"
 #include "extract/safe_host_name.h"
@@ -9,12 +11,17 @@
 #include "prodos/entry_path.h"
 #include "prodos/file_contents.h"
 #include "prodos/image.h"
+#include "prodos/index_prefetch.h"
 #include "prodos/path_lookup.h"
 #include "support/error_report.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
 
 namespace {
+
+// Files whose index blocks are read ahead together: a few pieces of the
+// prefetch area each, so that all of them fit.
+constexpr size_t files_per_prefetch = 64;
 
 // The host folder that receives a ProDOS folder (or the volume) of this name
 // inside `parent`, ending with a separator.
@@ -41,11 +48,20 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
 }
 
 // The files of a folder with their sidecar, then each of its folders below it.
+// The index blocks of a batch of files are read together before the files:
+// read file by file, they cost a read each.
 void extract_folder_contents(prodos_image& image, const entry_array& files,
                              const entry_array& folders,
                              const std::string& host_folder) {
   sidecar_batch sidecar = begin_sidecar(sidecar_path(host_folder));
-  for (const file_descriptive_entry* file : files) extract_listed_file(image, *file, host_folder, sidecar);
+  std::vector<file_descriptive_entry*> batch;
+  for (size_t first = 0; first < files.size(); first += files_per_prefetch) {
+    batch.assign(files.begin() + static_cast<std::ptrdiff_t>(first),
+                 files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), first + files_per_prefetch)));
+    prefetch_index_blocks(image, batch);
+    for (const file_descriptive_entry* file : batch) extract_listed_file(image, *file, host_folder, sidecar);
+    image.blocks->drop_prefetched();
+  }
   write_sidecar(sidecar);
   for (const file_descriptive_entry* folder : folders) {
     std::printf("      + Extract Folder : %s\n", entry_path(image, *folder).c_str());

@@ -333,3 +333,37 @@ TEST(ExtractVolume, SparseStretchesBecomeHoles) {
   EXPECT_LT(sparse_info.st_blocks * 512, 20 * 512);
 #endif
 }
+
+// A folder of more files than are read ahead at once, of every storage type in
+// turn: each file comes out whole, whichever batch its index blocks came in.
+TEST(ExtractVolume, EveryFileOfALargeFolderComesOutWhole) {
+  volume_builder volume(12000, "VOL");
+  directory_handle many = volume.add_folder(volume.root(), "MANY");
+  file_tree expected;
+  for (int i = 0; i < 150; ++i) {
+    std::string name = "F" + std::to_string(i);
+    uint8_t seed = static_cast<uint8_t>(i);
+    switch (i % 4) {
+      case 0: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(100 + i, seed); break;  // seedling
+      case 1: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(3000 + 7 * i, seed); break;  // sapling
+      case 2: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(131072 + 600 + i, seed); break;  // tree
+      case 3:
+        expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(700 + i, seed);
+        expected["VOL/MANY/" + name + "#060000_ResourceFork.bin"] = pattern_bytes(1100 + i, seed + 1);
+        break;
+    }
+    if (i % 4 == 3)
+      volume.add_forked_file(many, name, expected["VOL/MANY/" + name + "#060000"],
+                             expected["VOL/MANY/" + name + "#060000_ResourceFork.bin"]);
+    else
+      volume.add_file(many, name, expected["VOL/MANY/" + name + "#060000"]);
+  }
+  temp_folder folder;
+  volume.save(folder.file("disk.po"));
+  run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out"}, folder.path().string());
+  ASSERT_TRUE(result.output.ends_with("    => File(s) : 150,  Folder(s) : 1,  Error(s) : 0\n")) << result.output;
+  file_tree extracted = files_below(folder.path() / "out");
+  extracted.erase("VOL/MANY/_FileInformation.txt");
+  EXPECT_EQ(extracted.size(), expected.size());
+  for (const auto& [path, bytes] : expected) EXPECT_TRUE(extracted[path] == bytes) << path;
+}
