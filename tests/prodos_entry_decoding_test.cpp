@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 #include "prodos/entry_decoding.h"
+#include "support/line_builder.h"
 
 TEST(EntryDecoding, NameCase) {
   struct name_case {
@@ -12,8 +14,18 @@ TEST(EntryDecoding, NameCase) {
   const name_case cases[] = {
       {0xFF80, "read.me"}, {0xF7FF, "reaD.me"}, {0x7FFF, "READ.ME"}, {0x0000, "READ.ME"}, {0x8000, "READ.ME"},
   };
-  for (const auto& c : cases) EXPECT_EQ(apply_name_case("READ.ME", c.word), c.shown) << std::hex << c.word;
+  for (const auto& c : cases) {
+    EXPECT_EQ(apply_name_case("READ.ME", c.word), c.shown) << std::hex << c.word;
+    line_builder line;
+    append_name_case(line.text('|'), "READ.ME", c.word);
+    EXPECT_EQ(line.str(), std::string("|") + c.shown) << std::hex << c.word;
+  }
   EXPECT_EQ(apply_name_case("A1.B2", 0xFFFF), "a1.b2");  // digits and dots stay
+  // Fifteen letters, the last one's flag in the lowest bit.
+  line_builder longest;
+  append_name_case(longest, "ABCDEFGHIJKLMNO", 0x8001);
+  EXPECT_EQ(longest.str(), "ABCDEFGHIJKLMNo");
+  EXPECT_EQ(apply_name_case("ABCDEFGHIJKLMNO", 0xC000), "aBCDEFGHIJKLMNO");
 }
 
 TEST(EntryDecoding, DatesAndTimes) {

@@ -43,7 +43,8 @@ namespace {
 void add_catalog_file_line(line_builder& line, const file_descriptive_entry& entry, int max_depth) {
   std::string_view storage_short = storage_type_short_name(entry.storage_type);
   bool forked = entry.storage_type == storage_extended;
-  line.spaces(2 * static_cast<size_t>(entry.depth)).text(entry.file_name_case());
+  line.spaces(2 * static_cast<size_t>(entry.depth));
+  append_name_case(line, entry.file_name, entry.lowercase);
   line.pad_to(static_cast<size_t>(name_column_width(max_depth)));
   line.text(file_type_name(entry.file_type)).text(forked ? '+' : ' ');
   line.text("  $").hex(entry.file_aux_type, 4);

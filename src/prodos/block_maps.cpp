@@ -107,29 +107,40 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
     usage.data_blocks = blocks_used;
     return usage;
   }
+  // A key or index block of the fork: in its list when lists are kept,
+  // otherwise marked and counted at once, as measure_index_slots does with
+  // data blocks (a listing then allocates nothing per file).
+  bool keep = memo == nullptr || memo->lists == block_lists::kept;
+  auto own = [&usage, memo, keep](int block) {
+    if (block == 0) return;
+    if (keep) {
+      usage.used_blocks.push_back(block);
+      return;
+    }
+    if (memo->in_use != nullptr) memo->in_use->set_inside(block, 1);
+    ++memo->unkept_in_entry;
+  };
   usage.index_count = fork_index_count(storage_type, length);
   usage.data_blocks = blocks_used - usage.index_count;
   int positions = round_up_divide(length, block_size);
   if (positions == 0 && key_block != 0 && storage_type == storage_seedling) positions = 1;
   if (positions == 0) {
     // An empty sapling or tree still owns its key (index) block.
-    if (key_block != 0) usage.used_blocks.push_back(key_block);
+    own(key_block);
     return usage;
   }
 
-  std::vector<int> index_blocks;
   if (storage_type == storage_seedling) {
     // Only the first position has a block; the rest of a longer EOF reads as holes.
-    if (key_block != 0) usage.used_blocks.push_back(key_block);
+    if (key_block != 0) own(key_block);
     else usage.sparse_blocks = 1;
     usage.sparse_blocks += positions - 1;
   } else if (storage_type == storage_sapling) {
-    index_blocks.push_back(key_block);
     int covered = std::min(positions, pointers_per_index_block);
     measure_index_slots(image, key_block, covered, memo, usage);
     usage.sparse_blocks += positions - covered;
+    own(key_block);
   } else {
-    index_blocks.push_back(key_block);
     int index_count = round_up_divide(positions, pointers_per_index_block);
     block_bytes master_scratch;
     index_slots master = open_index_slots(image, key_block, index_count, memo, master_scratch);
@@ -137,16 +148,16 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
       int index_number = index_pointer(master.pointers, j);
       int taken = j == index_count - 1 ? positions - pointers_per_index_block * j
                                        : pointers_per_index_block;
-      if (j >= master.first_unlisted) index_blocks.push_back(index_number);
       // A missing index block stands for 256 sparse positions.
       if (index_number == 0 || !block_in_image(image, index_number))
         usage.sparse_blocks += taken;
       else
         measure_index_slots(image, index_number, taken, memo, usage);
     }
+    // After the data blocks: the master block, then the index blocks it names.
+    own(key_block);
+    for (int j = master.first_unlisted; j < index_count; ++j) own(index_pointer(master.pointers, j));
   }
-  for (int block : index_blocks)
-    if (block != 0) usage.used_blocks.push_back(block);
   return usage;
 }
 

@@ -1,7 +1,10 @@
 #include "prodos/entry_decoding.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
@@ -33,6 +36,8 @@ constexpr size_t header_name = 5;
 constexpr size_t header_entry_length = 35;
 constexpr size_t header_entries_per_block = 36;
 constexpr size_t header_file_count = 37;
+
+constexpr char digit(int value) { return static_cast<char>('0' + value); }
 
 constexpr std::string_view month_names[16] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
                                              "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
@@ -116,18 +121,18 @@ std::string_view storage_type_short_name(int storage_type) {
 
 std::string storage_type_short_text(int storage_type) { return std::string(storage_type_short_name(storage_type)); }
 
-std::string_view file_type_name(uint8_t file_type) {
-  // The texts of all 256 types, made once: a listing asks for one per file.
-  struct type_texts {
-    char text[256][4];
-    type_texts() {
-      for (int type = 0; type < 256; ++type) std::snprintf(text[type], sizeof text[type], "$%02X", type);
-      for (const auto& known : file_type_names) std::memcpy(text[known.type], known.name, 4);
-    }
-  };
-  static const type_texts texts;
-  return texts.text[file_type];
-}
+// The texts of all 256 types, "$xx" where a type has no name: a listing asks
+// for one per file.
+constexpr auto file_type_texts = [] {
+  constexpr char hex_digits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 4>, 256> texts{};
+  for (size_t type = 0; type < 256; ++type) texts[type] = {'$', hex_digits[type >> 4], hex_digits[type & 15], '\0'};
+  for (const auto& known : file_type_names)
+    for (size_t i = 0; i < 4; ++i) texts[known.type][i] = known.name[i];
+  return texts;
+}();
+
+std::string_view file_type_name(uint8_t file_type) { return {file_type_texts[file_type].data(), 3}; }
 
 std::string file_type_text(uint8_t file_type) { return std::string(file_type_name(file_type)); }
 
@@ -135,7 +140,9 @@ void append_access_letters(line_builder& line, uint8_t access) {
   // Letters in the order R W B N D H, a blank for each bit that is clear.
   constexpr struct { uint8_t bit; char letter; } letters[] = {
       {0x01, 'R'}, {0x02, 'W'}, {0x20, 'B'}, {0x40, 'N'}, {0x80, 'D'}, {0x04, 'H'}};
-  for (const auto& letter : letters) line.text((access & letter.bit) ? letter.letter : ' ');
+  char text[std::size(letters)];
+  for (size_t i = 0; i < std::size(letters); ++i) text[i] = (access & letters[i].bit) ? letters[i].letter : ' ';
+  line.text(std::string_view(text, sizeof text));
 }
 
 std::string access_text(uint8_t access) {
@@ -144,15 +151,29 @@ std::string access_text(uint8_t access) {
   return text.str();
 }
 
+namespace {
+
+// Letter `position` of a stored name as shown: bit 14 - position of the
+// lower-case word (when its top bit is set) turns a capital into lower case.
+char shown_letter(char letter, size_t position, uint16_t lowercase) {
+  bool lower = (lowercase & 0x8000) && position < 15 && ((lowercase >> (14 - position)) & 1);
+  return lower && letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter + ('a' - 'A')) : letter;
+}
+
+}  // namespace
+
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase) {
   std::string name = stored_name;
-  if (!(lowercase & 0x8000)) return name;
-  for (size_t i = 0; i < name.size() && i < 15; ++i) {
-    if ((lowercase >> (14 - i)) & 1) {
-      if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] + ('a' - 'A'));
-    }
-  }
+  for (size_t i = 0; i < name.size(); ++i) name[i] = shown_letter(name[i], i, lowercase);
   return name;
+}
+
+void append_name_case(line_builder& line, std::string_view stored_name, uint16_t lowercase) {
+  char shown[16];
+  size_t length = std::min(stored_name.size(), sizeof shown);
+  for (size_t i = 0; i < length; ++i) shown[i] = shown_letter(stored_name[i], i, lowercase);
+  line.text(std::string_view(shown, length));
+  if (stored_name.size() > length) line.text(stored_name.substr(length));  // no case flags for these
 }
 
 prodos_date decode_prodos_date(uint16_t word) {
@@ -164,8 +185,12 @@ prodos_date decode_prodos_date(uint16_t word) {
 }
 
 void append_prodos_date(line_builder& line, const prodos_date& date) {
-  line.number(date.day, 2, '0').text('-').text(month_names[date.month & 15]).text('-');
-  line.number(full_year(date.year), 4, '0');
+  // Always eleven characters: a day below 32, a year from 1970 to 2069.
+  int year = full_year(date.year);
+  std::string_view month = month_names[date.month & 15];
+  const char text[11] = {digit(date.day / 10), digit(date.day % 10), '-', month[0], month[1], month[2], '-',
+                         digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10)};
+  line.text(std::string_view(text, sizeof text));
 }
 
 std::string prodos_date_text(const prodos_date& date) {
@@ -182,7 +207,10 @@ prodos_time decode_prodos_time(uint16_t word) {
 }
 
 void append_prodos_time(line_builder& line, const prodos_time& time) {
-  line.number(time.hour, 2, '0').text(':').number(time.minute, 2, '0');
+  // Always five characters: an hour below 32, a minute below 64.
+  const char text[5] = {digit(time.hour / 10), digit(time.hour % 10), ':', digit(time.minute / 10),
+                        digit(time.minute % 10)};
+  line.text(std::string_view(text, sizeof text));
 }
 
 std::string prodos_time_text(const prodos_time& time) {

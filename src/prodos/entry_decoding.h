@@ -40,6 +40,7 @@ prodos_time decode_prodos_time(uint16_t word);
 std::string prodos_date_text(const prodos_date& date);  // "dd-Mon-yyyy"
 std::string prodos_time_text(const prodos_time& time);  // "hh:mm"
 // The same texts added to a line as it is built (a listing line holds several).
+void append_name_case(line_builder& line, std::string_view stored_name, uint16_t lowercase);
 void append_access_letters(line_builder& line, uint8_t access);
 void append_prodos_date(line_builder& line, const prodos_date& date);
 void append_prodos_time(line_builder& line, const prodos_time& time);

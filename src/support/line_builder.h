@@ -34,7 +34,7 @@ class line_builder {
     return *this;
   }
   line_builder& spaces(size_t count) {
-    std::memset(room(count), ' ', count);
+    fill_room(count, ' ');
     size_ += count;
     return *this;
   }
@@ -46,35 +46,32 @@ class line_builder {
     return text(piece);
   }
   // %*d with `fill` ' ', %0*d with '0' (zeros go after the sign, as printf puts them).
+  // The digits are written from the right end of the field straight into place.
   line_builder& number(int64_t value, size_t width = 0, char fill = ' ') {
-    char digits[24];
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    size_t count = magnitude <= UINT32_MAX ? reversed_digits(static_cast<uint32_t>(magnitude), digits)
-                                          : reversed_digits(magnitude, digits);
     bool negative = value < 0;
-    size_t used = count + (negative ? 1 : 0);
-    size_t padding = used < width ? width - used : 0;
-    char* out = room(padding + used);
-    size_ += padding + used;
-    if (fill != '0') out = filled(out, ' ', padding);
-    if (negative) *out++ = '-';
-    if (fill == '0') out = filled(out, '0', padding);
-    while (count > 0) *out++ = digits[--count];
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    size_t used = digit_count(magnitude) + (negative ? 1 : 0);
+    size_t total = used < width ? width : used;
+    char* start = fill_room(total, fill == '0' ? '0' : ' ');
+    size_ += total;
+    char* at = magnitude <= UINT32_MAX  // all that a volume holds: divides faster
+                   ? digits_before(start + total, static_cast<uint32_t>(magnitude))
+                   : digits_before(start + total, magnitude);
+    if (negative) *(fill == '0' ? start : at - 1) = '-';
     return *this;
   }
   // %0*X: upper-case hexadecimal, at least `digits` digits.
   line_builder& hex(uint32_t value, size_t digits) {
     static constexpr char hex_digits[] = "0123456789ABCDEF";
-    char reversed[8];
-    size_t count = 0;
+    size_t count = 1;
+    for (uint32_t rest = value; rest >= 16; rest >>= 4) ++count;
+    size_t total = count < digits ? digits : count;
+    char* at = fill_room(total, '0') + total;
+    size_ += total;
     do {
-      reversed[count++] = hex_digits[value & 15];
+      *--at = hex_digits[value & 15];
       value >>= 4;
     } while (value != 0);
-    size_t padding = count < digits ? digits - count : 0;
-    char* out = filled(room(padding + count), '0', padding);
-    size_ += padding + count;
-    while (count > 0) *out++ = reversed[--count];
     return *this;
   }
 
@@ -90,20 +87,33 @@ class line_builder {
     if (capacity_ - size_ < count) grow(size_ + count);
     return data_ + size_;
   }
-  // The decimal digits of `magnitude`, last first; how many. Numbers that fit
-  // in 32 bits (all that a volume holds) divide faster.
-  template <typename unsigned_number>
-  static size_t reversed_digits(unsigned_number magnitude, char* digits) {
-    size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
+  static size_t digit_count(uint64_t magnitude) {
+    size_t count = 1;
+    for (; magnitude >= 10; magnitude /= 10) ++count;
     return count;
   }
-  static char* filled(char* out, char letter, size_t count) {
-    std::memset(out, letter, count);
-    return out + count;
+  // Writes the decimal digits of `magnitude` so that they end at `end`; where they start.
+  template <typename unsigned_number>
+  static char* digits_before(char* end, unsigned_number magnitude) {
+    do {
+      *--end = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    return end;
+  }
+  // Room for `count` more characters, filled with `letter`; where it starts.
+  // Short fields (most columns) take one fixed-size copy, which may run past
+  // the field into room that the next characters overwrite.
+  char* fill_room(size_t count, char letter) {
+    static constexpr char spaces_run[] = "                                ";
+    static constexpr char zeros_run[] = "00000000000000000000000000000000";
+    constexpr size_t run = sizeof spaces_run - 1;
+    char* out = room(count < run ? run : count);
+    if (count <= run && (letter == ' ' || letter == '0'))
+      std::memcpy(out, letter == ' ' ? spaces_run : zeros_run, run);
+    else
+      std::memset(out, letter, count);
+    return out;
   }
   void grow(size_t needed) {
     size_t capacity = std::max(needed, 2 * capacity_);
