@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "support/bytes.h"
 #include "support/text_compare.h"
 
@@ -14,20 +12,6 @@ TEST(CompareTextNocase, FoldsOnlyLettersAndOrdersDotDigitsLetters) {
   EXPECT_LT(compare_text_nocase("9", "A"), 0);
   EXPECT_EQ(compare_prefix_nocase("abcdef", "ABCxyz", 3), 0);
   EXPECT_NE(compare_prefix_nocase("abcdef", "ABCxyz", 4), 0);
-}
-
-// Names as entries hold them (ending at a NUL byte) compare as the measured
-// texts do, in sign.
-TEST(CompareTextNocase, TerminatedTextsCompareAsMeasuredOnes) {
-  const std::pair<const char*, const char*> pairs[] = {
-      {"read.me", "READ.ME"}, {"A.B", "AB"}, {"FILE10", "FILE2"}, {"A", "AB"}, {"AB", "A"}, {"b", "A"},
-      {"9", "A"}, {"", ""}, {"", "A"}, {"Z", ""}, {"abc", "ABD"}, {"[", "a"}, {"_", "A"}, {"\xC1", "a"}};
-  auto sign = [](int value) { return (value > 0) - (value < 0); };
-  for (const auto& [a, b] : pairs)
-    EXPECT_EQ(sign(compare_terminated_nocase(a, b)), sign(compare_text_nocase(a, b))) << a << " " << b;
-  EXPECT_EQ(compare_terminated_nocase("read.me", "READ.ME"), 0);
-  EXPECT_LT(compare_terminated_nocase("A", "AB"), 0);
-  EXPECT_LT(compare_terminated_nocase("_", "A"), 0);  // '_' sorts before the 'a' that 'A' folds to
 }
 
 TEST(RoundUpDivide, CountsPartialUnits) {

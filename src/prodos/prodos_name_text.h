@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -28,11 +30,44 @@ class prodos_name_text {
 
   friend bool operator==(const prodos_name_text& a, std::string_view b) { return std::string_view(a) == b; }
 
+  // Negative, zero or positive as compare_text_nocase gives for the two texts,
+  // eight letters at a time: every byte after a name's end is zero, so the
+  // whole sixteen bytes compare as the texts do. Sorting a folder's names
+  // compares each many times.
+  friend int compare_nocase(const prodos_name_text& a, const prodos_name_text& b) {
+    for (size_t at = 0; at < sizeof a.text_; at += 8) {
+      uint64_t left = folded_big_endian(a.text_ + at);
+      uint64_t right = folded_big_endian(b.text_ + at);
+      if (left != right) return left < right ? -1 : 1;
+    }
+    return 0;
+  }
+
  private:
   void assign(std::string_view text) {
-    size_t length = std::min(text.size(), longest);
+    // Up to a NUL byte too: everything after the name stays zero.
+    size_t length = strnlen(text.data(), std::min(text.size(), longest));
     std::memcpy(text_, text.data(), length);
     std::fill(text_ + length, text_ + sizeof text_, '\0');
+  }
+  // Eight bytes with 'A'..'Z' folded to lower case, the first byte highest,
+  // so that comparing the numbers compares the bytes in order.
+  static uint64_t folded_big_endian(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr uint64_t ones = 0x0101010101010101;
+    uint64_t low_seven = word & (0x7F * ones);
+    uint64_t from_a = low_seven + (0x80 - 'A') * ones;      // top bit set where the byte is 'A' or above
+    uint64_t past_z = low_seven + (0x80 - 'Z' - 1) * ones;  // top bit set where it is above 'Z'
+    uint64_t capitals = from_a & ~past_z & ~word & (0x80 * ones);
+    word |= capitals >> 2;  // 0x20 on each capital
+    if constexpr (std::endian::native == std::endian::little) word = byte_swapped(word);
+    return word;
+  }
+  static uint64_t byte_swapped(uint64_t word) {
+    uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
+    return swapped;
   }
   char text_[longest + 1] = {};
 };

@@ -136,7 +136,7 @@ void prefetch_key_blocks(scan_state& state, int position) {
 }  // namespace
 
 bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_entry* b) {
-  return compare_terminated_nocase(a->file_name.c_str(), b->file_name.c_str()) < 0;
+  return compare_nocase(a->file_name, b->file_name) < 0;
 }
 
 void scan_volume_tree(prodos_image& image, block_lists lists) {

@@ -20,12 +20,3 @@ int compare_prefix_nocase(std::string_view a, std::string_view b, size_t count) 
 int compare_text_nocase(std::string_view a, std::string_view b) {
   return compare_prefix_nocase(a, b, (a.size() > b.size() ? a.size() : b.size()) + 1);
 }
-
-int compare_terminated_nocase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = fold(static_cast<unsigned char>(*a));
-    int cb = fold(static_cast<unsigned char>(*b));
-    if (ca != cb) return ca - cb;
-    if (ca == 0) return 0;
-  }
-}

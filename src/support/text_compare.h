@@ -10,10 +10,6 @@
 // Negative, zero or positive like strcmp, after folding A-Z to lower case.
 int compare_text_nocase(std::string_view a, std::string_view b);
 
-// The same for two texts that end at a NUL byte, without measuring them first:
-// sorting a folder's names compares each many times.
-int compare_terminated_nocase(const char* a, const char* b);
-
 // The same over at most the first `count` characters of each text.
 int compare_prefix_nocase(std::string_view a, std::string_view b, size_t count);
 
