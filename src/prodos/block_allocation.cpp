@@ -77,6 +77,10 @@ void raise_run_floor(block_ownership& owned, int count, int floor) {
 int find_free_run(prodos_image& image, int count, int end) {
   int run = 0;
   for (int block = run_search_start(image.allocation.ownership, count); block < end; ++block) {
+    // Between runs, the blocks the bitmap gives as used are skipped at once:
+    // a full volume has few free ones.
+    if (run == 0) block = next_marked_block(image.free_map.data(), block, end);
+    if (block == end) break;
     run = block_available(image, block) ? run + 1 : 0;
     if (run == count) return block - count + 1;
   }
@@ -87,8 +91,10 @@ int find_free_run(prodos_image& image, int count, int end) {
 std::vector<int> find_scattered_blocks(prodos_image& image, int count, int end) {
   std::vector<int> blocks;
   for (int block = run_search_start(image.allocation.ownership, 1);
-       block < end && static_cast<int>(blocks.size()) < count; ++block)
-    if (block_available(image, block)) blocks.push_back(block);
+       block < end && static_cast<int>(blocks.size()) < count; ++block) {
+    block = next_marked_block(image.free_map.data(), block, end);
+    if (block < end && block_available(image, block)) blocks.push_back(block);
+  }
   return blocks;
 }
 

@@ -54,7 +54,11 @@ class changed_block_runs final : public image_change_source {
     auto taken = [&](int block) { return image.block_modified[static_cast<size_t>(block)] && wanted(block); };
     int block = 0;
     while (block < image.block_count) {
-      if (!taken(block)) {
+      // A change touches a few blocks of a volume of thousands: the marks
+      // are searched for, not looked at one by one.
+      block = next_marked_block(&image.block_modified[0], block, image.block_count);
+      if (block == image.block_count) break;
+      if (!wanted(block)) {
         ++block;
         continue;
       }

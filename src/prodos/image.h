@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -139,4 +140,13 @@ void decode_free_map(prodos_image& image);
 
 inline bool block_in_image(const prodos_image& image, int block) {
   return block >= 0 && block < image.block_count;
+}
+
+// The first block from `from` up to `end` whose byte in a table of one byte
+// per block holding 0 or 1 (the free map, the changed marks) is 1, or `end`
+// when there is none. memchr looks at many bytes at a time.
+inline int next_marked_block(const uint8_t* marks, int from, int end) {
+  if (from >= end) return end;
+  const void* found = std::memchr(marks + from, 1, static_cast<size_t>(end - from));
+  return found == nullptr ? end : static_cast<int>(static_cast<const uint8_t*>(found) - marks);
 }
