@@ -14,7 +14,7 @@ constexpr size_t large_piece = 2 * 1024 * 1024;
 // The first pieces are smaller, from the heap: most volumes hold few entries,
 // and a large page costs more to clear than the small pages they need (a
 // volume of a few thousand files fills a few hundred kilobytes).
-constexpr size_t small_pieces[] = {4 * 1024, 64 * 1024, 256 * 1024, 1024 * 1024};
+constexpr size_t small_pieces[] = {4 * 1024, 64 * 1024, 256 * 1024};
 
 }  // namespace
 
