@@ -10,6 +10,12 @@
 #include "support/test_support.h"
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+  // Started again by run_prodisk_measured, to measure a prodisk run from a
+  // process that is still small.
+  int helper_result = test_support::run_as_peak_helper(argc, argv);
+  if (helper_result >= 0) return helper_result;
+#endif
 #ifdef _WIN32
   // Windows takes its time zone from the system, not from TZ: under wine, from
   // the TZ that `make test-windows` gives wine, which every test program and

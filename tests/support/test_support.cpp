@@ -204,27 +204,73 @@ run_result run_program(const std::string& program, const std::vector<std::string
   return result;
 }
 
+namespace {
+
+constexpr const char* peak_helper_word = "--run-prodisk-and-report-its-peak";
+
+}  // namespace
+
+// A forked child starts with its parent's resident size as its high-water mark,
+// and exec keeps that mark: run from this test program directly, prodisk's peak
+// would read at least the test program's own size (tens of megabytes when all
+// tests share one process). So the child runs this program again as a small
+// helper (run_as_peak_helper), whose own child starts small and whose peak the
+// helper reports.
 measured_run run_prodisk_measured(const std::vector<std::string>& arguments, const std::string& working_folder) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    if (dup2(pipe_ends[1], STDOUT_FILENO) < 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("prodisk_tests"));
+    argv.push_back(const_cast<char*>(peak_helper_word));
+    argv.push_back(const_cast<char*>(working_folder.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  measured_run result;
+  if (child < 0) {
+    close(pipe_ends[0]);
+    return result;
+  }
+  std::string report;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(got));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (std::sscanf(report.c_str(), "%d %ld", &result.exit_code, &result.peak_kilobytes) != 2) {
+    result.exit_code = -1;
+    result.peak_kilobytes = 0;
+  }
+  return result;
+}
+
+int run_as_peak_helper(int argc, char** argv) {
+  if (argc < 3 || std::string(argv[1]) != peak_helper_word) return -1;
+  std::string working_folder = argv[2];
   pid_t child = fork();
   if (child == 0) {
     int null_output = open("/dev/null", O_WRONLY);
     if (null_output < 0 || dup2(null_output, STDOUT_FILENO) < 0) _exit(127);
     if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("prodisk"));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(PRODISK_BINARY, argv.data());
+    argv[2] = const_cast<char*>("prodisk");  // prodisk's own words follow
+    execv(PRODISK_BINARY, argv + 2);
     _exit(127);
   }
-  measured_run result;
-  if (child < 0) return result;
+  if (child < 0) return 1;
   int status = 0;
   struct rusage usage {};
   wait4(child, &status, 0, &usage);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.peak_kilobytes = usage.ru_maxrss;
-  return result;
+  int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::printf("%d %ld\n", exit_code, static_cast<long>(usage.ru_maxrss));
+  return 0;
 }
 
 temp_folder::temp_folder() {

@@ -44,6 +44,13 @@ struct measured_run {
 // peak memory of the process.
 measured_run run_prodisk_measured(const std::vector<std::string>& arguments, const std::string& working_folder = "");
 
+#ifndef _WIN32
+// When the test program was started as run_prodisk_measured's helper: runs
+// prodisk as asked, prints its exit code and peak, and gives main's result.
+// -1 when the program was started to run the tests.
+int run_as_peak_helper(int argc, char** argv);
+#endif
+
 // The first line of every run for the program name "prodisk".
 std::string banner();
 
