@@ -163,9 +163,9 @@ char shown_letter(char letter, size_t position, uint16_t lowercase) {
 }  // namespace
 
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase) {
-  std::string name = stored_name;
-  for (size_t i = 0; i < name.size(); ++i) name[i] = shown_letter(name[i], i, lowercase);
-  return name;
+  line_builder name;
+  append_name_case(name, stored_name, lowercase);
+  return name.str();
 }
 
 void append_name_case(line_builder& line, std::string_view stored_name, uint16_t lowercase) {

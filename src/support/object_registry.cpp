@@ -29,8 +29,8 @@ struct entry_list {
     return entry_at(handles[static_cast<size_t>(position - 1)]);
   }
   std::unique_ptr<file_descriptive_entry> remove(file_descriptive_entry* entry) {
-    auto found = std::find_if(handles.begin(), handles.end(),
-                              [entry](uint32_t held) { return entry_at(held) == entry; });
+    // An entry that is not the pool's has no handle, and so is not here.
+    auto found = std::find(handles.begin(), handles.end(), entry_pool().handle_of(entry));
     if (found == handles.end()) return nullptr;
     handles.erase(found);
     return std::unique_ptr<file_descriptive_entry>(entry);
