@@ -1,6 +1,7 @@
 // Any bytes as one track of a nibble or WOZ disk: the first byte picks the
 // track number, the next two how many bits of the rest the loop holds. Every
-// sector found readable is rewritten with new data, which must then read back.
+// sector readable when its turn comes is rewritten with new data, which must
+// then read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t unused_bits = (data[1] | data[2] << 8) % 8;
   uint32_t bit_count = static_cast<uint32_t>(bits.size() * 8);
   bit_count = bit_count > unused_bits ? bit_count - unused_bits : 0;
-  track_reading reading = read_track(bits, bit_count, track);
   for (int sector = 0; sector < 16; ++sector) {
-    if (!reading.sectors[static_cast<size_t>(sector)].data_readable) continue;
+    // Read again before each sector: on a loop too short for its sectors, one
+    // sector's data field can wrap over another's, so rewriting an earlier
+    // sector may leave this one unreadable. A sector that reads now must take
+    // its new data.
+    if (!read_track(bits, bit_count, track).sectors[static_cast<size_t>(sector)].data_readable) continue;
     uint8_t replacement[256];
     for (int i = 0; i < 256; ++i) replacement[i] = static_cast<uint8_t>(i * 5 + sector);
     if (!rewrite_sector(bits, bit_count, track, sector, replacement)) std::abort();
