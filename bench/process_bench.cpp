@@ -8,6 +8,7 @@
 // (ADDFILE, ADDFOLDER) gets rows whose preparation copies a fresh image;
 // see fresh_copy below.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench_volumes.h"
+#include "catalog_blocks.h"
 #include "tree_volume.h"
 #include "process_timing.h"
 #include "host/host_file.h"
@@ -26,7 +28,11 @@ using bench::process_measure;
 
 namespace {
 
-constexpr int timed_runs = 5;
+// Timed runs of each row; a row that takes less than short_run_ms, whose
+// median a busy moment of the machine moves most, gets timed_short_runs.
+constexpr int timed_runs = 11;
+constexpr int timed_short_runs = 41;
+constexpr double short_run_ms = 20;
 
 struct bench_row {
   std::string label;
@@ -43,28 +49,78 @@ struct row_result {
   bool failed;
 };
 
-row_result measure_row(const bench_row& row, const std::string& working_folder) {
-  std::vector<double> walls;
-  std::vector<double> cpus;
-  long peak_kb = 0;
-  bool failed = false;
-  for (int run = 0; run <= timed_runs; ++run) {  // run 0 warms the caches
-    row.prepare();
-    process_measure measure = bench::run_measured(row.command, working_folder);
-    failed = failed || measure.exit_code != 0;
-    if (run == 0) continue;
-    walls.push_back(measure.wall_ms);
-    cpus.push_back(measure.cpu_ms);
-    peak_kb = std::max(peak_kb, measure.peak_kb);
+// The runs of a group of rows, taken in turns: a round runs each row of the
+// group once, so that a row and the one it is compared with meet the machine
+// in the same state, however its load drifts. Round 0 warms the caches and is
+// not counted; rows that took less than short_run_ms in it take part in the
+// rounds past timed_runs too. Groups run one after the other (see
+// measure_rows), so that the writing of one group does not land in the
+// timings of another.
+void measure_group(const std::vector<bench_row>& rows, const std::vector<size_t>& group,
+                   const std::string& working_folder, std::map<std::string, row_result>& results) {
+  struct samples {
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    long peak_kb = 0;
+    bool failed = false;
+    bool is_short = false;
+  };
+  std::vector<samples> taken(group.size());
+  for (int round = 0; round <= timed_short_runs; ++round) {
+    for (size_t member = 0; member < group.size(); ++member) {
+      samples& row_samples = taken[member];
+      const bench_row& row = rows[group[member]];
+      if (round > timed_runs && !row_samples.is_short) continue;
+      row.prepare();
+      process_measure measure = bench::run_measured(row.command, working_folder);
+      row_samples.failed = row_samples.failed || measure.exit_code != 0;
+      if (round == 0) {
+        row_samples.is_short = measure.wall_ms < short_run_ms;
+        continue;
+      }
+      row_samples.walls.push_back(measure.wall_ms);
+      row_samples.cpus.push_back(measure.cpu_ms);
+      row_samples.peak_kb = std::max(row_samples.peak_kb, measure.peak_kb);
+    }
   }
-  std::sort(walls.begin(), walls.end());
-  std::sort(cpus.begin(), cpus.end());
-  return {walls[walls.size() / 2], cpus[cpus.size() / 2], peak_kb, failed};
+  for (size_t member = 0; member < group.size(); ++member) {
+    samples& row_samples = taken[member];
+    std::sort(row_samples.walls.begin(), row_samples.walls.end());
+    std::sort(row_samples.cpus.begin(), row_samples.cpus.end());
+    results[rows[group[member]].label] = {row_samples.walls[row_samples.walls.size() / 2],
+                                          row_samples.cpus[row_samples.cpus.size() / 2], row_samples.peak_kb,
+                                          row_samples.failed};
+  }
+}
+
+// A group is a row that others are compared with, together with those rows (a
+// row compared with nothing and compared by nothing is a group of its own),
+// in the order the rows come.
+std::map<std::string, row_result> measure_rows(const std::vector<bench_row>& rows, const std::string& working_folder) {
+  std::vector<std::string> group_keys;
+  std::map<std::string, std::vector<size_t>> groups;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string& key = rows[i].compared_with.empty() ? rows[i].label : rows[i].compared_with;
+    if (!groups.contains(key)) group_keys.push_back(key);
+    groups[key].push_back(i);
+  }
+  std::map<std::string, row_result> results;
+  for (const std::string& key : group_keys) measure_group(rows, groups[key], working_folder, results);
+  return results;
 }
 
 // Preparation that removes what the previous run left, so each run starts clean.
 std::function<void()> remove_first(const fs::path& path) {
   return [path] { fs::remove_all(path); };
+}
+
+// Writes out what the host still caches of a file the bench has just made.
+// Reading pages that wait to be written out costs more than reading settled
+// ones, and a user's image is usually settled: every image is timed so.
+void put_on_disk(const fs::path& path) {
+  host_file settled;
+  if (!settled.open(path.string(), host_open_mode::update) || !settled.sync())
+    std::fprintf(stderr, "cannot put %s on the disk\n", path.string().c_str());
 }
 
 // Preparation for a command that changes its image: a fresh copy every run,
@@ -74,13 +130,25 @@ std::function<void()> remove_first(const fs::path& path) {
 std::function<void()> fresh_copy(const fs::path& original, const fs::path& copy) {
   return [original, copy] {
     fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-    host_file settled;
-    if (!settled.open(copy.string(), host_open_mode::update) || !settled.sync())
-      std::fprintf(stderr, "cannot put %s on the disk\n", copy.string().c_str());
+    put_on_disk(copy);
   };
 }
 
-// The rows of one volume: reading commands against `cat`, extraction against `cp -r`.
+// Writes the blocks that a listing of the image must read, for
+// prodisk_read_floor, and returns the list's path.
+std::string read_set_file(const fs::path& folder, const std::string& image, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t block : bench::catalog_read_set(image)) {
+    bytes.push_back(static_cast<uint8_t>(block & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(block >> 8));
+  }
+  fs::path list = folder / ("read-set-" + name + ".bin");
+  test_support::write_file(list, bytes);
+  return list.string();
+}
+
+// The rows of one volume: reading commands against `cat`, extraction against
+// `cp -r`; before them, the floor under the listing's reads.
 void add_volume_rows(std::vector<bench_row>& rows, const std::string& prodisk, const std::string& name,
                      const fs::path& folder, const std::string& image, const std::string& volume_name,
                      bool with_targets) {
@@ -91,6 +159,8 @@ void add_volume_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
   fs::path copied = folder / ("copy-" + name);
   auto target = [with_targets](const char* text) { return with_targets ? std::string(text) : std::string(); };
   rows.push_back({cat, {"cat", image}, "", ""});
+  rows.push_back({"reads alone " + name, {PRODISK_READ_FLOOR, image, read_set_file(folder, image, name)}, cat,
+                  "floor"});
   rows.push_back({"CATALOG " + name, {prodisk, "CATALOG", image}, cat, "<= 0.5x, <= 16 MB"});
   rows.push_back({"CATALOG -V " + name, {prodisk, "CATALOG", image, "-V"}, cat, ""});
   rows.push_back({"CHECKVOLUME " + name, {prodisk, "CHECKVOLUME", image}, cat, target("<= 1x")});
@@ -132,6 +202,7 @@ void add_tree_rows(std::vector<bench_row>& rows, const std::string& prodisk, con
   std::string image = (folder / ("tree-" + name + ".po")).string();
   std::string copy = (folder / ("work-" + name + ".po")).string();
   bench::build_folder_tree_volume(image, files);
+  put_on_disk(image);
   std::string cp = "cp " + name;
   rows.push_back({cp, {"cp", image, copy}, "", ""});
   rows.push_back({"DELETEFOLDER " + name, {prodisk, "DELETEFOLDER", copy, "/BENCH/TREE"}, cp, "linear",
@@ -190,19 +261,29 @@ int main(int argc, char** argv) {
     bench::build_host_file((folder.path() / "hundred" / ("NEW" + std::to_string(i))).string(), 10 + static_cast<size_t>(i) * 37);
   bench::build_host_file(folder.file("New.Bin"), 100 * 1024);
 
+  // What every command pays before it reads a directory: starting, opening
+  // and locking the image, its header and bitmap.
+  std::string empty = folder.file("empty.po");
+  bench::run_measured({prodisk, "CREATEVOLUME", empty, "EMPTY", "32MB"}, "");
+  for (const std::string& image : {many, one, empty}) put_on_disk(image);
+
   std::vector<bench_row> rows;
+  rows.push_back({"CATALOG empty volume", {prodisk, "CATALOG", empty}, "cat (c)", "floor"});
   add_volume_rows(rows, prodisk, "(c)", folder.path(), many, "MANY", true);
   add_volume_rows(rows, prodisk, "(d)", folder.path(), one, "ONE", false);
   add_adding_rows(rows, prodisk, folder.path(), many, one);
   add_tree_rows(rows, prodisk, folder.path(), "(t1k)", 1000);
   add_tree_rows(rows, prodisk, folder.path(), "(t2k)", 2000);
 
-  std::map<std::string, row_result> results;
-  for (const bench_row& row : rows) results[row.label] = measure_row(row, folder.path().string());
-  std::printf("Median of %d runs after one warm-up run; (c) 3,010 files in 100 folders, (d) 2,000 files in one folder;\n"
+  std::map<std::string, row_result> results = measure_rows(rows, folder.path().string());
+  std::printf("Median of %d runs after one warm-up run (%d for a command of less than %.0f ms), taken in turns\n"
+              "with the rows compared with the same row;\n"
+              "(c) 3,010 files in 100 folders, (d) 2,000 files in one folder;\n"
               "(t1k), (t2k): DELETEFOLDER and MOVEFOLDER of a tree of 1,000 or 2,000 files in folders of 50.\n"
-              "Targets compare wall times; the cpu columns help on a busy machine.\n",
-              timed_runs);
+              "Targets compare wall times; the cpu columns help on a busy machine. Floors: CATALOG of an\n"
+              "empty 32 MB volume (start-up, the image opened and locked, header and bitmap), and a bare\n"
+              "program that only reads the blocks a listing needs (directories, index blocks, bitmap).\n",
+              timed_runs, timed_short_runs, short_run_ms);
   print_table(rows, results);
   return 0;
 }
