@@ -97,4 +97,4 @@ TEST_P(FixedSizePool, HandlesNameEverySlotAndNothingElse) {
 // get a slot that can hold one.
 INSTANTIATE_TEST_SUITE_P(Sizes, FixedSizePool,
                          ::testing::Values(pool_case{200, alignof(std::max_align_t), 208}, pool_case{72, 8, 72},
-                                           pool_case{3, 1, sizeof(void*)}));
+                                           pool_case{60, 16, 64}, pool_case{3, 1, sizeof(void*)}));

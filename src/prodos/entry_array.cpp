@@ -1,6 +1,7 @@
 #include "prodos/entry_array.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "prodos/entry.h"
 
@@ -13,6 +14,23 @@ using handle_iterator = std::vector<uint32_t>::iterator;
 constexpr size_t buffered_handles = 4096;
 
 bool name_less(uint32_t a, uint32_t b) { return entry_name_less(entry_at(a), entry_at(b)); }
+
+// A handle beside its entry's folded name, for sorting one run: the name of
+// each entry is looked up and folded once, not at every comparison.
+struct keyed_handle {
+  prodos_name_text::folded_key key;
+  uint32_t handle;
+};
+
+// Sorts one run in place by name, keeping the order of equal names, through
+// `keyed` (reused from run to run).
+void sort_run(handle_iterator first, handle_iterator last, std::vector<keyed_handle>& keyed) {
+  keyed.clear();
+  for (handle_iterator at = first; at != last; ++at) keyed.push_back({entry_at(*at)->file_name.folded(), *at});
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const keyed_handle& a, const keyed_handle& b) { return a.key < b.key; });
+  for (const keyed_handle& sorted : keyed) *first++ = sorted.handle;
+}
 
 // Merges a left run that fits in the buffer with the right run that follows
 // it: the left run waits in the buffer, and the merged handles are written
@@ -65,8 +83,10 @@ void merge_runs(handle_iterator first, handle_iterator middle, handle_iterator l
 void entry_array::sort_by_name() {
   const size_t count = handles_.size();
   const auto at = [this](size_t position) { return handles_.begin() + static_cast<std::ptrdiff_t>(position); };
+  std::vector<keyed_handle> keyed;
+  keyed.reserve(std::min(count, buffered_handles));
   for (size_t start = 0; start < count; start += buffered_handles)
-    std::stable_sort(at(start), at(std::min(count, start + buffered_handles)), name_less);
+    sort_run(at(start), at(std::min(count, start + buffered_handles)), keyed);
   if (count <= buffered_handles) return;
   std::vector<uint32_t> buffer(buffered_handles);
   for (size_t width = buffered_handles; width < count; width *= 2)

@@ -30,6 +30,16 @@ class prodos_name_text {
 
   friend bool operator==(const prodos_name_text& a, std::string_view b) { return std::string_view(a) == b; }
 
+  // The name folded to lower case as two numbers, first eight bytes first,
+  // that order names exactly as compare_nocase does: for sorting many names
+  // once each is folded.
+  struct folded_key {
+    uint64_t first;
+    uint64_t second;
+    friend auto operator<=>(const folded_key&, const folded_key&) = default;
+  };
+  folded_key folded() const { return {folded_big_endian(text_), folded_big_endian(text_ + 8)}; }
+
   // Negative, zero or positive as compare_text_nocase gives for the two texts,
   // eight letters at a time: every byte after a name's end is zero, so the
   // whole sixteen bytes compare as the texts do. Sorting a folder's names

@@ -1,6 +1,7 @@
 #include "support/fixed_size_pool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -23,6 +24,7 @@ fixed_size_pool::fixed_size_pool(size_t object_size, size_t alignment) {
   slot_size_ = (std::max(object_size, sizeof(void*)) + alignment - 1) / alignment * alignment;
   while ((size_t{1} << slot_bits_) < large_piece / slot_size_ + 1) ++slot_bits_;
   slot_mask_ = (1u << slot_bits_) - 1;
+  if (std::has_single_bit(slot_size_)) slot_shift_ = std::countr_zero(slot_size_);
 }
 
 void fixed_size_pool::add_piece() {
@@ -101,7 +103,9 @@ uint32_t fixed_size_pool::handle_of(const void* object) const {
     if (address >= end_of(number)) return no_handle;
   }
   uintptr_t offset = address - start_of(number);
-  uintptr_t slot = offset / slot_size_;
+  // A handle is looked up for every entry made, listed and claimed: a shift,
+  // where the slot size allows, spares a division each time.
+  uintptr_t slot = slot_shift_ >= 0 ? offset >> slot_shift_ : offset / slot_size_;
   if (slot * slot_size_ != offset) return no_handle;  // inside a slot
   return number << slot_bits_ | static_cast<uint32_t>(slot);
 #endif

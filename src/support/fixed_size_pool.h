@@ -65,6 +65,7 @@ class fixed_size_pool {
   void add_piece();
 
   size_t slot_size_;
+  int slot_shift_ = -1;  // log2 of slot_size_ when it is a power of two
   // A handle is a piece's number, then a slot's number within it in the low
   // bits: as many as the largest piece's slots need.
   int slot_bits_ = 0;
