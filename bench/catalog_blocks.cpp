@@ -1,6 +1,5 @@
 #include "catalog_blocks.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "support/test_support.h"
@@ -13,7 +12,7 @@ constexpr size_t block_bytes = 512;
 constexpr int entry_length = 39;
 constexpr int entries_per_block = 13;
 
-enum storage : int { seedling = 1, sapling = 2, tree = 3, extended = 5, folder = 0xD };
+enum storage : int { sapling = 2, tree = 3, extended = 5, folder = 0xD };
 
 class read_set_walk {
  public:
@@ -83,7 +82,10 @@ class read_set_walk {
   const uint8_t* byte_at(int block, int offset) const {
     return image_.data() + static_cast<size_t>(block) * block_bytes + static_cast<size_t>(offset);
   }
-  int pointer(int block, int offset) const { return byte_at(block, offset)[0] | byte_at(block, offset)[1] << 8; }
+  int pointer(int block, int offset) const {
+    const uint8_t* bytes = byte_at(block, offset);
+    return bytes[0] | bytes[1] << 8;
+  }
   int pointer_in_index(int block, int slot) const { return byte_at(block, slot)[0] | byte_at(block, 256 + slot)[0] << 8; }
 
   const std::vector<uint8_t>& image_;

@@ -82,6 +82,7 @@ void merge_runs(handle_iterator first, handle_iterator middle, handle_iterator l
 
 void entry_array::sort_by_name() {
   const size_t count = handles_.size();
+  if (count < 2) return;
   const auto at = [this](size_t position) { return handles_.begin() + static_cast<std::ptrdiff_t>(position); };
   std::vector<keyed_handle> keyed;
   keyed.reserve(std::min(count, buffered_handles));
