@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/host_entries.h"
+
+// How the names of temporary files begin (create_temporary_beside).
+inline constexpr std::string_view host_temporary_prefix = ".prodisk-";
 
 enum class host_open_mode {
   read,        // an existing file, for reading; never waits for a writer (a pipe)
@@ -45,9 +49,10 @@ class host_file {
   // Files made here (create_new, temporary) and every write, length change and
   // sync are reported to the host_write_observer when one is set.
   [[nodiscard]] bool open(const std::string& path, host_open_mode mode);
-  // A new file with a name of its own in the folder of `beside`, open for
-  // writing; its path goes to `temporary_path`. For writing a replacement that
-  // is then renamed over the original.
+  // A new file with a name of its own in the folder of `beside` (the prefix
+  // below and six letters or digits), open for writing; its path goes to
+  // `temporary_path`. For writing a replacement that is then renamed over the
+  // original.
   [[nodiscard]] bool create_temporary_beside(const std::string& beside, std::string& temporary_path);
 
   bool is_open() const { return native_ != closed; }

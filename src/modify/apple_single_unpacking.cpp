@@ -28,12 +28,21 @@ int unpack_apple_single(const std::string& host_path, std::time_t host_creation,
     return 1;
   }
   if (file->prodos) {
-    contents.access = static_cast<uint8_t>(file->prodos->access);
-    contents.file_type = static_cast<uint8_t>(file->prodos->file_type);
-    contents.file_aux_type = static_cast<uint16_t>(file->prodos->aux_type);
+    contents.access = file->prodos->access;
+    contents.file_type = file->prodos->file_type;
+    contents.file_aux_type = file->prodos->aux_type;
   }
   set_dates_from_host_times(host_time_of(file->creation_seconds, host_creation),
                             host_time_of(file->modification_seconds, host_last_write), contents);
+  // A version 1 file's own ProDOS words stand where entry 8 gives no date.
+  if (file->prodos_words && !file->creation_seconds) {
+    contents.creation_date_word = file->prodos_words->creation_date;
+    contents.creation_time_word = file->prodos_words->creation_time;
+  }
+  if (file->prodos_words && !file->modification_seconds) {
+    contents.modification_date_word = file->prodos_words->modification_date;
+    contents.modification_time_word = file->prodos_words->modification_time;
+  }
   if (file->resource_fork) {
     contents.resource_fork.assign(file->resource_fork->begin(), file->resource_fork->end());
     contents.has_resource_fork = 1;

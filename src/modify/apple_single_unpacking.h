@@ -9,9 +9,11 @@
 #include "prodos/file_contents.h"
 
 // Replaces the record's forks with those of the AppleSingle file that its data
-// fork holds, and takes the access, file type and auxiliary type (entry 11) and
-// the creation and modification dates (entry 8, else the host file's times).
-// A resource fork companion stays when the file has no resource fork entry.
+// fork holds, and takes the access, file type and auxiliary type (entry 11, else
+// a version 1 ProDOS File Info entry 7) and the creation and modification dates
+// (entry 8, else entry 7, else the host file's times). The resource fork entry
+// wins over a resource fork companion; the companion stays when the file has no
+// resource fork entry.
 // 0 when unpacked; 1 after "  Error : Damaged AppleSingle file '%s'.\n".
 int unpack_apple_single(const std::string& host_path, std::time_t host_creation, std::time_t host_last_write,
                         file_contents& contents);

@@ -15,6 +15,7 @@
 #include "prodos/tree_scan.h"
 #include "prodos/image_file.h"
 #include "prodos/image_journal.h"
+#include "support/abandoned_temporaries.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
@@ -148,6 +149,7 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   }
   image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
+  remove_abandoned_temporaries_beside(path);
   image->lock = lock_image(path, mode);
   std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
   if (!file) {

@@ -4,9 +4,13 @@
 
 #include "host/host_entries.h"
 #include "host/host_text.h"
+#include "support/abandoned_temporaries.h"
 #include "support/host_path.h"
 
 namespace {
+
+// Tries at making a temporary file that a cleaner took from under us.
+constexpr int temporary_attempts = 8;
 
 byte_buffer crlf_to_lf(const byte_buffer& raw) {
   byte_buffer text;
@@ -71,6 +75,23 @@ void host_file_writer::abandon() {
   if (!file_.is_open()) return;
   (void)file_.close();
   host_remove_file(temporary_.empty() ? path_ : temporary_);
+  (void)holder_.close();
+}
+
+// The lock is taken just after the file is made: a cleaner that locked it in
+// between removes it, and another one is made. A file system that keeps no
+// locks lets no cleaner lock it either.
+bool host_file_writer::create_held_temporary() {
+  for (int attempt = 0; attempt < temporary_attempts; ++attempt) {
+    if (!file_.create_temporary_beside(path_, temporary_)) return false;
+    if (holder_.open(temporary_, host_open_mode::read)) {
+      if (holder_.try_lock(host_lock_mode::exclusive) != host_lock_result::busy && holder_.is_file_at(temporary_))
+        return true;
+      (void)holder_.close();
+    }
+    (void)file_.close();  // the cleaner that holds it removes it
+  }
+  return false;
 }
 
 int host_file_writer::open(const std::string& path) {
@@ -78,6 +99,7 @@ int host_file_writer::open(const std::string& path) {
   path_ = path;
   temporary_.clear();
   written_end_ = 0;
+  remove_abandoned_temporaries_beside(path);
   set_host_file_hidden(path, host_file_visible);
   // A new file is written where it belongs: there is nothing to lose.
   if (file_.open(path, host_open_mode::create_new)) return host_write_ok;
@@ -85,7 +107,7 @@ int host_file_writer::open(const std::string& path) {
 
   host_entry_status existing = host_path_status(path);
   if (existing.kind != host_entry_kind::regular_file || existing.read_only) return host_write_cannot_create;
-  if (!file_.create_temporary_beside(path, temporary_)) {
+  if (!create_held_temporary()) {
     temporary_.clear();
     return host_write_cannot_create;
   }
@@ -111,12 +133,13 @@ int host_file_writer::finish(uint64_t length) {
   const std::string& written = temporary_.empty() ? path_ : temporary_;
   if (!sized || !closed) {
     host_remove_file(written);
+    (void)holder_.close();
     return host_write_short;
   }
-  if (!temporary_.empty() && !host_rename_replacing(temporary_, path_)) {
-    host_remove_file(temporary_);
-    return host_write_cannot_create;
-  }
+  bool renamed = temporary_.empty() || host_rename_replacing(temporary_, path_);
+  if (!renamed) host_remove_file(temporary_);
+  (void)holder_.close();
+  if (!renamed) return host_write_cannot_create;
   if (durable_ && !host_sync_folder_of(path_)) return host_write_short;
   return host_write_ok;
 }

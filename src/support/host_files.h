@@ -57,7 +57,9 @@ inline constexpr int host_write_short = 2;
 // written directly (and removed again if the write fails); over an existing one
 // the bytes go to a temporary file in the same folder that is then renamed over
 // it, so a failure never loses the old file. A file its owner may not write
-// counts as read-only and is refused with 1.
+// counts as read-only and is refused with 1. The temporary file is held under
+// an exclusive lock until it is renamed, and temporary files that killed
+// processes left in the folder are removed first (support/abandoned_temporaries.h).
 [[nodiscard]] int write_host_file(const std::string& path, std::span<const uint8_t> data);
 
 // The same, piece by piece, for contents too large or too sparse to hold whole:
@@ -80,10 +82,14 @@ class host_file_writer {
 
  private:
   void abandon();
+  [[nodiscard]] bool create_held_temporary();
 
   std::string path_;
   std::string temporary_;  // empty when the file is written in place (a new file)
   host_file file_;
+  // A second open of the temporary file that holds its lock: the lock outlives
+  // the close of file_ and covers the rename.
+  host_file holder_;
   uint64_t written_end_ = 0;
   bool durable_ = false;
 };

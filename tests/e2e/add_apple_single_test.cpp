@@ -150,6 +150,85 @@ TEST_F(AddAppleSingleTest, ADamagedHeaderAddsNothing) {
                                "    => File(s) : 1,  Folder(s) : 0,  Error(s) : 1\n");
 }
 
+// A version 1 file keeps a ProDOS file's dates, access and types in its File
+// Info entry, the dates as ProDOS words.
+TEST_F(AddAppleSingleTest, Version1FileInfoGivesTypesAccessAndDates) {
+  std::vector<uint8_t> data = pattern_bytes(900, 4);
+  std::string host = host_file("Prog.as", apple_single_v1_bytes({
+                                              {3, {'P', 'r', 'o', 'g'}},
+                                              {7, prodos_file_info_entry(test_creation_date, test_creation_time,
+                                                                         test_modification_date,
+                                                                         test_modification_time, 0x0021, 0x00FC,
+                                                                         0x00000801)},
+                                              {1, data},
+                                          }));
+  run_result result = add_file("/VOL", host);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, add_file_heading(host));
+  auto image = reload();
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/PROG");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->file_type, 0xFC);
+  EXPECT_EQ(entry->file_aux_type, 0x0801);
+  EXPECT_EQ(entry->access, 0x21);
+  const uint8_t* raw = raw_entry_bytes(*image, *entry);
+  EXPECT_EQ(read_u16(raw, 24), test_creation_date);
+  EXPECT_EQ(read_u16(raw, 26), test_creation_time);
+  EXPECT_EQ(read_u16(raw, 33), test_modification_date);
+  EXPECT_EQ(read_u16(raw, 35), test_modification_time);
+  EXPECT_EQ(read_volume(image_path()).files.at("/VOL/PROG").data, data);
+}
+
+// What ProDOS cannot hold, entries that overlap the header or each other, and a
+// file that is mostly no entry at all: refused as damaged, nothing added.
+TEST_F(AddAppleSingleTest, WhatProdosCannotHoldOrWhatOverlapsAddsNothing) {
+  struct refusal {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<uint8_t> data = pattern_bytes(40, 2);
+  std::vector<uint8_t> mostly_zeros = apple_single_bytes({});
+  mostly_zeros.resize(8 + 5000, 0);  // a magic, a version and 5,000 zero bytes
+  const refusal cases[] = {
+      {"file type over $FF", apple_single_bytes({{11, prodos_info_entry(0xC3, 0x0106, 0x0803)}, {1, data}})},
+      {"aux type over $FFFF", apple_single_bytes({{11, prodos_info_entry(0xC3, 0x06, 0x00010803)}, {1, data}})},
+      {"access over $FF", apple_single_bytes({{11, prodos_info_entry(0x01C3, 0x06, 0x0803)}, {1, data}})},
+      {"version 1 file type over $FF",
+       apple_single_v1_bytes({{7, prodos_file_info_entry(0, 0, 0, 0, 0xC3, 0x0104, 0)}, {1, data}})},
+      {"data fork covering the header", apple_single_bytes({{1, data, 0, 78}})},
+      {"two entries sharing bytes", apple_single_bytes({{2, data}, {1, data, 60, 40}})},
+      {"magic, version and 5,000 zeros", mostly_zeros},
+  };
+  std::vector<uint8_t> before = read_file(image_path());
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string host = host_file("prog.as", c.bytes);
+    run_result result = add_file("/VOL", host);
+    EXPECT_EQ(result.exit_code, 5);
+    EXPECT_EQ(result.output, add_file_heading(host) + "  Error : Damaged AppleSingle file '" + host + "'.\n");
+    EXPECT_EQ(read_file(image_path()), before);
+  }
+}
+
+// prog.as with a resource fork inside and prog.as_ResourceFork.bin beside it:
+// the fork inside wins; the companion serves a file that holds none.
+TEST_F(AddAppleSingleTest, TheResourceForkInsideWinsOverTheCompanion) {
+  std::vector<uint8_t> inside = pattern_bytes(300, 6);
+  std::vector<uint8_t> beside = pattern_bytes(200, 8);
+  std::string with_fork = host_file("prog.as", apple_single_bytes({{2, inside}, {1, {1, 2}}}));
+  host_file("prog.as_ResourceFork.bin", beside);
+  std::string without_fork = host_file("other.as", apple_single_bytes({{1, {3, 4}}}));
+  host_file("other.as_ResourceFork.bin", beside);
+  EXPECT_EQ(add_file("/VOL", with_fork).exit_code, 0);
+  EXPECT_EQ(add_file("/VOL", without_fork).exit_code, 0);
+  volume_snapshot volume = read_volume(image_path());
+  EXPECT_TRUE(volume.problems.empty());
+  ASSERT_EQ(volume.files.count("/VOL/PROG"), 1u);
+  EXPECT_EQ(volume.files.at("/VOL/PROG").resource, inside);
+  ASSERT_EQ(volume.files.count("/VOL/OTHER"), 1u);
+  EXPECT_EQ(volume.files.at("/VOL/OTHER").resource, beside);
+}
+
 // REPLACEFILE and ADDFOLDER unpack too; REPLACEFILE replaces the file of the
 // unpacked name.
 TEST_F(AddAppleSingleTest, ReplaceFileAndAddFolderUnpack) {

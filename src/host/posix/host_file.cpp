@@ -59,7 +59,8 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
 bool host_file::create_temporary_beside(const std::string& beside, std::string& temporary_path) {
   if (native_ != closed) ::close(static_cast<int>(native_));
   size_t name_start = beside.rfind('/');
-  temporary_path = beside.substr(0, name_start == std::string::npos ? 0 : name_start + 1) + ".prodisk-XXXXXX";
+  temporary_path = beside.substr(0, name_start == std::string::npos ? 0 : name_start + 1) +
+                   std::string(host_temporary_prefix) + "XXXXXX";
   int descriptor = mkstemp(temporary_path.data());
   native_ = descriptor >= 0 ? descriptor : closed;
   failure_ = descriptor >= 0 ? host_open_failure::none : host_open_failure::other;

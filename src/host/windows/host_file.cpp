@@ -94,7 +94,7 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
   static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   unsigned long long seed = GetTickCount64() * 2654435761ULL ^ GetCurrentProcessId();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".prodisk-";
+    std::string name(host_temporary_prefix);
     unsigned long long value = seed + static_cast<unsigned long long>(attempt) * 7919;
     for (int i = 0; i < 6; ++i, value /= 36) name += digits[value % 36];
     temporary_path = folder + name;
