@@ -213,6 +213,40 @@ TEST_F(RoundTripTest, NamesTheHostChangesAndInvisibleFilesComeBack) {
   EXPECT_EQ(copy.files["/NAMES/FINDER.DATA"].data, pattern_bytes(34, 4));
 }
 
+// A ProDOS date and time stand for the same instant on every host: converted
+// with the rules of their own year (US summer time began in April until 2006,
+// in March since 2007), not with this year's for every year.
+TEST_F(RoundTripTest, DatesAreTheSameInstantsUnderTheRulesOfTheirYears) {
+  zone_with_history zone;
+  if (!zone.why_not.empty()) GTEST_SKIP() << "cannot run: " << zone.why_not;
+  struct dated_file {
+    const char* name;
+    uint16_t date;  // year % 100 << 9 | month << 5 | day
+    uint16_t time;  // hour << 8 | minute
+    std::time_t utc;
+  };
+  const dated_file files[] = {
+      {"MARCH.2006", 6 << 9 | 3 << 5 | 20, 12 << 8, 1142874000},       // standard time: 17:00 UTC
+      {"MARCH.2008", 8 << 9 | 3 << 5 | 20, 12 << 8, 1206028800},       // summer time: 16:00 UTC
+      {"NOV.2006", 6 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1162402200},    // standard time: 17:30 UTC
+      {"NOV.2008", 8 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1225557000},    // summer time: 16:30 UTC
+  };
+  volume_builder volume(280, "DATES");
+  for (const dated_file& file : files) {
+    file_options options;
+    options.modification_date = file.date;
+    options.modification_time = file.time;
+    volume.add_file(volume.root(), file.name, pattern_bytes(10, 1), options);
+  }
+  volume.save(image_path());
+  round_trip(image_path(), "140KB");
+  for (const dated_file& file : files) {
+    SCOPED_TRACE(file.name);
+    fs::path extracted = scratch.path() / "first" / "DATES" / (std::string(file.name) + "#060000");
+    EXPECT_EQ(host_path_status(extracted.string()).last_write, file.utc);
+  }
+}
+
 TEST_F(RoundTripTest, TheSharedSampleImagesSurviveToo) {
   for (const char* name : {"prodos243.po", "p8src.2mg", "cp2-simple-sparse.po", "cp2-forked.2mg", "cp2-dirtest.po"}) {
     fs::path fixture = shared_fixture(name);

@@ -102,7 +102,8 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
   EXPECT_TRUE(sidecar.starts_with("_=Type(06)"));  // the empty name sorts first
   // Only a folder whose host name lost its valid ProDOS name has a line: the
   // device name NUL on Windows.
-  EXPECT_EQ(sidecar.find('/'), on_windows ? sidecar.find("_NUL/=ProDOSName(NUL)") : std::string::npos);
+  size_t device_folder_line = sidecar.find("_NUL/=ProDOSName(NUL)");
+  EXPECT_EQ(sidecar.find('/'), on_windows ? device_folder_line + 4 : std::string::npos);
 }
 
 namespace {
