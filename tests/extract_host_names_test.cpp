@@ -1,6 +1,8 @@
-// Host names of extracted files: the safe form of image names and the type suffix.
+// Host names of extracted files: the safe form of image names, the numbers that
+// tell apart names that meet, and the type suffix.
 #include <gtest/gtest.h>
 
+#include "extract/distinct_host_names.h"
 #include "extract/safe_host_name.h"
 #include "extract/type_suffix.h"
 #include "support/test_support.h"
@@ -119,4 +121,15 @@ TEST(TypeSuffix, ParseConvertsBothFieldsOrChangesNothing) {
     EXPECT_EQ(file_type, c.file_type) << c.suffix;
     EXPECT_EQ(aux_type, c.aux_type) << c.suffix;
   }
+}
+
+// A name met again, whatever its letter case, gets the first number that no
+// name given out before has; a numbered name can itself be met again.
+TEST(DistinctHostNames, SecondAndLaterNamesGetTheFirstFreeNumber) {
+  distinct_host_names names;
+  const std::pair<std::string, std::string> claims[] = {
+      {"README", "README"}, {"readme", "readme_2"}, {"ReadMe", "ReadMe_3"}, {"readme_3", "readme_3_2"},
+      {"A_B", "A_B"},       {"A_B_2", "A_B_2"},     {"a_b", "a_b_3"},       {"README", "README_4"},
+  };
+  for (const auto& [wanted, given] : claims) EXPECT_EQ(names.claim(wanted), given) << wanted;
 }

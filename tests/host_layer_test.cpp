@@ -126,6 +126,38 @@ TEST(HostLayer, LocalTimeFollowsTheZoneAndItsSummerTime) {
   }
 }
 
+// Each date converts with the rules of its own year: US summer time began on
+// 2 April 2006 and ended on 29 October 2006; since 2007 it begins on the second
+// Sunday of March and ends on the first Sunday of November. Noon on these days
+// is standard time in 2006 and summer time in 2008, both ways.
+TEST(HostLayer, LocalTimeFollowsTheRulesOfEachDatesYear) {
+  zone_with_history zone;
+  if (!zone.why_not.empty()) GTEST_SKIP() << "cannot run: " << zone.why_not;
+  struct moment {
+    local_calendar_time local;
+    std::time_t utc;
+  };
+  const moment moments[] = {
+      {{2006, 3, 20, 12, 0, 0}, 1142874000},   // 17:00 UTC
+      {{2008, 3, 20, 12, 0, 0}, 1206028800},   // 16:00 UTC
+      {{2006, 11, 1, 12, 30, 0}, 1162402200},  // 17:30 UTC
+      {{2008, 11, 1, 12, 30, 0}, 1225557000},  // 16:30 UTC
+      {{2006, 7, 1, 12, 0, 0}, 1151769600},    // 16:00 UTC: summer time under both rules
+      {{1999, 12, 31, 22, 0, 0}, 946695600},   // 2000-01-01 03:00 UTC: the local year is the one before
+  };
+  for (const moment& m : moments) {
+    SCOPED_TRACE(m.utc);
+    EXPECT_EQ(host_time_of_local_calendar(m.local), m.utc);
+    std::optional<local_calendar_time> back = host_local_calendar(m.utc);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->year, m.local.year);
+    EXPECT_EQ(back->month, m.local.month);
+    EXPECT_EQ(back->day, m.local.day);
+    EXPECT_EQ(back->hour, m.local.hour);
+    EXPECT_EQ(back->minute, m.local.minute);
+  }
+}
+
 #ifndef _WIN32
 // On POSIX hosts TZ names the zone, and a conversion made under one zone is
 // not reused under another (conversions are remembered: see host_clock).

@@ -5,7 +5,6 @@
 #include "extract/fork_copy.h"
 #include "extract/host_file_dates.h"
 #include "extract/resource_fork_companion.h"
-#include "extract/safe_host_name.h"
 #include "extract/type_suffix.h"
 #include "prodos/entry.h"
 #include "support/error_report.h"
@@ -24,21 +23,21 @@ void finish_host_file(const std::string& path, const file_descriptive_entry& ent
 
 }  // namespace
 
-std::string extracted_file_name(const file_descriptive_entry& entry) {
-  return safe_host_name(entry.file_name_case()) + type_suffix_text(entry.file_type, entry.file_aux_type);
+std::string extracted_file_name(const std::string& host_name, const file_descriptive_entry& entry) {
+  return host_name + type_suffix_text(entry.file_type, entry.file_aux_type);
 }
 
 int write_extracted_file(const prodos_image& image, const file_contents& contents, const std::string& host_folder,
-                         sidecar_batch& sidecar) {
+                         const std::string& host_name, sidecar_batch& sidecar) {
   const file_descriptive_entry& entry = *contents.source_entry;
-  std::string data_path = join_host_path(host_folder, extracted_file_name(entry));
+  std::string data_path = join_host_path(host_folder, extracted_file_name(host_name, entry));
   if (copy_fork_to_host(image, contents.data_map, contents.data_length, data_path) != host_write_ok) {
     report_error("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case().c_str(),
                 data_path.c_str());
     return 1;
   }
   finish_host_file(data_path, entry);
-  add_sidecar_line(sidecar, contents);
+  add_sidecar_line(sidecar, contents, host_name);
 
   if (contents.resource_length > 0) {
     std::string resource_path = resource_fork_path(data_path);

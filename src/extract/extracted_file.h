@@ -10,14 +10,15 @@
 
 struct prodos_image;
 
-// The host name of an extracted file: the entry's name in its safe host form
-// and the type suffix, e.g. Read.Me#040000.
-std::string extracted_file_name(const file_descriptive_entry& entry);
+// The host name of an extracted file: its host name (the entry's name in its
+// safe host form, or the distinct name given instead) and the type suffix,
+// e.g. Read.Me#040000.
+std::string extracted_file_name(const std::string& host_name, const file_descriptive_entry& entry);
 
 // The record's forks mapped (map_file_contents) and source_entry set; the host
-// folder exists. Copies the forks out of the image and adds the file's line to
-// the folder's sidecar batch, which the caller writes. 0 when done; 1 after one
-// error message. A resource fork that cannot be written leaves the data file
-// and its sidecar line in place.
+// folder exists. Copies the forks out of the image under `host_name` and adds
+// the file's line, keyed by that name, to the folder's sidecar batch, which the
+// caller writes. 0 when done; 1 after one error message. A resource fork that
+// cannot be written leaves the data file and its sidecar line in place.
 int write_extracted_file(const prodos_image& image, const file_contents& contents, const std::string& host_folder,
-                         sidecar_batch& sidecar);
+                         const std::string& host_name, sidecar_batch& sidecar);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "extract/distinct_host_names.h"
 #include "extract/extracted_file.h"
 #include "extract/safe_host_name.h"
 #include "extract/sidecar_update.h"
@@ -23,16 +24,17 @@ namespace {
 // prefetch area each, so that all of them fit.
 constexpr size_t files_per_prefetch = 64;
 
-// The host folder that receives a ProDOS folder (or the volume) of this name
-// inside `parent`, ending with a separator.
-std::string child_host_folder(const std::string& parent, const std::string& prodos_name) {
-  return join_host_path(parent, safe_host_name(prodos_name)) + host_separator;
+// The host folder of this name inside `parent`, ending with a separator.
+std::string child_host_folder(const std::string& parent, const std::string& host_name) {
+  return join_host_path(parent, host_name) + host_separator;
 }
 
-// One file of a folder's list: reported, read and written, counted either as a
-// file or as an error.
-void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry,
-                         const std::string& host_folder, sidecar_batch& sidecar) {
+void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder);
+
+// One file of a folder's list: reported, read and written under a name that no
+// earlier file of the folder has, counted either as a file or as an error.
+void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry, const std::string& host_folder,
+                         distinct_host_names& names, sidecar_batch& sidecar) {
   std::printf("      o Extract File   : %s\n", entry_path(image, entry).c_str());
   file_contents contents;
   contents.source_entry = &entry;
@@ -41,7 +43,8 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
     ++image.extract_error_count;
     return;
   }
-  if (write_extracted_file(image, contents, host_folder, sidecar) != 0)
+  std::string host_name = names.claim(safe_host_name(entry.file_name_case()));
+  if (write_extracted_file(image, contents, host_folder, host_name, sidecar) != 0)
     ++image.extract_error_count;
   else
     ++image.extract_file_count;
@@ -49,24 +52,48 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
 
 // The files of a folder with their sidecar, then each of its folders below it.
 // The index blocks of a batch of files are read together before the files:
-// read file by file, they cost a read each.
+// read file by file, they cost a read each. Files and folders get host names
+// that no earlier one of their kind has in this folder; a folder's own line in
+// the sidecar keeps a ProDOS name that its host name lost.
 void extract_folder_contents(prodos_image& image, const entry_array& files,
                              const entry_array& folders,
                              const std::string& host_folder) {
   sidecar_batch sidecar = begin_sidecar(sidecar_path(host_folder));
+  distinct_host_names file_names;
   std::vector<file_descriptive_entry*> batch;
   for (size_t first = 0; first < files.size(); first += files_per_prefetch) {
     batch.assign(files.begin() + static_cast<std::ptrdiff_t>(first),
                  files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), first + files_per_prefetch)));
     prefetch_index_blocks(image, batch);
-    for (const file_descriptive_entry* file : batch) extract_listed_file(image, *file, host_folder, sidecar);
+    for (const file_descriptive_entry* file : batch)
+      extract_listed_file(image, *file, host_folder, file_names, sidecar);
     image.blocks->drop_prefetched();
   }
-  write_sidecar(sidecar);
+  distinct_host_names folder_names;
+  std::vector<std::string> folder_host_names;
+  folder_host_names.reserve(folders.size());
   for (const file_descriptive_entry* folder : folders) {
-    std::printf("      + Extract Folder : %s\n", entry_path(image, *folder).c_str());
-    extract_folder(image, *folder, host_folder);
+    std::string prodos_name = folder->file_name_case();
+    folder_host_names.push_back(folder_names.claim(safe_host_name(prodos_name)));
+    add_folder_sidecar_line(sidecar, folder_host_names.back(), prodos_name);
   }
+  write_sidecar(sidecar);
+  for (size_t i = 0; i < folders.size(); ++i) {
+    std::printf("      + Extract Folder : %s\n", entry_path(image, *folders[i]).c_str());
+    extract_folder_into(image, *folders[i], child_host_folder(host_folder, folder_host_names[i]));
+  }
+}
+
+// The tree scan opens no folder deeper than its limit, so this recursion is
+// bounded however the image nests its folders.
+void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder) {
+  if (make_host_folder_path(host_folder) != 0) {
+    report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
+    ++image.extract_error_count;
+    return;
+  }
+  ++image.extract_folder_count;
+  extract_folder_contents(image, folder.child_files(), folder.child_folders(), host_folder);
 }
 
 }  // namespace
@@ -85,26 +112,17 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
     return;
   }
   sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
-  (void)write_extracted_file(image, contents, output_folder, sidecar);
+  (void)write_extracted_file(image, contents, output_folder, safe_host_name(entry->file_name_case()), sidecar);
   write_sidecar(sidecar);
 }
 
-// The tree scan opens no folder deeper than its limit, so this recursion is
-// bounded however the image nests its folders.
 void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
                     const std::string& parent_host_folder) {
-  std::string host_folder = child_host_folder(parent_host_folder, folder.file_name_case());
-  if (make_host_folder_path(host_folder) != 0) {
-    report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
-    ++image.extract_error_count;
-    return;
-  }
-  ++image.extract_folder_count;
-  extract_folder_contents(image, folder.child_files(), folder.child_folders(), host_folder);
+  extract_folder_into(image, folder, child_host_folder(parent_host_folder, safe_host_name(folder.file_name_case())));
 }
 
 void extract_volume(prodos_image& image, const std::string& output_folder) {
-  std::string host_folder = child_host_folder(output_folder, image.volume_header.volume_name_case);
+  std::string host_folder = child_host_folder(output_folder, safe_host_name(image.volume_header.volume_name_case));
   if (make_host_folder_path(host_folder) != 0) {
     report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
     ++image.extract_error_count;

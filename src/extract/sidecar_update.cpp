@@ -6,6 +6,7 @@
 #include "extract/safe_host_name.h"
 #include "extract/unique_lines.h"
 #include "prodos/entry.h"
+#include "prodos/name_rules.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
 #include "support/line_builder.h"
@@ -15,6 +16,12 @@ namespace {
 
 void add_hex_digits(line_builder& line, const finder_info& info) {
   for (uint8_t byte : info) line.hex(byte, 2);
+}
+
+// A name that differs from its host name and that adding can take back: a
+// damaged entry's name, which no add takes, is not written.
+bool records_prodos_name(std::string_view host_name, const std::string& prodos_name) {
+  return host_name != prodos_name && is_valid_prodos_name(prodos_name);
 }
 
 std::span<const uint8_t> as_bytes(const std::string& text) {
@@ -60,11 +67,16 @@ std::string sidecar_key(const file_descriptive_entry& entry) {
   return safe_host_name(entry.file_name_case());
 }
 
+std::string folder_sidecar_key(const std::string& host_folder_name) { return host_folder_name + '/'; }
+
 std::string sidecar_line(const file_contents& contents) {
+  return sidecar_line(contents, sidecar_key(*contents.source_entry));
+}
+
+std::string sidecar_line(const file_contents& contents, const std::string& key) {
   // Built by hand, not by printf: extracting a volume writes a line per file,
   // and formatting them by printf took most of the extraction's own time.
   const file_descriptive_entry& entry = *contents.source_entry;
-  std::string key = sidecar_key(entry);
   line_builder line(160);
   line.text(std::string_view(key.c_str())).text("=Type(").hex(entry.file_type, 2);
   line.text("),AuxType(").hex(entry.file_aux_type, 4);
@@ -75,6 +87,8 @@ std::string sidecar_line(const file_contents& contents) {
   line.text("),FolderInfo2(");
   add_hex_digits(line, contents.folder_info2);
   line.text(')');
+  std::string name = entry.file_name_case();
+  if (records_prodos_name(key, name)) line.text(",").text(prodos_name_field).text("(").text(name).text(")");
   return line.str();
 }
 
@@ -93,16 +107,37 @@ sidecar_batch begin_sidecar(const std::string& path) {
   return batch;
 }
 
-void add_sidecar_line(sidecar_batch& batch, const file_contents& contents) {
-  std::string key = sidecar_key(*contents.source_entry);
+namespace {
+
+// Puts `line` under `key` in place of any line of the same key.
+void replace_line(sidecar_batch& batch, const std::string& key, std::string line) {
   auto same_key = batch.positions_by_key.find(nocase_key(key));
   if (same_key != batch.positions_by_key.end()) {
     for (size_t position : same_key->second) empty_line(batch, position);
     same_key->second.clear();
   }
-  append_line(batch, key, sidecar_line(contents));
+  append_line(batch, key, std::move(line));
   ++batch.added_count;
   if (batch.emptied_count * 2 > batch.lines.size()) squeeze_lines(batch);
+}
+
+}  // namespace
+
+void add_sidecar_line(sidecar_batch& batch, const file_contents& contents) {
+  add_sidecar_line(batch, contents, sidecar_key(*contents.source_entry));
+}
+
+void add_sidecar_line(sidecar_batch& batch, const file_contents& contents, const std::string& key) {
+  replace_line(batch, key, sidecar_line(contents, key));
+}
+
+void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folder_name,
+                             const std::string& prodos_name) {
+  if (!records_prodos_name(host_folder_name, prodos_name)) return;
+  std::string key = folder_sidecar_key(host_folder_name);
+  line_builder line(key.size() + prodos_name.size() + 16);
+  line.text(std::string_view(key)).text("=").text(prodos_name_field).text("(").text(std::string_view(prodos_name)).text(")");
+  replace_line(batch, key, line.str());
 }
 
 void write_sidecar(const sidecar_batch& batch) {

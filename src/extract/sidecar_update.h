@@ -2,6 +2,11 @@
 // folder, one line per extracted file with what the host cannot keep:
 //   Name=Type(04),AuxType(0000),VersionCreate(00),MinVersion(00),Access(E3),
 //        FolderInfo1(<36 digits>),FolderInfo2(<36 digits>)     (one line)
+// A file whose host name is not its ProDOS name (Windows keeps no name CON, two
+// names came out as one) ends its line with ",ProDOSName(CON)"; a folder whose
+// host name is not its ProDOS name has a line of its own in the sidecar of the
+// folder that holds it, keyed by its host name and a '/':
+//   _CON/=ProDOSName(CON)
 //
 // The sidecar ends up as if it were updated after every file: a new sidecar
 // that receives one line holds just that line, without a line end; otherwise it
@@ -23,11 +28,22 @@ inline constexpr const char* sidecar_file_name = "_FileInformation.txt";
 // The sidecar of a host folder ("" for the current folder).
 std::string sidecar_path(const std::string& host_folder);
 
+inline constexpr const char* prodos_name_field = "ProDOSName";
+
 // The key of a file's line: the name its data file has on the host, before the
-// type suffix, so that the line is found again from the host file's name.
+// type suffix, so that the line is found again from the host file's name. This
+// is the entry's name in its safe host form, unless another file of the folder
+// took that name first (see distinct_host_names).
 std::string sidecar_key(const file_descriptive_entry& entry);
 
-// The line of the record's source entry, without a line end.
+// The key of a folder's line: its host name and a '/', which no file's key
+// holds.
+std::string folder_sidecar_key(const std::string& host_folder_name);
+
+// The line of the record's source entry under `key`, without a line end; it
+// names the ProDOS name when the key differs from it and it is a valid one.
+std::string sidecar_line(const file_contents& contents, const std::string& key);
+// The same under the entry's own key (sidecar_key).
 std::string sidecar_line(const file_contents& contents);
 
 // The lines of one sidecar while a folder's files are extracted.
@@ -45,8 +61,15 @@ struct sidecar_batch {
 // Reads the sidecar at `path`, if there is one.
 sidecar_batch begin_sidecar(const std::string& path);
 
-// Adds the record's line, replacing any line of the same key.
+// Adds the record's line under `key` (or sidecar_key), replacing any line of
+// the same key.
+void add_sidecar_line(sidecar_batch& batch, const file_contents& contents, const std::string& key);
 void add_sidecar_line(sidecar_batch& batch, const file_contents& contents);
+
+// Adds the line of a folder that extraction named `host_folder_name` when that
+// is not its valid ProDOS name `prodos_name`, replacing any line of its key.
+void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folder_name,
+                             const std::string& prodos_name);
 
 // Writes the sidecar when lines were added, and hides it. One that cannot be
 // written stays as it was. Prints nothing.

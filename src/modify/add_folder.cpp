@@ -7,6 +7,7 @@
 
 #include "extract/resource_fork_companion.h"
 #include "extract/sidecar_update.h"
+#include "extract/type_suffix.h"
 #include "modify/add_file.h"
 #include "modify/folder_creation.h"
 #include "modify/sidecar_cache.h"
@@ -27,13 +28,38 @@ bool is_travelling_metadata(const std::string& host_path) {
   return ends_with_nocase(host_path, resource_fork_ending) || ends_with_nocase(host_path, sidecar_file_name);
 }
 
-// The ProDOS path of a host file below the host folder: the ProDOS folder, then
-// the host path below the folder with its separators turned into '/'.
-std::string prodos_path_of(const std::string& prodos_folder, std::string_view below_host_folder) {
+// A hidden host file is one that the user hid, unless extraction hid it: an
+// invisible ProDOS file comes out hidden, with its line in the sidecar.
+bool is_added_when_hidden(const std::string& host_path, sidecar_cache& sidecars) {
+  size_t name_start = host_name_start(host_path);
+  std::string name = split_type_suffix(std::string_view(host_path).substr(name_start)).name;
+  return sidecars.has_line(sidecar_path(host_path.substr(0, name_start)), name);
+}
+
+// The ProDOS path of a host file or folder below the walked host folder: the
+// ProDOS folder, then the path below the walked folder with its separators
+// turned into '/'. Each host folder along it takes the ProDOS name that the
+// sidecar of the folder holding it records (CON for _CON); a file's own name is
+// left to the file's loading.
+std::string prodos_path_of(const std::string& prodos_folder, const std::string& walked_folder,
+                           std::string_view below, bool is_folder, sidecar_cache& sidecars) {
   std::string path = prodos_folder;
   if (path.empty() || path.back() != '/') path += '/';
-  for (char c : below_host_folder) path += is_host_separator(c) ? '/' : c;
-  return path;
+  size_t start = 0;
+  for (;;) {
+    size_t end = start;
+    while (end < below.size() && !is_host_separator(below[end])) ++end;
+    std::string component(below.substr(start, end - start));
+    bool is_last = end >= below.size();
+    if (is_last && !is_folder) return path + component;
+    std::string holder = walked_folder + std::string(below.substr(0, start));
+    std::optional<std::string> prodos_name =
+        sidecars.prodos_name_of(sidecar_path(holder), folder_sidecar_key(component));
+    path += prodos_name ? *prodos_name : component;
+    if (is_last) return path;
+    path += '/';
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -57,8 +83,10 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
   std::string last_attempted;  // ProDOS path of the last file or folder tried
   for (const host_tree_item& item : *tree) {
     if (!item.is_folder && is_travelling_metadata(item.path)) continue;
-    std::string prodos_path =
-        prodos_path_of(prodos_folder_path, std::string_view(item.path).substr(walked_folder.size()));
+    if (item.is_hidden && !is_added_when_hidden(item.path, sidecars)) continue;
+    std::string prodos_path = prodos_path_of(prodos_folder_path, walked_folder,
+                                             std::string_view(item.path).substr(walked_folder.size()),
+                                             item.is_folder, sidecars);
     if (item.is_folder) {
       // A folder comes after everything below it; its files made it, unless
       // it received none.

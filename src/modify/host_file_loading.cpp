@@ -96,8 +96,11 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
   if (split.has_suffix) parse_type_suffix(split.suffix, contents.file_type, contents.file_aux_type);
 
-  // A suffix or a sidecar line says the file is to be kept as it is.
-  std::string_view name = split.name;
+  // A suffix or a sidecar line says the file is to be kept as it is. The line
+  // may give the ProDOS name that the host name stands for (CON for _CON).
+  std::optional<std::string> recorded_name =
+      has_sidecar_line ? sidecars.prodos_name_of(sidecar_path(folder_part), split.name) : std::nullopt;
+  std::string_view name = recorded_name ? std::string_view(*recorded_name) : std::string_view(split.name);
   if (!split.has_suffix && !has_sidecar_line && is_apple_single(contents.data_fork)) {
     if (unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents) != 0)
       return 1;

@@ -26,6 +26,7 @@ inline constexpr long long largest_file_length = 16777216;
 // Without a sidecar line the type is $00, the auxiliary type $0000 and the
 // access $E3; a suffix that converts sets the type and auxiliary type. A file
 // with neither whose bytes are an AppleSingle file is unpacked, and its name
-// loses a trailing ".as". `lowercase` holds the word for bytes +$1C-$1D: the
+// loses a trailing ".as". A sidecar line that records a ProDOS name (the
+// file's host name lost it on extraction) gives the file that name. `lowercase` holds the word for bytes +$1C-$1D: the
 // sidecar's version bytes for a name without lower-case letters.
 int load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars);

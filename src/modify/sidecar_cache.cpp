@@ -1,7 +1,9 @@
 #include "modify/sidecar_cache.h"
 
 #include "extract/sidecar_lookup.h"
+#include "extract/sidecar_update.h"
 #include "extract/unique_lines.h"
+#include "prodos/name_rules.h"
 #include "support/text_compare.h"
 
 const sidecar_cache::sidecar_lines& sidecar_cache::lines_of(const std::string& sidecar_path) {
@@ -15,10 +17,27 @@ const sidecar_cache::sidecar_lines& sidecar_cache::lines_of(const std::string& s
   return sidecars_.emplace(sidecar_path, std::move(read)).first->second;
 }
 
-int sidecar_cache::apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents) {
+const std::string* sidecar_cache::line_of(const std::string& sidecar_path, const std::string& key) {
   const sidecar_lines& sidecar = lines_of(sidecar_path);
-  auto found = sidecar.first_line_by_key.find(nocase_key(name));
-  if (found == sidecar.first_line_by_key.end()) return 0;
-  apply_sidecar_line(sidecar.lines[found->second], contents);
+  auto found = sidecar.first_line_by_key.find(nocase_key(key));
+  return found == sidecar.first_line_by_key.end() ? nullptr : &sidecar.lines[found->second];
+}
+
+int sidecar_cache::apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents) {
+  const std::string* line = line_of(sidecar_path, name);
+  if (line == nullptr) return 0;
+  apply_sidecar_line(*line, contents);
   return 1;
+}
+
+bool sidecar_cache::has_line(const std::string& sidecar_path, const std::string& key) {
+  return line_of(sidecar_path, key) != nullptr;
+}
+
+std::optional<std::string> sidecar_cache::prodos_name_of(const std::string& sidecar_path, const std::string& key) {
+  const std::string* line = line_of(sidecar_path, key);
+  if (line == nullptr) return std::nullopt;
+  std::string name = get_sidecar_value(*line, prodos_name_field);
+  if (!is_valid_prodos_name(name)) return std::nullopt;
+  return name;
 }

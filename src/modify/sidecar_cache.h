@@ -3,6 +3,7 @@
 // reads its "_FileInformation.txt" once, not a thousand times.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,12 +17,22 @@ class sidecar_cache {
   // 1 when there was such a line, 0 otherwise.
   int apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents);
 
+  // Whether the sidecar has a line whose key is `key` (letter case ignored).
+  bool has_line(const std::string& sidecar_path, const std::string& key);
+
+  // The ProDOS name that the line of `key` records for a file or folder whose
+  // host name is not its ProDOS name (see sidecar_update.h); nothing when there
+  // is no such line or it records no valid name.
+  std::optional<std::string> prodos_name_of(const std::string& sidecar_path, const std::string& key);
+
  private:
   struct sidecar_lines {
     std::vector<std::string> lines;
     std::unordered_map<std::string, size_t> first_line_by_key;  // case-folded key
   };
   const sidecar_lines& lines_of(const std::string& sidecar_path);
+  // The first line of the key, or nullptr.
+  const std::string* line_of(const std::string& sidecar_path, const std::string& key);
 
   std::unordered_map<std::string, sidecar_lines> sidecars_;
 };

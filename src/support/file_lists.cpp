@@ -31,12 +31,12 @@ std::optional<std::vector<host_folder_entry>> read_folder_items(const std::strin
 void add_tree_items(const std::vector<host_folder_entry>& items, const std::string& folder,
                     std::vector<host_tree_item>& tree) {
   for (const host_folder_entry& item : items) {
-    if (item.is_hidden) continue;
+    if (item.is_hidden && item.is_folder) continue;
     std::string path = join_host_path(folder, item.name);
     if (item.is_folder) {
       add_tree_items(read_folder_items(path).value_or(std::vector<host_folder_entry>()), path, tree);
     }
-    tree.push_back({std::move(path), item.is_folder});
+    tree.push_back({std::move(path), item.is_folder, item.is_hidden});
   }
 }
 

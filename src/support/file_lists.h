@@ -26,10 +26,11 @@ int scan_host_folder(const std::string& folder, const std::string& pattern);
 struct host_tree_item {
   std::string path;  // the walked folder's path joined with the path below it
   bool is_folder = false;
+  bool is_hidden = false;  // see host_folder_entry
 };
 
 // Every file and folder below `folder`, in the order of scan_host_folder, each
-// folder after everything below it. Hidden entries (see is_hidden_host_entry)
-// are left out with all they hold. Empty optional when `folder` itself cannot
+// folder after everything below it. Hidden files are listed, marked, for the
+// caller to judge; hidden folders are left out with all they hold. Empty optional when `folder` itself cannot
 // be read; a folder below it that cannot be read holds nothing.
 std::optional<std::vector<host_tree_item>> list_host_tree(const std::string& folder);

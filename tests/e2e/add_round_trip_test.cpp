@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "e2e/add_test_support.h"
 #include "extract/sidecar_lookup.h"
 #include "support/bytes.h"
+#include "support/volume_reader.h"
 
 using namespace test_support;
 using add_tests::AddTest;
@@ -170,6 +172,79 @@ TEST_F(RoundTripTest, EveryKindOfFileSurvivesExtractionAndAddingBack) {
   volume.add_folder(system, "FONTS");
   volume.save(image_path());
   round_trip(image_path(), "800KB");
+}
+
+// Windows keeps no name CON or NAME. and extraction hides an invisible file
+// there: the sidecar brings back the ProDOS names, and the hidden file that
+// it describes is added with the others.
+TEST_F(RoundTripTest, NamesTheHostChangesAndInvisibleFilesComeBack) {
+  volume_builder volume(280, "NAMES");
+  volume.add_file(volume.root(), "CON", pattern_bytes(31, 1));
+  file_options text;
+  text.file_type = 0x04;
+  text.lowercase = 0xF700;  // "aux.txt"
+  volume.add_file(volume.root(), "AUX.TXT", pattern_bytes(32, 2), text);
+  volume.add_file(volume.root(), "NAME.", pattern_bytes(33, 3));
+  file_options invisible;
+  invisible.file_type = 0xC9;
+  invisible.access = 0xE7;
+  invisible.lowercase = 0xBE70;  // "Finder.Data"
+  volume.add_file(volume.root(), "FINDER.DATA", pattern_bytes(34, 4), invisible);
+  directory_handle device = volume.add_folder(volume.root(), "NUL");
+  volume.add_file(device, "F", pattern_bytes(35, 5));
+  directory_handle dotted = volume.add_folder(volume.root(), "DIR.");
+  volume.add_file(dotted, "G", pattern_bytes(36, 6));
+  volume.save(image_path());
+  round_trip(image_path(), "140KB");
+
+  volume_snapshot copy = read_volume(scratch.file("copy.po"));
+  EXPECT_EQ(copy.folders, (std::set<std::string>{"/NAMES/NUL", "/NAMES/DIR."}));
+  const std::pair<std::string, std::string> names[] = {
+      {"/NAMES/CON", "CON"}, {"/NAMES/AUX.TXT", "aux.txt"}, {"/NAMES/NAME.", "NAME."},
+      {"/NAMES/FINDER.DATA", "Finder.Data"}, {"/NAMES/NUL/F", "F"}, {"/NAMES/DIR./G", "G"}};
+  EXPECT_EQ(copy.files.size(), std::size(names));
+  for (const auto& [path, name_case] : names) {
+    SCOPED_TRACE(path);
+    auto file = copy.files.find(path);
+    ASSERT_NE(file, copy.files.end());
+    EXPECT_EQ(file->second.name_case, name_case);
+  }
+  EXPECT_EQ(copy.files["/NAMES/FINDER.DATA"].access, 0xE7);
+  EXPECT_EQ(copy.files["/NAMES/FINDER.DATA"].data, pattern_bytes(34, 4));
+}
+
+// A ProDOS date and time stand for the same instant on every host: converted
+// with the rules of their own year (US summer time began in April until 2006,
+// in March since 2007), not with this year's for every year.
+TEST_F(RoundTripTest, DatesAreTheSameInstantsUnderTheRulesOfTheirYears) {
+  zone_with_history zone;
+  if (!zone.why_not.empty()) GTEST_SKIP() << "cannot run: " << zone.why_not;
+  struct dated_file {
+    const char* name;
+    uint16_t date;  // year % 100 << 9 | month << 5 | day
+    uint16_t time;  // hour << 8 | minute
+    std::time_t utc;
+  };
+  const dated_file files[] = {
+      {"MARCH.2006", 6 << 9 | 3 << 5 | 20, 12 << 8, 1142874000},       // standard time: 17:00 UTC
+      {"MARCH.2008", 8 << 9 | 3 << 5 | 20, 12 << 8, 1206028800},       // summer time: 16:00 UTC
+      {"NOV.2006", 6 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1162402200},    // standard time: 17:30 UTC
+      {"NOV.2008", 8 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1225557000},    // summer time: 16:30 UTC
+  };
+  volume_builder volume(280, "DATES");
+  for (const dated_file& file : files) {
+    file_options options;
+    options.modification_date = file.date;
+    options.modification_time = file.time;
+    volume.add_file(volume.root(), file.name, pattern_bytes(10, 1), options);
+  }
+  volume.save(image_path());
+  round_trip(image_path(), "140KB");
+  for (const dated_file& file : files) {
+    SCOPED_TRACE(file.name);
+    fs::path extracted = scratch.path() / "first" / "DATES" / (std::string(file.name) + "#060000");
+    EXPECT_EQ(host_path_status(extracted.string()).last_write, file.utc);
+  }
 }
 
 TEST_F(RoundTripTest, TheSharedSampleImagesSurviveToo) {

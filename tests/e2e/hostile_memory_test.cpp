@@ -4,7 +4,7 @@
 // of the image can hold, all on one data block. On the largest volume, 848,000
 // entries, listing and checking stay within 64 MB, and adding and deleting,
 // which also journal what they change, within 128 MB. Extracting, which writes
-// every file, runs on a sixteenth of that within a few bytes per entry.
+// every file, runs on a sixteenth of that within a kilobyte per entry.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -101,8 +101,9 @@ TEST(HostileMemory, ListingAndCheckingTheLargestVolumeStayWithin64Megabytes) {
 }
 
 // Extracting writes every file to the host, so it runs on a smaller image. Its
-// deepest folder's files all have one name: each one extracted replaces the
-// last and its line in the folder's sidecar.
+// deepest folder's files all have one name: each one extracted gets a numbered
+// name of its own, and its line waits in the folder's sidecar until the
+// folder's files are written, well under a kilobyte each.
 TEST(HostileMemory, ExtractingADeepFolderOfFilesSharingANameStaysWithinAFewBytesPerEntry) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing about the program's own";
@@ -115,7 +116,7 @@ TEST(HostileMemory, ExtractingADeepFolderOfFilesSharingANameStaysWithinAFewBytes
   write_file(folder.file("hostile.po"), hostile_image(image_blocks));
   const long entries = (image_blocks - 9 - nesting) * entries_per_block;
   measured_run run = run_prodisk_measured({"EXTRACTVOLUME", "hostile.po", "out"}, folder.path().string());
-  const long bound = fixed_kilobytes + entries * 128 / 1024;
+  const long bound = fixed_kilobytes + entries * 1024 / 1024;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_GT(run.peak_kilobytes, 0);
   EXPECT_LT(run.peak_kilobytes, bound) << run.peak_kilobytes << " KB for " << entries << " entries";

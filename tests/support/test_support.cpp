@@ -325,6 +325,25 @@ std::tm local_calendar(std::time_t time) {
   return result;
 }
 
+zone_with_history::zone_with_history() {
+#ifndef _WIN32
+  std::error_code ignored;
+  if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York", ignored)) {
+    why_not = "no zone files (/usr/share/zoneinfo/America/New_York)";
+    return;
+  }
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+#endif
+}
+
+zone_with_history::~zone_with_history() {
+#ifndef _WIN32
+  setenv("TZ", test_time_zone, 1);
+  tzset();
+#endif
+}
+
 std::string with_host_separators(std::string path) {
 #ifdef _WIN32
   for (char& c : path)

@@ -97,6 +97,21 @@ std::string with_host_separators(std::string path);
 // UTC-4 from the second Sunday of March, 2:00, to the first Sunday of November, 2:00.
 inline constexpr const char* test_time_zone = "EST5EDT,M3.2.0,M11.1.0";
 
+// For as long as it lives, the tests' zone with its history: the rules of
+// each year, as US Eastern summer time began in April until 2006 and began in
+// March from 2007. Windows keeps a zone's history itself; a POSIX host reads
+// it from its zone files (America/New_York) instead of test_time_zone, whose
+// rules are the present ones for every year, and binaries run meanwhile
+// inherit it. `why_not` is empty when the zone is in force, else why not.
+class zone_with_history {
+ public:
+  zone_with_history();
+  ~zone_with_history();
+  zone_with_history(const zone_with_history&) = delete;
+  zone_with_history& operator=(const zone_with_history&) = delete;
+  std::string why_not;
+};
+
 // The host's local time for a calendar date and clock time (DST chosen by the
 // host), and back, with the program's own host conversions.
 std::time_t local_time(int year, int month, int day, int hour, int minute, int second = 0);
