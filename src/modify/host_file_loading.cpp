@@ -84,15 +84,19 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
     contents.has_resource_fork = 1;
   }
 
-  // A line found applies to a zero-filled record: a field it lacks stays 0.
-  bool has_sidecar_line = sidecars.apply_entry(sidecar_path(folder_part), split.name, contents) != 0;
-  if (!has_sidecar_line) {
-    contents.file_type = 0;
-    contents.file_aux_type = 0;
-    contents.version_created = 0;
-    contents.min_version = 0;
-    contents.access = default_access;
-  }
+  // A sidecar line gives the fields it has; the others keep the defaults of a
+  // file without one. A field that does not parse is named, and kept at its
+  // default too: the file is still added.
+  contents.file_type = 0;
+  contents.file_aux_type = 0;
+  contents.version_created = 0;
+  contents.min_version = 0;
+  contents.access = default_access;
+  sidecar_cache::entry_match sidecar = sidecars.apply_entry(sidecar_path(folder_part), split.name, contents);
+  for (const std::string& item : sidecar.invalid_items)
+    report_error("  Error : Invalid field '%s' for file '%s' in %s, its default is kept.\n", item.c_str(),
+                 host_path.c_str(), sidecar_file_name);
+  bool has_sidecar_line = sidecar.found;
   set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
   if (split.has_suffix) parse_type_suffix(split.suffix, contents.file_type, contents.file_aux_type);
 

@@ -23,8 +23,11 @@ inline constexpr long long largest_file_length = 16777216;
 //   "  Error : Invalid Prodos File size '%d' bytes (limit is 16 MB).\n" (found
 //     from the file sizes before anything is read),
 //   "  Error : Damaged AppleSingle file '%s'.\n" (see apple_single_unpacking.h).
-// Without a sidecar line the type is $00, the auxiliary type $0000 and the
-// access $E3; a suffix that converts sets the type and auxiliary type. A file
+// The type is $00, the auxiliary type $0000 and the access $E3 unless the
+// sidecar line gives them; a field of the line that does not parse prints
+// "  Error : Invalid field '%s' for file '%s' in _FileInformation.txt, its
+// default is kept.\n" and the file is still loaded. A suffix that converts sets
+// the type and auxiliary type. A file
 // with neither whose bytes are an AppleSingle file is unpacked, and its name
 // loses a trailing ".as". `lowercase` holds the word for bytes +$1C-$1D: the
 // sidecar's version bytes for a name without lower-case letters.

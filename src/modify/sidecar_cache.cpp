@@ -15,10 +15,10 @@ const sidecar_cache::sidecar_lines& sidecar_cache::lines_of(const std::string& s
   return sidecars_.emplace(sidecar_path, std::move(read)).first->second;
 }
 
-int sidecar_cache::apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents) {
+sidecar_cache::entry_match sidecar_cache::apply_entry(const std::string& sidecar_path, const std::string& name,
+                                                      file_contents& contents) {
   const sidecar_lines& sidecar = lines_of(sidecar_path);
   auto found = sidecar.first_line_by_key.find(nocase_key(name));
-  if (found == sidecar.first_line_by_key.end()) return 0;
-  apply_sidecar_line(sidecar.lines[found->second], contents);
-  return 1;
+  if (found == sidecar.first_line_by_key.end()) return {};
+  return {true, apply_sidecar_line(sidecar.lines[found->second], contents)};
 }
