@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "extract/unique_lines.h"
+#include "support/hex_text.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -31,27 +32,6 @@ const sidecar_field_rule* rule_of(std::string_view key) {
   for (const sidecar_field_rule& rule : field_rules)
     if (equals_nocase(key, rule.key)) return &rule;
   return nullptr;
-}
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The bytes that `digits` hexadecimal digits spell, first pair first; nothing
-// when the value has another length or holds anything but those digits.
-std::optional<std::vector<uint8_t>> hex_bytes(std::string_view value, size_t digits) {
-  if (value.size() != digits) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < value.size(); i += 2) {
-    int high = hex_digit_value(value[i]);
-    int low = hex_digit_value(value[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
-  }
-  return bytes;
 }
 
 void set_field(sidecar_field field, const std::vector<uint8_t>& bytes, file_contents& contents) {
@@ -87,7 +67,9 @@ bool apply_item(std::string_view item, file_contents& contents, std::vector<side
   if (open == std::string_view::npos || item.back() != ')') return false;
   const sidecar_field_rule* rule = rule_of(item.substr(0, open));
   if (rule == nullptr) return false;
-  std::optional<std::vector<uint8_t>> bytes = hex_bytes(item.substr(open + 1, item.size() - open - 2), rule->digits);
+  std::string_view digits = item.substr(open + 1, item.size() - open - 2);
+  if (digits.size() != rule->digits) return false;
+  std::optional<std::vector<uint8_t>> bytes = hex_bytes(digits);
   if (!bytes) return false;
   // The first of two items of one key wins, as a reader that searches the line finds it.
   if (std::find(seen.begin(), seen.end(), rule->field) != seen.end()) return true;

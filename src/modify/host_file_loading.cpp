@@ -47,6 +47,12 @@ uint16_t entry_version_word(const file_contents& contents) {
   return static_cast<uint16_t>(contents.version_created | contents.min_version << 8);
 }
 
+int report_bad_suffix(std::string_view host_name) {
+  report_error("  Error : Invalid type suffix in '%.*s' : the suffix must be # and six hexadecimal digits.\n",
+               static_cast<int>(host_name.size()), host_name.data());
+  return 1;
+}
+
 int report_size(long long total) {
   report_error("  Error : Invalid Prodos File size '%lld' bytes (limit is 16 MB).\n", total);
   return 1;
@@ -57,7 +63,14 @@ int report_size(long long total) {
 int load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars) {
   size_t name_start = host_name_start(host_path);
   std::string folder_part = host_path.substr(0, name_start);
-  type_suffix_split split = split_type_suffix(std::string_view(host_path).substr(name_start));
+  std::string_view host_name = std::string_view(host_path).substr(name_start);
+  type_suffix_split split = split_type_suffix(host_name);
+  // No ProDOS name holds a '#': one that begins no suffix is a suffix mistyped.
+  uint8_t suffix_type = 0;
+  uint16_t suffix_aux_type = 0;
+  bool has_mark = host_name.find(type_suffix_mark) != std::string_view::npos;
+  if (has_mark && !(split.has_suffix && parse_type_suffix(split.suffix, suffix_type, suffix_aux_type)))
+    return report_bad_suffix(host_name);
 
   host_file_reader data_file;
   if (!data_file.open(host_path)) return report_unopenable(host_path);
@@ -98,7 +111,10 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
                  host_path.c_str(), sidecar_file_name);
   bool has_sidecar_line = sidecar.found;
   set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
-  if (split.has_suffix) parse_type_suffix(split.suffix, contents.file_type, contents.file_aux_type);
+  if (split.has_suffix) {  // the suffix wins over the sidecar
+    contents.file_type = suffix_type;
+    contents.file_aux_type = suffix_aux_type;
+  }
 
   // A suffix or a sidecar line says the file is to be kept as it is.
   std::string_view name = split.name;

@@ -18,6 +18,9 @@ inline constexpr long long largest_file_length = 16777216;
 // Fills the record from the host file. 0 on success; 1 after one message:
 //   "  Error : Impossible to open file '%s'.\n" (the file or its companion is
 //     missing, is no regular file or cannot be read; nothing is added),
+//   "  Error : Invalid type suffix in '%s' : the suffix must be # and six
+//     hexadecimal digits.\n" (the host name holds a '#' that is not followed
+//     by exactly six hexadecimal digits; checked before the file is opened),
 //   "  Error : Invalid Prodos File name '%s'.\n" (the name, suffix cut off, in
 //     upper case: nothing is renamed),
 //   "  Error : Invalid Prodos File size '%d' bytes (limit is 16 MB).\n" (found
@@ -26,8 +29,8 @@ inline constexpr long long largest_file_length = 16777216;
 // The type is $00, the auxiliary type $0000 and the access $E3 unless the
 // sidecar line gives them; a field of the line that does not parse prints
 // "  Error : Invalid field '%s' for file '%s' in _FileInformation.txt, its
-// default is kept.\n" and the file is still loaded. A suffix that converts sets
-// the type and auxiliary type. A file
+// default is kept.\n" and the file is still loaded. The suffix sets the type
+// and auxiliary type. A file
 // with neither whose bytes are an AppleSingle file is unpacked, and its name
 // loses a trailing ".as". `lowercase` holds the word for bytes +$1C-$1D: the
 // sidecar's version bytes for a name without lower-case letters.

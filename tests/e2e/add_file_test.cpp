@@ -192,13 +192,10 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
              "FolderInfo1(000000000000000000000000000000000000),FolderInfo2(000000000000000000000000000000000000)\n"
              "data=Type(B3),AuxType(0100)\n");
   std::string notes = host_file("NOTES#040000", {1, 2});
-  std::string data = host_file("Data#ZZ0000", {3});
-  std::string short_suffix = host_file("NOTES#04", {4});
+  std::string data = host_file("Data", {3});
   std::string spaced = host_file("my notes", {5});
   add_quietly(notes);
   add_quietly(data);
-  run_result refused = add_file("/VOL", short_suffix);
-  EXPECT_EQ(refused.output, add_file_heading(short_suffix) + "  Error : Invalid Prodos File name 'NOTES#04'.\n");
   run_result spaced_run = add_file("/VOL", spaced);
   EXPECT_EQ(spaced_run.output, add_file_heading(spaced) + "  Error : Invalid Prodos File name 'MY NOTES'.\n");
 
@@ -212,10 +209,47 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
   file_descriptive_entry* data_entry = find_file_by_path(*image, "/VOL/DATA");
   ASSERT_NE(data_entry, nullptr);
   EXPECT_EQ(data_entry->file_name_case(), "Data");
-  EXPECT_EQ(data_entry->file_type, 0xB3);  // a suffix that does not convert leaves the sidecar's
+  EXPECT_EQ(data_entry->file_type, 0xB3);  // no suffix: the sidecar's
   EXPECT_EQ(data_entry->file_aux_type, 0x0100);
   EXPECT_EQ(data_entry->access, 0xE3);  // a line without Access keeps the default
   EXPECT_EQ(file_list_count(), 2);
+  expect_clean_check();
+}
+
+// A '#' in a host name begins a type suffix: exactly six hexadecimal digits, of
+// either letter case. Anything else is refused before the file is read (no
+// ProDOS name could hold the '#'), and nothing is added.
+TEST_F(AddFileTest, TypeSuffixesMustBeSixHexadecimalDigits) {
+  make_volume(280);
+  write_text(scratch.path() / "_FileInformation.txt", "LOWER=Type(06),Access(C3)\n");
+  std::string lower = host_file("lower#fc0801", {1});
+  add_quietly(lower);
+  const char* refused[] = {
+      "BADHEX#ZZ0000",  // no digit
+      "HALF#0Z0000",    // the type stops after one digit
+      "AUX#04ZZZZ",
+      "SHORT#04",       // too few
+      "LONG#0400000",   // too many
+      "EMPTY#",
+      "SPACED#04 123",  // what a C conversion would read as $04/$0123
+      "SIGNED#+40000",
+      "SECOND#A#040000",  // the first '#' begins the suffix
+  };
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    std::string host = host_file(name, {2});
+    run_result result = add_file("/VOL", host);
+    EXPECT_EQ(result.exit_code, 5);
+    EXPECT_EQ(result.output, add_file_heading(host) + "  Error : Invalid type suffix in '" + name +
+                                 "' : the suffix must be # and six hexadecimal digits.\n");
+  }
+  auto image = reload();
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/LOWER");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->file_type, 0xFC);  // the suffix wins over the sidecar
+  EXPECT_EQ(entry->file_aux_type, 0x0801);
+  EXPECT_EQ(entry->access, 0xC3);
+  EXPECT_EQ(file_list_count(), 1);
   expect_clean_check();
 }
 
