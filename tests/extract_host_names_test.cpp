@@ -113,6 +113,13 @@ TEST(TypeSuffix, ParseConvertsBothFieldsOrChangesNothing) {
       {"04ZZZZ", false, 0x77, 0x7777},
       {"0Z0000", false, 0x77, 0x7777},  // the type stops at Z and the aux type has nothing
       {"", false, 0x77, 0x7777},
+      // Only the six digits: no blanks, sign or early end that sscanf would pass.
+      {"04 123", false, 0x77, 0x7777},
+      {" 40000", false, 0x77, 0x7777},
+      {"+40000", false, 0x77, 0x7777},
+      {"0400-1", false, 0x77, 0x7777},
+      {"04000", false, 0x77, 0x7777},
+      {"0400000", false, 0x77, 0x7777},
   };
   for (const parse_case& c : cases) {
     uint8_t file_type = 0x77;

@@ -1,45 +1,85 @@
 #include "extract/sidecar_lookup.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <optional>
 
+#include "extract/sidecar_update.h"
 #include "extract/unique_lines.h"
+#include "support/hex_text.h"
 #include "support/text_compare.h"
 
 namespace {
 
-// One hexadecimal field as "%02lX" or "%04lX" converts it; empty when the value
-// has another length or does not begin with a digit the conversion takes.
-std::optional<unsigned long> hex_field(const std::string& value, size_t length, const char* format) {
-  if (value.size() != length) return std::nullopt;
-  unsigned long number = 0;
-  if (std::sscanf(value.c_str(), format, &number) != 1) return std::nullopt;
-  return number;
+// The fields of a line, each "Key(digits)" with this many hexadecimal digits.
+enum class sidecar_field { type, aux_type, version_created, min_version, access, folder_info1, folder_info2 };
+
+struct sidecar_field_rule {
+  const char* key;
+  size_t digits;
+  sidecar_field field;
+};
+
+const sidecar_field_rule field_rules[] = {
+    {"Type", 2, sidecar_field::type},
+    {"AuxType", 4, sidecar_field::aux_type},
+    {"VersionCreate", 2, sidecar_field::version_created},
+    {"MinVersion", 2, sidecar_field::min_version},
+    {"Access", 2, sidecar_field::access},
+    {"FolderInfo1", 36, sidecar_field::folder_info1},
+    {"FolderInfo2", 36, sidecar_field::folder_info2},
+};
+
+const sidecar_field_rule* rule_of(std::string_view key) {
+  for (const sidecar_field_rule& rule : field_rules)
+    if (equals_nocase(key, rule.key)) return &rule;
+  return nullptr;
 }
 
-// All 18 bytes of a Finder information entry, or nothing when one pair fails.
-std::optional<finder_info> finder_info_field(const std::string& value) {
-  finder_info info{};
-  if (value.size() != info.size() * 2) return std::nullopt;
-  for (size_t i = 0; i < info.size(); ++i) {
-    std::optional<unsigned long> byte = hex_field(value.substr(i * 2, 2), 2, "%02lX");
-    if (!byte) return std::nullopt;
-    info[i] = static_cast<uint8_t>(*byte);
+void set_field(sidecar_field field, const std::vector<uint8_t>& bytes, file_contents& contents) {
+  switch (field) {
+    case sidecar_field::type: contents.file_type = bytes[0]; break;
+    case sidecar_field::aux_type: contents.file_aux_type = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); break;
+    case sidecar_field::version_created:
+      contents.version_created = bytes[0];
+      contents.has_version_bytes = true;
+      break;
+    case sidecar_field::min_version:
+      contents.min_version = bytes[0];
+      contents.has_version_bytes = true;
+      break;
+    case sidecar_field::access: contents.access = bytes[0]; break;
+    case sidecar_field::folder_info1: std::copy(bytes.begin(), bytes.end(), contents.folder_info1.begin()); break;
+    case sidecar_field::folder_info2: std::copy(bytes.begin(), bytes.end(), contents.folder_info2.begin()); break;
   }
-  return info;
 }
 
-// true when the line gave the field.
-template <typename Field>
-bool apply_hex(std::string_view line, const char* key, size_t length, Field& field) {
-  const char* format = length == 4 ? "%04lX" : "%02lX";
-  std::optional<unsigned long> number = hex_field(get_sidecar_value(line, key), length, format);
-  if (number) field = static_cast<Field>(*number);
-  return number.has_value();
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-void apply_finder_info(std::string_view line, const char* key, finder_info& field) {
-  if (std::optional<finder_info> info = finder_info_field(get_sidecar_value(line, key))) field = *info;
+// Sets the record's field from one "Key(digits)" item; false when the item is
+// no such field of a known key with the right number of digits.
+bool apply_item(std::string_view item, file_contents& contents, std::vector<sidecar_field>& seen) {
+  size_t open = item.find('(');
+  if (open == std::string_view::npos || item.back() != ')') return false;
+  // The ProDOS name of a file whose host name differs is no field of the
+  // record: the add reads it from the line on its own (sidecar_cache).
+  if (equals_nocase(item.substr(0, open), prodos_name_field)) return true;
+  const sidecar_field_rule* rule = rule_of(item.substr(0, open));
+  if (rule == nullptr) return false;
+  std::string_view digits = item.substr(open + 1, item.size() - open - 2);
+  if (digits.size() != rule->digits) return false;
+  std::optional<std::vector<uint8_t>> bytes = hex_bytes(digits);
+  if (!bytes) return false;
+  // The first of two items of one key wins, as a reader that searches the line finds it.
+  if (std::find(seen.begin(), seen.end(), rule->field) != seen.end()) return true;
+  seen.push_back(rule->field);
+  set_field(rule->field, *bytes, contents);
+  return true;
 }
 
 }  // namespace
@@ -64,15 +104,21 @@ std::optional<std::string_view> sidecar_line_key(std::string_view line) {
   return line.substr(0, equals);
 }
 
-void apply_sidecar_line(std::string_view line, file_contents& contents) {
-  apply_hex(line, "Type", 2, contents.file_type);
-  apply_hex(line, "AuxType", 4, contents.file_aux_type);
-  bool has_version_created = apply_hex(line, "VersionCreate", 2, contents.version_created);
-  bool has_min_version = apply_hex(line, "MinVersion", 2, contents.min_version);
-  if (has_version_created || has_min_version) contents.has_version_bytes = true;
-  apply_hex(line, "Access", 2, contents.access);
-  apply_finder_info(line, "FolderInfo1", contents.folder_info1);
-  apply_finder_info(line, "FolderInfo2", contents.folder_info2);
+std::vector<std::string> apply_sidecar_line(std::string_view line, file_contents& contents) {
+  std::vector<std::string> invalid_items;
+  std::optional<std::string_view> key = sidecar_line_key(line);
+  if (!key) return invalid_items;
+  std::string_view rest = line.substr(key->size() + 1);
+  std::vector<sidecar_field> seen;
+  // No value holds a ',': the items are the pieces between the commas.
+  while (true) {
+    size_t comma = rest.find(',');
+    std::string_view item = trim_blanks(rest.substr(0, comma));
+    if (!item.empty() && !apply_item(item, contents, seen)) invalid_items.emplace_back(item);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return invalid_items;
 }
 
 int read_sidecar_entry(const std::string& sidecar, const std::string& name, file_contents& contents) {
@@ -81,7 +127,7 @@ int read_sidecar_entry(const std::string& sidecar, const std::string& name, file
   for (const std::string& line : *lines) {
     std::optional<std::string_view> key = sidecar_line_key(line);
     if (!key || !equals_nocase(*key, name)) continue;
-    apply_sidecar_line(line, contents);
+    (void)apply_sidecar_line(line, contents);
     return 1;
   }
   return 0;

@@ -1,6 +1,10 @@
 #include "extract/type_suffix.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "support/hex_text.h"
 
 std::string type_suffix_text(uint8_t file_type, uint16_t aux_type) {
   char digits[type_suffix_digits + 1];
@@ -22,12 +26,10 @@ type_suffix_split split_type_suffix(std::string_view host_name) {
 }
 
 bool parse_type_suffix(const std::string& suffix, uint8_t& file_type, uint16_t& aux_type) {
-  // sscanf keeps every edge of the conversion as users of the suffix know it:
-  // both letter cases, and a field that stops early at a non-digit.
-  unsigned char type_value = 0;
-  unsigned short aux_value = 0;
-  if (std::sscanf(suffix.c_str(), "%02hhX%04hX", &type_value, &aux_value) != 2) return false;
-  file_type = type_value;
-  aux_type = aux_value;
+  if (suffix.size() != type_suffix_digits) return false;
+  std::optional<std::vector<uint8_t>> bytes = hex_bytes(suffix);
+  if (!bytes) return false;
+  file_type = (*bytes)[0];
+  aux_type = static_cast<uint16_t>((*bytes)[1] << 8 | (*bytes)[2]);
   return true;
 }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 // The next piece as a line reader with a 1023-character limit gives it: up to
 // and including a line feed, at most 1023 characters, cut at a NUL byte as a C
 // text would be.
@@ -26,6 +28,8 @@ std::optional<std::vector<std::string>> read_unique_lines(const std::string& pat
   std::optional<byte_buffer> bytes = read_host_text_file(path);
   if (!bytes) return std::nullopt;
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  // Notepad begins a UTF-8 file with a byte order mark; it belongs to no line.
+  if (text.starts_with(utf8_byte_order_mark)) text.remove_prefix(utf8_byte_order_mark.size());
   std::vector<std::string> lines;
   std::unordered_set<std::string> seen;
   size_t position = 0;

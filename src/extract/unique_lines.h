@@ -13,5 +13,5 @@ inline constexpr size_t longest_line_piece = 1023;
 // without its line end. Pieces shorter than 2 characters (an empty line among
 // them) are skipped, and so is a line equal to an earlier kept one apart from
 // letter case. Empty when the file cannot be read; an empty list when it holds
-// no such line.
+// no such line. A UTF-8 byte order mark at the start is skipped.
 std::optional<std::vector<std::string>> read_unique_lines(const std::string& path);

@@ -1,7 +1,6 @@
 #include "main/command_line.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "modify/create_volume.h"
@@ -101,14 +100,20 @@ void print_usage(const char* program_name) {
 }
 
 int convert_volume_size(const std::string& word) {
-  // The last two characters are the unit; only "MB" scales. Words longer than the
-  // 255 characters of the original working buffer are refused outright.
-  if (word.size() <= 3 || word.size() > 255) return 0;
-  std::string number = word.substr(0, word.size() - 2);
-  // strtol reads what atoi reads (blanks, a sign, digits) but cannot overflow.
-  long size = std::strtol(number.c_str(), nullptr, 10);
-  if (size < 0 || size > largest_volume_kb) return 0;
-  if (equals_nocase(std::string_view(word).substr(word.size() - 2), "MB")) size *= 1024;
+  // The word is a whole number followed by its unit, KB or MB in any letter case,
+  // and nothing else: "1.5MB", "140KBx" or " 800KB" name no size a user can rely on.
+  if (word.size() < 3) return 0;
+  std::string_view unit = std::string_view(word).substr(word.size() - 2);
+  int unit_kb = equals_nocase(unit, "KB") ? 1 : equals_nocase(unit, "MB") ? 1024 : 0;
+  if (unit_kb == 0) return 0;
+  std::string_view digits = std::string_view(word).substr(0, word.size() - 2);
+  long size = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    size = size * 10 + (c - '0');
+    if (size > largest_volume_kb) return 0;  // stops before the number can overflow
+  }
+  size *= unit_kb;
   // 140 KB is the 5.25-inch floppy of the Disk II; otherwise 144 KB is the least.
   if (size != floppy_volume_kb && (size < smallest_volume_kb || size > largest_volume_kb)) return 0;
   return static_cast<int>(size);

@@ -62,5 +62,6 @@ void print_usage(const char* program_name);
 // Returns nullptr after printing the usage text or an error message.
 std::unique_ptr<Param> parse_command_line(int word_count, const char* const* words);
 
-// Kilobytes from a size word such as 800KB or 32MB; 0 when it is not acceptable.
+// Kilobytes from a size word such as 800KB, 5MB or 32mb (digits, then KB or MB);
+// 0 when it is not acceptable.
 int convert_volume_size(const std::string& word);

@@ -65,16 +65,18 @@ std::string prodos_path_of(const std::string& prodos_folder, const std::string& 
 }  // namespace
 
 void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path) {
-  if (make_folder_path(image, prodos_folder_path, announce_folders).failed()) {
-    ++image.add_error_count;
-    return;
-  }
+  // The host folder is listed before the target is made: a failed listing
+  // writes nothing, so no folder may be announced or counted for it.
   std::string walked_folder = host_folder;
   if (!walked_folder.empty() && !is_host_separator(walked_folder.back()) && walked_folder.back() != '/')
     walked_folder += host_separator;
   std::optional<std::vector<host_tree_item>> tree = list_host_tree(walked_folder);
   if (!tree) {
     report_error("  Error : Impossible to get files list from location '%s'.\n", host_folder.c_str());
+    ++image.add_error_count;
+    return;
+  }
+  if (make_folder_path(image, prodos_folder_path, announce_folders).failed()) {
     ++image.add_error_count;
     return;
   }

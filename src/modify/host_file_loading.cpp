@@ -47,6 +47,12 @@ uint16_t entry_version_word(const file_contents& contents) {
   return static_cast<uint16_t>(contents.version_created | contents.min_version << 8);
 }
 
+int report_bad_suffix(std::string_view host_name) {
+  report_error("  Error : Invalid type suffix in '%.*s' : the suffix must be # and six hexadecimal digits.\n",
+               static_cast<int>(host_name.size()), host_name.data());
+  return 1;
+}
+
 int report_size(long long total) {
   report_error("  Error : Invalid Prodos File size '%lld' bytes (limit is 16 MB).\n", total);
   return 1;
@@ -57,7 +63,14 @@ int report_size(long long total) {
 int load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars) {
   size_t name_start = host_name_start(host_path);
   std::string folder_part = host_path.substr(0, name_start);
-  type_suffix_split split = split_type_suffix(std::string_view(host_path).substr(name_start));
+  std::string_view host_name = std::string_view(host_path).substr(name_start);
+  type_suffix_split split = split_type_suffix(host_name);
+  // No ProDOS name holds a '#': one that begins no suffix is a suffix mistyped.
+  uint8_t suffix_type = 0;
+  uint16_t suffix_aux_type = 0;
+  bool has_mark = host_name.find(type_suffix_mark) != std::string_view::npos;
+  if (has_mark && !(split.has_suffix && parse_type_suffix(split.suffix, suffix_type, suffix_aux_type)))
+    return report_bad_suffix(host_name);
 
   host_file_reader data_file;
   if (!data_file.open(host_path)) return report_unopenable(host_path);
@@ -84,17 +97,24 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
     contents.has_resource_fork = 1;
   }
 
-  // A line found applies to a zero-filled record: a field it lacks stays 0.
-  bool has_sidecar_line = sidecars.apply_entry(sidecar_path(folder_part), split.name, contents) != 0;
-  if (!has_sidecar_line) {
-    contents.file_type = 0;
-    contents.file_aux_type = 0;
-    contents.version_created = 0;
-    contents.min_version = 0;
-    contents.access = default_access;
-  }
+  // A sidecar line gives the fields it has; the others keep the defaults of a
+  // file without one. A field that does not parse is named, and kept at its
+  // default too: the file is still added.
+  contents.file_type = 0;
+  contents.file_aux_type = 0;
+  contents.version_created = 0;
+  contents.min_version = 0;
+  contents.access = default_access;
+  sidecar_cache::entry_match sidecar = sidecars.apply_entry(sidecar_path(folder_part), split.name, contents);
+  for (const std::string& item : sidecar.invalid_items)
+    report_error("  Error : Invalid field '%s' for file '%s' in %s, its default is kept.\n", item.c_str(),
+                 host_path.c_str(), sidecar_file_name);
+  bool has_sidecar_line = sidecar.found;
   set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
-  if (split.has_suffix) parse_type_suffix(split.suffix, contents.file_type, contents.file_aux_type);
+  if (split.has_suffix) {  // the suffix wins over the sidecar
+    contents.file_type = suffix_type;
+    contents.file_aux_type = suffix_aux_type;
+  }
 
   // A suffix or a sidecar line says the file is to be kept as it is. The line
   // may give the ProDOS name that the host name stands for (CON for _CON).

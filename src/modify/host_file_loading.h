@@ -18,13 +18,19 @@ inline constexpr long long largest_file_length = 16777216;
 // Fills the record from the host file. 0 on success; 1 after one message:
 //   "  Error : Impossible to open file '%s'.\n" (the file or its companion is
 //     missing, is no regular file or cannot be read; nothing is added),
+//   "  Error : Invalid type suffix in '%s' : the suffix must be # and six
+//     hexadecimal digits.\n" (the host name holds a '#' that is not followed
+//     by exactly six hexadecimal digits; checked before the file is opened),
 //   "  Error : Invalid Prodos File name '%s'.\n" (the name, suffix cut off, in
 //     upper case: nothing is renamed),
 //   "  Error : Invalid Prodos File size '%d' bytes (limit is 16 MB).\n" (found
 //     from the file sizes before anything is read),
 //   "  Error : Damaged AppleSingle file '%s'.\n" (see apple_single_unpacking.h).
-// Without a sidecar line the type is $00, the auxiliary type $0000 and the
-// access $E3; a suffix that converts sets the type and auxiliary type. A file
+// The type is $00, the auxiliary type $0000 and the access $E3 unless the
+// sidecar line gives them; a field of the line that does not parse prints
+// "  Error : Invalid field '%s' for file '%s' in _FileInformation.txt, its
+// default is kept.\n" and the file is still loaded. The suffix sets the type
+// and auxiliary type. A file
 // with neither whose bytes are an AppleSingle file is unpacked, and its name
 // loses a trailing ".as". A sidecar line that records a ProDOS name (the
 // file's host name lost it on extraction) gives the file that name. `lowercase` holds the word for bytes +$1C-$1D: the

@@ -23,11 +23,11 @@ const std::string* sidecar_cache::line_of(const std::string& sidecar_path, const
   return found == sidecar.first_line_by_key.end() ? nullptr : &sidecar.lines[found->second];
 }
 
-int sidecar_cache::apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents) {
+sidecar_cache::entry_match sidecar_cache::apply_entry(const std::string& sidecar_path, const std::string& name,
+                                                      file_contents& contents) {
   const std::string* line = line_of(sidecar_path, name);
-  if (line == nullptr) return 0;
-  apply_sidecar_line(*line, contents);
-  return 1;
+  if (line == nullptr) return {};
+  return {true, apply_sidecar_line(*line, contents)};
 }
 
 bool sidecar_cache::has_line(const std::string& sidecar_path, const std::string& key) {

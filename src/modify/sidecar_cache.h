@@ -13,9 +13,12 @@
 class sidecar_cache {
  public:
   // Applies the first line of the sidecar at `sidecar_path` whose key equals
-  // `name` (letter case ignored) to the record, as read_sidecar_entry does.
-  // 1 when there was such a line, 0 otherwise.
-  int apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents);
+  // `name` (letter case ignored) to the record, as apply_sidecar_line does.
+  struct entry_match {
+    bool found = false;                       // the sidecar has a line for the name
+    std::vector<std::string> invalid_items;   // the line's items that do not parse
+  };
+  entry_match apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents);
 
   // Whether the sidecar has a line whose key is `key` (letter case ignored).
   bool has_line(const std::string& sidecar_path, const std::string& key);

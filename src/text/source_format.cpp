@@ -23,6 +23,9 @@ int rewrite_source_file(const std::string& path, layout format) {
     report_error("  Error : Impossible to open file '%s'.\n", path.c_str());
     return source_format_cannot_read;
   }
+  // An empty file holds no line to lay out; read as one empty line, it would
+  // gain a line break.
+  if (data->empty()) return source_format_done;
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
   std::optional<std::vector<source_line>> lines = parse_source_lines(text);
   if (!lines) return source_format_cannot_parse;

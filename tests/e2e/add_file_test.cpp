@@ -192,13 +192,10 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
              "FolderInfo1(000000000000000000000000000000000000),FolderInfo2(000000000000000000000000000000000000)\n"
              "data=Type(B3),AuxType(0100)\n");
   std::string notes = host_file("NOTES#040000", {1, 2});
-  std::string data = host_file("Data#ZZ0000", {3});
-  std::string short_suffix = host_file("NOTES#04", {4});
+  std::string data = host_file("Data", {3});
   std::string spaced = host_file("my notes", {5});
   add_quietly(notes);
   add_quietly(data);
-  run_result refused = add_file("/VOL", short_suffix);
-  EXPECT_EQ(refused.output, add_file_heading(short_suffix) + "  Error : Invalid Prodos File name 'NOTES#04'.\n");
   run_result spaced_run = add_file("/VOL", spaced);
   EXPECT_EQ(spaced_run.output, add_file_heading(spaced) + "  Error : Invalid Prodos File name 'MY NOTES'.\n");
 
@@ -212,11 +209,124 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
   file_descriptive_entry* data_entry = find_file_by_path(*image, "/VOL/DATA");
   ASSERT_NE(data_entry, nullptr);
   EXPECT_EQ(data_entry->file_name_case(), "Data");
-  EXPECT_EQ(data_entry->file_type, 0xB3);  // a suffix that does not convert leaves the sidecar's
+  EXPECT_EQ(data_entry->file_type, 0xB3);  // no suffix: the sidecar's
   EXPECT_EQ(data_entry->file_aux_type, 0x0100);
-  EXPECT_EQ(data_entry->access, 0x00);  // a line without Access gives 0
+  EXPECT_EQ(data_entry->access, 0xE3);  // a line without Access keeps the default
   EXPECT_EQ(file_list_count(), 2);
   expect_clean_check();
+}
+
+// A '#' in a host name begins a type suffix: exactly six hexadecimal digits, of
+// either letter case. Anything else is refused before the file is read (no
+// ProDOS name could hold the '#'), and nothing is added.
+TEST_F(AddFileTest, TypeSuffixesMustBeSixHexadecimalDigits) {
+  make_volume(280);
+  write_text(scratch.path() / "_FileInformation.txt", "LOWER=Type(06),Access(C3)\n");
+  std::string lower = host_file("lower#fc0801", {1});
+  add_quietly(lower);
+  const char* refused[] = {
+      "BADHEX#ZZ0000",  // no digit
+      "HALF#0Z0000",    // the type stops after one digit
+      "AUX#04ZZZZ",
+      "SHORT#04",       // too few
+      "LONG#0400000",   // too many
+      "EMPTY#",
+      "SPACED#04 123",  // what a C conversion would read as $04/$0123
+      "SIGNED#+40000",
+      "SECOND#A#040000",  // the first '#' begins the suffix
+  };
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    std::string host = host_file(name, {2});
+    run_result result = add_file("/VOL", host);
+    EXPECT_EQ(result.exit_code, 5);
+    EXPECT_EQ(result.output, add_file_heading(host) + "  Error : Invalid type suffix in '" + name +
+                                 "' : the suffix must be # and six hexadecimal digits.\n");
+  }
+  auto image = reload();
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/LOWER");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->file_type, 0xFC);  // the suffix wins over the sidecar
+  EXPECT_EQ(entry->file_aux_type, 0x0801);
+  EXPECT_EQ(entry->access, 0xC3);
+  EXPECT_EQ(file_list_count(), 1);
+  expect_clean_check();
+}
+
+// A sidecar line gives the fields it holds; every other field keeps what a file
+// without a line gets (type $00, auxiliary type $0000, access $E3). An item
+// that is no field, or whose digits do not parse, is named, and the file is
+// added all the same.
+TEST_F(AddFileTest, SidecarLinesGiveOnlyTheFieldsTheyHold) {
+  make_volume(280);
+  struct sidecar_case {
+    const char* name;
+    std::string fields;   // the line after "name="
+    uint8_t file_type;
+    uint16_t aux_type;
+    uint8_t access;
+    std::string errors;   // after the heading
+  };
+  auto invalid = [this](const char* name, const char* item) {
+    return std::string("  Error : Invalid field '") + item + "' for file '" + scratch.file(std::string("in/") + name) +
+           "' in _FileInformation.txt, its default is kept.\n";
+  };
+  const sidecar_case cases[] = {
+      {"ONLYTYPE", "Type(04)", 0x04, 0x0000, 0xE3, ""},
+      {"ONLYAUX", "AuxType(2000)", 0x00, 0x2000, 0xE3, ""},
+      {"NOFIELDS", "", 0x00, 0x0000, 0xE3, ""},
+      {"SPACED", " type(B3) , AUXTYPE(0801) ,access(21)", 0xB3, 0x0801, 0x21, ""},
+      {"GARBLED", "no fields here", 0x00, 0x0000, 0xE3, invalid("GARBLED", "no fields here")},
+      {"BADTYPE", "Type(ZZ),Access(C3)", 0x00, 0x0000, 0xC3, invalid("BADTYPE", "Type(ZZ)")},
+      {"HALFHEX", "Type(0G),AuxType(12)", 0x00, 0x0000, 0xE3,
+       invalid("HALFHEX", "Type(0G)") + invalid("HALFHEX", "AuxType(12)")},
+      {"SHORTACCESS", "Type(06),Access(3)", 0x06, 0x0000, 0xE3, invalid("SHORTACCESS", "Access(3)")},
+      {"UNCLOSED", "Type(FC),Access(C3", 0xFC, 0x0000, 0xE3, invalid("UNCLOSED", "Access(C3")},
+      {"UNKNOWN", "Colour(12),Type(E0)", 0xE0, 0x0000, 0xE3, invalid("UNKNOWN", "Colour(12)")},
+  };
+  std::string sidecar;
+  for (const sidecar_case& c : cases) {
+    host_file(std::string("in/") + c.name, {7});
+    sidecar += std::string(c.name) + "=" + c.fields + "\n";
+  }
+  write_text(scratch.path() / "in" / "_FileInformation.txt", sidecar);
+  for (const sidecar_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string host = scratch.file(std::string("in/") + c.name);
+    run_result result = add_file("/VOL", host);
+    EXPECT_EQ(result.output, add_file_heading(host) + c.errors);
+    EXPECT_EQ(result.exit_code, c.errors.empty() ? 0 : 5);
+  }
+  auto image = reload();
+  for (const sidecar_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file_descriptive_entry* entry = find_file_by_path(*image, (std::string("/VOL/") + c.name).c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->file_type, c.file_type);
+    EXPECT_EQ(entry->file_aux_type, c.aux_type);
+    EXPECT_EQ(entry->access, c.access);
+  }
+  expect_clean_check();
+}
+
+// Notepad begins a UTF-8 file with a byte order mark: the first line is still a
+// file's line.
+TEST_F(AddFileTest, ASidecarsByteOrderMarkIsSkipped) {
+  make_volume(280);
+  write_text(scratch.path() / "_FileInformation.txt",
+             "\xEF\xBB\xBF" "FIRST=Type(06),AuxType(0803),Access(21)\r\nSECOND=Type(04),Access(C3)\r\n");
+  add_quietly(host_file("FIRST", {1}));
+  add_quietly(host_file("SECOND", {2}));
+  auto image = reload();
+  file_descriptive_entry* first = find_file_by_path(*image, "/VOL/FIRST");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->file_type, 0x06);
+  EXPECT_EQ(first->file_aux_type, 0x0803);
+  EXPECT_EQ(first->access, 0x21);
+  file_descriptive_entry* second = find_file_by_path(*image, "/VOL/SECOND");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->file_type, 0x04);
+  EXPECT_EQ(second->access, 0xC3);
 }
 
 TEST_F(AddFileTest, DatesComeFromTheHostFilesLastWriteTime) {

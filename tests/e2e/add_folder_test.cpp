@@ -185,6 +185,34 @@ TEST_F(AddFolderTest, FailuresAreCountedAndTheRestIsAdded) {
             add_heading(host) + "  Error : Invalid Prodos Volume name : DISK\n" + summary(0, 0, 1));
 }
 
+// An ADDFOLDER that fails before its first file counts no folder and writes
+// nothing: the target folder is not made for a host folder that cannot be listed.
+TEST_F(AddFolderTest, AFailedAddFolderMakesAndCountsNoFolder) {
+  host_file("tree/readme", {3});
+  std::vector<uint8_t> before = read_file(image_path());
+  struct failure_case {
+    std::string host;
+    std::string target;
+    std::string message;
+  };
+  const failure_case cases[] = {
+      {scratch.file("nothing"), "/VOL/NEW",
+       "  Error : Impossible to get files list from location '" + scratch.file("nothing") + "'.\n"},
+      {scratch.file("nothing"), "/VOL/NEW/DEEPER",
+       "  Error : Impossible to get files list from location '" + scratch.file("nothing") + "'.\n"},
+      {scratch.file("tree/readme"), "/VOL/NEW",
+       "  Error : Impossible to get files list from location '" + scratch.file("tree/readme") + "'.\n"},
+      {scratch.file("tree"), "/DISK/NEW", "  Error : Invalid Prodos Volume name : DISK\n"},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.host + " to " + c.target);
+    run_result result = add_folder(c.host, c.target);
+    EXPECT_EQ(result.exit_code, 5);
+    EXPECT_EQ(result.output, add_heading(c.host) + c.message + summary(0, 0, 1));
+    EXPECT_EQ(read_file(image_path()), before);
+  }
+}
+
 // A working tree as a user has it: version control and desktop files are
 // hidden and stay out, uncounted; empty folders, and folders that hold only
 // hidden entries or a sidecar, arrive empty.

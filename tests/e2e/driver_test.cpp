@@ -52,22 +52,24 @@ std::string usage(const std::string& p) {
 
 }  // namespace
 
-// The size word is a number of kilobytes as C's atoi reads it (leading blanks and
-// a sign, then digits up to the first other character) followed by a two-letter
-// unit, of which only MB scales; every accepted word is checked by the size of
-// the image it makes.
+// The size word is a whole number of kilobytes or megabytes followed by its unit,
+// KB or MB in any letter case, and nothing else; every accepted word is checked by
+// the size of the image it makes.
 TEST(Driver, VolumeSizeWords) {
   struct size_case {
     const char* word;
     int kilobytes;  // 0: refused
   };
   const size_case cases[] = {
-      {"32MB", 32768}, {"32mb", 32768}, {"800KB", 800}, {"800kb", 800}, {"800xx", 800},
-      {"144KB", 144}, {"1.5MB", 1024},  // the digits stop at the point: 1 MB, not 1.5
-      {"2.9MB", 2048}, {" 200KB", 200}, {"+300KB", 300}, {"1234KB", 1234},
-      {"140KB", 140},  // the 5.25-inch floppy
-      {"33MB", 0}, {"143KB", 0}, {"139KB", 0}, {"141KB", 0}, {"140MB", 0}, {"-144KB", 0}, {"0x90KB", 0},
-      {"800", 0}, {"5MB", 0}, {"1600", 0}, {"ABCDEF", 0}, {"99999999999999999999999MB", 0},
+      {"32MB", 32768}, {"32mb", 32768}, {"800KB", 800}, {"800kb", 800}, {"144KB", 144}, {"1234KB", 1234},
+      {"32768KB", 32768}, {"0800Kb", 800},
+      {"1MB", 1024}, {"5MB", 5120}, {"9mB", 9216}, {"10MB", 10240},  // one digit of megabytes
+      {"140KB", 140},                                                  // the 5.25-inch floppy
+      {"1.5MB", 0}, {"9.9MB", 0}, {"2.0MB", 0},                        // a fraction
+      {"140KBx", 0}, {"800xx", 0}, {"800KB ", 0}, {"800K", 0}, {"800", 0}, {"1600", 0},  // no unit, or junk after it
+      {" 200KB", 0}, {"+300KB", 0}, {"-144KB", 0}, {"0x90KB", 0}, {"8 00KB", 0}, {"KB", 0}, {"MB", 0},
+      {"33MB", 0}, {"32769KB", 0}, {"143KB", 0}, {"139KB", 0}, {"141KB", 0}, {"140MB", 0}, {"0MB", 0},
+      {"ABCDEF", 0}, {"99999999999999999999999MB", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);

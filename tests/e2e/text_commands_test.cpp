@@ -220,6 +220,19 @@ TEST(IndentFile, BadQuoteLeavesTheFileAsItWasAndTheOthersGoOn) {
   EXPECT_EQ(read_text(folder.file("b.s")), on_disk("LABEL\n\n"));
 }
 
+// An empty file has no line to lay out: both commands leave it empty.
+TEST(TextCommands, AnEmptySourceFileStaysEmpty) {
+  for (const auto& [command, progress] : {std::pair{"INDENTFILE", "Indent"}, {"OUTDENTFILE", "Outdent"}}) {
+    SCOPED_TRACE(command);
+    temp_folder folder;
+    write_text(folder.file("empty.s"), "");
+    run_result result = run_prodisk({command, "empty.s"}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, banner() + "  - " + progress + " file 'empty.s'\n");
+    EXPECT_EQ(std::filesystem::file_size(folder.file("empty.s")), 0u);
+  }
+}
+
 TEST(IndentFile, TextAfterTheOperandSurvives) {
   temp_folder folder;
   write_text(folder.file("a.s"), "L1 LDA #1 load \"it now\r\n\tSTA\t$C000\tstore it\r\n");

@@ -13,7 +13,7 @@ shift 2
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
   fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_apple_single
-  fuzz_disk_track fuzz_woz_image fuzz_floppy_load)
+  fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_sidecar_line)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shared_fixtures=${PRODISK_SHARED_FIXTURES:-$source_dir/../shared/fixtures}
@@ -58,6 +58,15 @@ done
 { printf '\x02'; cat "$floppy_seeds/new.nib"; } > "$floppy_seeds/load/new-nib"
 { printf '\x03'; cat "$floppy_seeds/new.woz"; } > "$floppy_seeds/load/new-woz"
 
+# The sidecar line target starts from lines as the extraction writes them and
+# as a user may edit them.
+sidecar_seeds=$build_dir/fuzz-seeds-sidecar
+rm -rf "$sidecar_seeds"
+mkdir -p "$sidecar_seeds"
+printf 'Read.Me=Type(04),AuxType(0000),VersionCreate(00),MinVersion(00),Access(E3),FolderInfo1(%036d),FolderInfo2(%036d)' 0 0 \
+  > "$sidecar_seeds/full"
+printf 'B= type(B3) , AuxType(08zz),Access(C3' > "$sidecar_seeds/edited"
+
 failed=0
 for target in "${targets[@]}"; do
   target_seeds=$seeds
@@ -69,6 +78,7 @@ for target in "${targets[@]}"; do
     fuzz_disk_track) target_seeds=$floppy_seeds/track; target_max_len=8192 ;;
     fuzz_woz_image) target_seeds=$floppy_seeds/woz; target_max_len=262144; target_timeout=10 ;;
     fuzz_floppy_load) target_seeds=$floppy_seeds/load; target_max_len=262144; target_timeout=10 ;;
+    fuzz_sidecar_line) target_seeds=$sidecar_seeds; target_max_len=1023 ;;
   esac
   corpus=$build_dir/corpus/$target
   artifacts=$build_dir/artifacts/$target
