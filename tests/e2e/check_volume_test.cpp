@@ -324,3 +324,18 @@ TEST(CheckVolume, BitmapAsLongAsTheHeadersBlockCountNeeds) {
       << result.verbose.output;
   EXPECT_EQ(result.quiet.output.find("not referenced"), std::string::npos) << result.quiet.output;
 }
+
+// A folder owns its whole directory chain, whatever its entry's blocks_used
+// says: the scan reads entries from every block of it.
+TEST(CheckVolume, FolderClaimsItsWholeChainWhateverItsEntryCounts) {
+  volume_builder volume(280, "VOL");
+  directory_handle dir = volume.add_folder(volume.root(), "DIR");  // 7
+  for (int i = 0; i < 30; ++i) volume.place_entry(dir, seedling("F" + std::to_string(i), 0));  // blocks 8 and 9
+  uint8_t* entry = volume.block(dir.entry_block) + dir.entry_offset;
+  entry[19] = 1;  // blocks_used
+  check_result result = check(volume);
+  EXPECT_NE(result.verbose.output.find(folder_heading + "Folder;/VOL/DIR;0007;0008;0009\n"), std::string::npos)
+      << result.verbose.output;
+  EXPECT_NE(result.verbose.output.find("\n0007-0009;Folder;/VOL/DIR\n"), std::string::npos) << result.verbose.output;
+  EXPECT_EQ(result.quiet.output, heading("disk.po"));
+}
