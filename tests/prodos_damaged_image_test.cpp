@@ -46,9 +46,13 @@ class DamagedImageTest : public ::testing::Test {
     if (image) print_catalog(*image, 1);
     std::string listing = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    if (image) check_volume(*image, 0);
+    int findings = image ? check_volume(*image, 0) : 0;
     std::string check = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(image);
+    // The check counts what it reports, one line each.
+    size_t lines = 0;
+    for (size_t at = check.find("    => "); at != std::string::npos; at = check.find("    => ", at + 1)) ++lines;
+    EXPECT_EQ(static_cast<size_t>(findings), lines);
     return {listing, check};
   }
 
