@@ -161,7 +161,9 @@ TEST_F(BlockMapsTest, ExtendedFileWithAnUnreadableForkHasNoBlocksForIt) {
   EXPECT_EQ(get_file_contents(*image, entry, contents), 1);
 }
 
-TEST_F(BlockMapsTest, FolderChainIsBoundedByBlocksUsedAndByLoops) {
+// A folder owns its whole chain, whatever its entry's blocks_used says: the
+// scan reads entries from every block of it.
+TEST_F(BlockMapsTest, FolderChainIsBoundedByItsEndAndByLoops) {
   struct chain_case {
     int blocks_used;
     std::vector<int> next_links;  // next pointer of blocks 7, 8, 9
@@ -169,7 +171,8 @@ TEST_F(BlockMapsTest, FolderChainIsBoundedByBlocksUsedAndByLoops) {
   };
   const chain_case cases[] = {
       {3, {8, 9, 0}, {7, 8, 9}},
-      {2, {8, 9, 0}, {7, 8}},      // blocks used smaller than the chain
+      {2, {8, 9, 0}, {7, 8, 9}},   // blocks used smaller than the chain
+      {1, {8, 9, 8}, {7, 8, 9}},   // and a loop after it
       {5, {8, 0, 0}, {7, 8}},      // the chain ends first
       {100, {8, 9, 7}, {7, 8, 9}},  // a loop ends at the block listed already
       {100, {7, 0, 0}, {7}},
@@ -181,6 +184,19 @@ TEST_F(BlockMapsTest, FolderChainIsBoundedByBlocksUsedAndByLoops) {
     volume.place_entry(volume.root(), {.storage_type = 13, .name = "DIR", .key_block = 7, .blocks_used = c.blocks_used, .eof = 512});
     EXPECT_EQ(load_single(volume).tab_used_block, c.listed) << c.blocks_used;
   }
+}
+
+// A chain longer than a few blocks that loops back into itself: each block
+// once, in chain order.
+TEST_F(BlockMapsTest, LongFolderChainThatLoopsListsEachBlockOnce) {
+  volume_builder volume(280);
+  std::vector<int> chain;
+  for (int block = 7; block <= 46; ++block) {
+    chain.push_back(block);
+    volume.block(block)[2] = static_cast<uint8_t>(block == 46 ? 30 : block + 1);
+  }
+  volume.place_entry(volume.root(), {.storage_type = 13, .name = "DIR", .key_block = 7, .blocks_used = 1, .eof = 512});
+  EXPECT_EQ(load_single(volume).tab_used_block, chain);
 }
 
 TEST_F(BlockMapsTest, SeedlingWithAnEofBeyondItsBlockCountsTheRestAsHoles) {

@@ -46,9 +46,13 @@ class DamagedImageTest : public ::testing::Test {
     if (image) print_catalog(*image, 1);
     std::string listing = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    if (image) check_volume(*image, 0);
+    int findings = image ? check_volume(*image, 0) : 0;
     std::string check = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(image);
+    // The check counts what it reports, one line each.
+    size_t lines = 0;
+    for (size_t at = check.find("    => "); at != std::string::npos; at = check.find("    => ", at + 1)) ++lines;
+    EXPECT_EQ(static_cast<size_t>(findings), lines);
     return {listing, check};
   }
 
@@ -282,5 +286,45 @@ TEST_F(DamagedImageTest, GarbageInEveryField) {
     // in text mode, which ends at a Ctrl-Z that a garbage name may hold.
     EXPECT_NE(listing.find("Block : 64     "), std::string::npos) << listing;
 #endif
+  }
+}
+
+// A header whose bitmap pointer names the boot blocks, the volume directory or
+// a block beyond the image: the check reads and marks nothing outside the
+// image, leaves the fixed layout its own owners, and reports the bitmap's
+// claim first, once. (The blocks that the bitmap read from there marks in use
+// follow.)
+TEST_F(DamagedImageTest, BitmapPointerOnTheFixedLayoutOrBeyondTheImage) {
+  struct pointer_case {
+    int bitmap_block;
+    std::string first_finding;
+  };
+  const pointer_case cases[] = {
+      {0, "    => Block 0000 is claimed by Bitmap but it is already used by Boot\n"},
+      {1, "    => Block 0001 is claimed by Bitmap but it is already used by Boot\n"},
+      {3, "    => Block 0003 is claimed by Bitmap but it is already used by Volume\n"},
+      {5, "    => Block 0005 is claimed by Bitmap but it is already used by Volume\n"},
+      {280, "    => Block 0118 is claimed by Bitmap but it lies beyond the end of the volume\n"},
+      {0xFFFF, "    => Block FFFF is claimed by Bitmap but it lies beyond the end of the volume\n"},
+  };
+  for (const pointer_case& c : cases) {
+    SCOPED_TRACE(c.bitmap_block);
+    registry_release_all();
+    volume_builder volume(280);
+    volume.add_file(volume.root(), "A", {1});
+    put16(volume.block(2) + 39, c.bitmap_block);
+    write_file(folder.file("damaged.po"), volume.bytes());
+    auto image = load_image(folder.file("damaged.po"));
+    ASSERT_TRUE(image);
+    testing::internal::CaptureStdout();
+    int findings = check_volume(*image, 0);
+    std::string check = testing::internal::GetCapturedStdout();
+    EXPECT_GT(findings, 0);
+    EXPECT_EQ(check.substr(0, c.first_finding.size()), c.first_finding) << check;
+    EXPECT_EQ(check.find(c.first_finding, 1), std::string::npos) << "reported once";
+    for (int block = 0; block < 6; ++block)
+      EXPECT_EQ(image->block_owner_kind[static_cast<size_t>(block)], block < 2 ? owner_boot : owner_volume_directory)
+          << block;
+    EXPECT_EQ(image->block_owner_kind[6], owner_free) << "block 6 is an ordinary block";
   }
 }

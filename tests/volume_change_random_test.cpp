@@ -335,8 +335,8 @@ class random_session {
     registry_init();
     std::unique_ptr<prodos_image> image = load_image(image_path_);
     ASSERT_TRUE(image);
-    check_volume(*image, 0);
-    ASSERT_EQ(error_list_count(), 0) << "step " << step_ << ": " << *error_list_get(1);
+    // The check prints what it finds on standard output, above the failure.
+    ASSERT_EQ(check_volume(*image, 0), 0) << "step " << step_ << ": CHECKVOLUME found the inconsistencies above";
     image.reset();
     registry_release_all();
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "prodos/block_allocation.h"
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
@@ -16,13 +17,13 @@
 
 namespace {
 
-// The check takes the fixed layout of a volume as given: boot blocks 0-1, the
-// volume directory 2-5 and the bitmap from block 6, whatever the header says.
+// The check takes the fixed layout of a volume as given: boot blocks 0-1 and
+// the volume directory 2-5, whatever the header says. The bitmap lies where
+// the header says, as allocation and ProDOS take it (see mark_bitmap).
 constexpr int first_boot_block = 0;
 constexpr int last_boot_block = 1;
 constexpr int first_volume_directory_block = 2;
 constexpr int last_volume_directory_block = 5;
-constexpr int first_bitmap_block = 6;
 
 const char* const boot_heading = "; ---------------------  Boot  ----------------------\n";
 const char* const volume_heading = "; ---------------  Volume Directory  ----------------\n";
@@ -43,16 +44,17 @@ std::string format_text(const char* pattern, Values... values) {
   return text;
 }
 
-// An inconsistency: a block that an entry lists although it already has an
-// owner or lies beyond the end of the volume, or a block whose owner disagrees
-// with the bitmap. Claims are not kept: once every entry has claimed its
-// blocks no owner changes, so walking the entries again in the same order
-// meets the same claims (see replay_claims), and a hostile volume's hundreds
-// of thousands of them cost no memory.
+// An inconsistency: a block that an entry (or the bitmap) claims although it
+// already has an owner or lies beyond the end of the volume, or a block whose
+// owner disagrees with the bitmap. Claims are not kept: once every entry has
+// claimed its blocks no owner changes, so walking the bitmap and the entries
+// again in the same order meets the same claims (see replay_claims), and a
+// hostile volume's hundreds of thousands of them cost no memory.
 struct volume_finding {
   finding_code code;
   int block;
-  const file_descriptive_entry* claimant;  // of a claim; nullptr for a bitmap disagreement
+  const file_descriptive_entry* claimant;  // of an entry's claim; nullptr otherwise
+  bool claimed_by_bitmap = false;
 };
 
 struct check_run {
@@ -82,6 +84,12 @@ const char* claimant_noun(const file_descriptive_entry& entry) {
   return entry.storage_type == storage_subdirectory ? "Folder" : "File";
 }
 
+// "Folder /VOL/DIR", "File /VOL/DIR/A" or "Bitmap": who made a claim.
+std::string claimant_text(const prodos_image& image, const volume_finding& finding) {
+  if (finding.claimed_by_bitmap) return "Bitmap";
+  return std::string(claimant_noun(*finding.claimant)) + " " + entry_path(image, *finding.claimant);
+}
+
 void mark_boot_blocks(check_run& run) {
   run.print("%s", boot_heading);
   for (int block = first_boot_block; block <= last_boot_block; ++block) {
@@ -98,12 +106,42 @@ void mark_volume_directory(check_run& run) {
   }
 }
 
+// The volume bitmap as allocation takes it: from the header's bitmap_block, as
+// many blocks as the larger of the file's and the header's block count needs
+// (ProDOS reads as many as the header's count asks for).
+struct bitmap_extent {
+  int first;
+  int count;
+  // Those that hold the bits of the image's own blocks; the others cover only
+  // blocks that a header counting more than the file holds names.
+  int covering_image;
+};
+
+bitmap_extent bitmap_extent_of(const prodos_image& image) {
+  return {image.volume_header.bitmap_block, volume_bitmap_block_count(image),
+          round_up_divide(image.block_count, blocks_per_bitmap_block)};
+}
+
+// A bitmap block that a damaged header puts on the boot blocks or the volume
+// directory leaves them their owner, as any later claim does, and is reported;
+// so is one that holds bits of the image's blocks but lies beyond its end. A
+// bitmap block beyond the end that covers only blocks beyond it is listed and
+// no more.
 void mark_bitmap(check_run& run) {
   run.print("%s", bitmap_heading);
-  int bitmap_blocks = round_up_divide(run.image.block_count, blocks_per_bitmap_block);
-  for (int k = 0; k < bitmap_blocks; ++k) {
-    run.print("Bitmap;%04X;\n", first_bitmap_block + k);
-    run.mark_fixed(first_bitmap_block + k, owner_bitmap);
+  bitmap_extent bitmap = bitmap_extent_of(run.image);
+  for (int k = 0; k < bitmap.count; ++k) {
+    int block = bitmap.first + k;
+    run.print("Bitmap;%04X;\n", block);
+    if (block_in_image(run.image, block)) {
+      uint8_t& owner = run.image.block_owner_kind[static_cast<size_t>(block)];
+      if (owner == owner_free)
+        owner = static_cast<uint8_t>(owner_bitmap);
+      else
+        ++run.claims_to_report;
+    } else if (k < bitmap.covering_image) {
+      ++run.claims_to_report;
+    }
   }
 }
 
@@ -229,11 +267,11 @@ std::string finding_message(const prodos_image& image, const volume_finding& fin
   size_t slot = static_cast<size_t>(finding.block);
   switch (finding.code) {
     case finding_code::outside:
-      return format_text("Block %04X is claimed by %s %s but it lies beyond the end of the volume", finding.block,
-                         claimant_noun(*finding.claimant), entry_path(image, *finding.claimant).c_str());
+      return format_text("Block %04X is claimed by %s but it lies beyond the end of the volume", finding.block,
+                         claimant_text(image, finding).c_str());
     case finding_code::duplicate:
-      return format_text("Block %04X is claimed by %s %s but it is already used by %s", finding.block,
-                         claimant_noun(*finding.claimant), entry_path(image, *finding.claimant).c_str(),
+      return format_text("Block %04X is claimed by %s but it is already used by %s", finding.block,
+                         claimant_text(image, finding).c_str(),
                          describe_block_owner(image, image.block_owner_kind[slot], entry_at(image.block_owner_entry[slot]))
                              .c_str());
     case finding_code::unmarked:
@@ -253,6 +291,7 @@ void write_finding(json_writer& json, const prodos_image& image, const volume_fi
   json.member("code", finding_code_name(finding.code));
   json.key("blocks").begin_array().value(finding.block).end_array();
   json.key("owners").begin_array();
+  if (finding.claimed_by_bitmap) write_owner(json, image, owner_bitmap, nullptr);
   if (finding.claimant != nullptr) write_claimant(json, image, *finding.claimant);
   if (finding.code == finding_code::duplicate || finding.code == finding_code::unmarked)
     write_block_owner(json, image, finding.block);
@@ -285,15 +324,33 @@ void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
   }
 }
 
+// The bitmap's claims that mark_bitmap could not make: a bitmap block in the
+// image whose owner is not the bitmap found its block owned.
+void replay_bitmap_claims(check_run& run, owner_descriptions& owners, zeroed_table<uint8_t>& claimed_twice) {
+  const prodos_image& image = run.image;
+  bitmap_extent bitmap = bitmap_extent_of(image);
+  for (int k = 0; k < bitmap.count; ++k) {
+    int block = bitmap.first + k;
+    if (!block_in_image(image, block)) {
+      if (k < bitmap.covering_image) report(run, {finding_code::outside, block, nullptr, true}, owners);
+    } else if (image.block_owner_kind[static_cast<size_t>(block)] != owner_bitmap) {
+      claimed_twice[static_cast<size_t>(block)] = 1;
+      ++run.blocks_claimed_twice;
+      report(run, {finding_code::duplicate, block, nullptr, true}, owners);
+    }
+  }
+}
+
 // The claims of the first walk that did not take their block, in the order
-// they were made: every entry's blocks again, in the same order. A block's
-// first claim by its owner is the one that took it; any other claim of a block
-// in the volume finds it already owned.
+// they were made: the bitmap's, then every entry's blocks again, in the same
+// order. A block's first claim by its owning entry is the one that took it;
+// any other claim of a block in the volume finds it already owned.
 void replay_claims(check_run& run, owner_descriptions& owners) {
   if (run.claims_to_report == 0) return;  // a sound volume: nothing to find again
   const prodos_image& image = run.image;
   zeroed_table<uint8_t> taken(static_cast<size_t>(image.block_count));
   zeroed_table<uint8_t> claimed_twice(static_cast<size_t>(image.block_count));
+  replay_bitmap_claims(run, owners, claimed_twice);
   auto replay = [&](const file_descriptive_entry& entry) {
     const uint32_t handle = entry_handle_of(&entry);
     for (int block : entry.tab_used_block) {

@@ -1,7 +1,6 @@
 #include "prodos/block_maps.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "prodos/image.h"
 #include "support/bytes.h"
@@ -212,13 +211,46 @@ listing_memo::listing_memo(int block_count, block_lists kept_lists)
       counted_zero_slots(static_cast<size_t>(std::max(block_count, 0))),
       listed_directory_blocks(static_cast<size_t>(std::max(block_count, 0))) {}
 
+namespace {
+
+// The blocks a chain walk has listed: looked for in the list itself while it
+// is short (most directories have a few blocks), then in a mark per 16-bit
+// block number, 8 KB for the rare long chain.
+class listed_blocks {
+ public:
+  explicit listed_blocks(const std::vector<int>& blocks) : blocks_(blocks) {}
+
+  // Whether the block is listed already; the caller lists it when not.
+  bool contains(int block) {
+    constexpr size_t longest_searched = 16;
+    if (marks_.empty() && blocks_.size() > longest_searched) {
+      marks_.assign(size_t{1} << 16, false);
+      for (int listed : blocks_) marks_[static_cast<size_t>(listed)] = true;
+    }
+    if (marks_.empty()) return std::find(blocks_.begin(), blocks_.end(), block) != blocks_.end();
+    bool listed = marks_[static_cast<size_t>(block)];
+    marks_[static_cast<size_t>(block)] = true;
+    return listed;
+  }
+
+ private:
+  const std::vector<int>& blocks_;
+  std::vector<bool> marks_;
+};
+
+}  // namespace
+
 std::vector<int> get_directory_block_list(const prodos_image& image,
                                           const file_descriptive_entry& entry, listing_memo* memo) {
   std::vector<int> blocks;
-  std::unordered_set<int> listed;
+  listed_blocks listed(blocks);
+  // The whole chain, as the scan walks it, whatever blocks_used says: a folder
+  // entry that counts fewer blocks than its chain holds still reads them all.
+  // Block numbers are 16-bit and each is listed once, so the walk ends within
+  // 65,536 steps.
   int block = entry.key_pointer_block;
-  while (static_cast<int>(blocks.size()) < entry.blocks_used && block != 0) {
-    if (!listed.insert(block).second) break;
+  while (block != 0) {
+    if (listed.contains(block)) break;
     blocks.push_back(block);
     if (memo != nullptr && block_in_image(image, block)) {
       // Another folder of this load has listed the chain from here on.
@@ -226,7 +258,7 @@ std::vector<int> get_directory_block_list(const prodos_image& image,
       if (seen && memo->sharing()) break;
       seen = 1;
     }
-    block = read_u16(block_view(image, block).data(), 2);
+    block = read_u16(passing_block_view(image, block).data(), 2);
   }
   return blocks;
 }

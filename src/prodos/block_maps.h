@@ -80,10 +80,11 @@ struct listing_memo {
   zeroed_table<uint8_t> listed_directory_blocks;
 };
 
-// A folder's directory blocks from its key block, at most blocks_used of them;
-// a chain that comes back to a block it already listed ends there, and so does
-// one that reaches a block that an earlier folder of the memo's load listed
-// once the memo shares.
+// A folder's directory blocks from its key block, following the next links to
+// the end of the chain whatever the entry's blocks_used says; a chain that
+// comes back to a block it already listed ends there, and so does one that
+// reaches a block that an earlier folder of the memo's load listed once the
+// memo shares.
 std::vector<int> get_directory_block_list(const prodos_image& image,
                                           const file_descriptive_entry& entry,
                                           listing_memo* memo = nullptr);

@@ -222,7 +222,8 @@ TEST(CheckVolume, RunsIgnoreLetterCase) {
 }
 
 // A volume shorter than its fixed layout: only the blocks that exist are marked,
-// the bitmap (past the end) reads as all in use, and a block past the end is reported.
+// the bitmap (past the end) reads as all in use, and the missing bitmap block and
+// a file's block past the end are reported.
 TEST(CheckVolume, VolumeSmallerThanItsLayout) {
   std::vector<uint8_t> bytes(4 * 512, 0);
   uint8_t* header = bytes.data() + 2 * 512 + 4;
@@ -246,6 +247,7 @@ TEST(CheckVolume, VolumeSmallerThanItsLayout) {
                                "0000-0001;Boot\n"
                                "0002-0003;Volume\n" +
                                error_heading +
+                               "    => Block 0006 is claimed by Bitmap but it lies beyond the end of the volume\n"
                                "    => Block 0005 is claimed by File /TINY/X but it lies beyond the end of the volume\n");
 }
 
@@ -277,4 +279,63 @@ TEST(CheckVolume, FreshVolumesFromCreateVolume) {
                                  block_heading + "0000-0001;Boot\n0002-0005;Volume\n" + c.block_lines +
                                  error_heading);
   }
+}
+
+// The bitmap lies where the volume header says. Here the header names block 7
+// and block 6 is free: ADDFILE puts its file in block 6, and the check agrees
+// with what it did.
+TEST(CheckVolume, BitmapWhereTheHeaderSaysAgreesWithAllocation) {
+  volume_builder volume(280, "VOL");
+  volume.set_free(6, true);  // the builder's bitmap, in block 6, moves to block 7
+  volume.set_free(7, false);
+  std::copy_n(volume.block(6), 512, volume.block(7));
+  std::fill_n(volume.block(6), 512, 0);
+  volume.block(2)[39] = 7;  // the header's bitmap pointer
+
+  temp_folder folder;
+  volume.save(folder.file("disk.po"));
+  write_file(folder.path() / "NEW#060000", pattern_bytes(100));
+  ASSERT_EQ(run_prodisk({"ADDFILE", "disk.po", "/VOL", "NEW#060000"}, folder.path().string()).exit_code, 0);
+  run_result result = run_prodisk({"CHECKVOLUME", "disk.po", "-V"}, folder.path().string());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, heading("disk.po") + fixed_layout + "Bitmap;0007;\n" + folder_heading + file_heading +
+                               "File;/VOL/NEW;0006\n" + block_heading +
+                               "0000-0001;Boot\n"
+                               "0002-0005;Volume\n"
+                               "0006     ;File;/VOL/NEW\n"
+                               "0007     ;Bitmap\n"
+                               "0008-0117;Free\n" +
+                               error_heading);
+}
+
+// An 800 KB disk whose header counts 32,767 blocks, as real ones do: ProDOS
+// keeps 8 bitmap blocks (6 to 13) for it, marked in use, and so does the check.
+TEST(CheckVolume, BitmapAsLongAsTheHeadersBlockCountNeeds) {
+  volume_builder volume(1600, "VOL");
+  for (int block = 7; block <= 13; ++block) volume.set_free(block, false);
+  volume.block(2)[41] = 0xFF;  // total_blocks 32,767
+  volume.block(2)[42] = 0x7F;
+  check_result result = check(volume);
+  std::string bitmap_lines;
+  for (int block = 6; block <= 13; ++block) bitmap_lines += "Bitmap;000" + std::string(1, "0123456789ABCDEF"[block]) + ";\n";
+  EXPECT_NE(result.verbose.output.find(bitmap_heading + bitmap_lines + folder_heading), std::string::npos)
+      << result.verbose.output;
+  EXPECT_NE(result.verbose.output.find("\n0002-0005;Volume\n0006-000D;Bitmap\n000E-063F;Free\n"), std::string::npos)
+      << result.verbose.output;
+  EXPECT_EQ(result.quiet.output.find("not referenced"), std::string::npos) << result.quiet.output;
+}
+
+// A folder owns its whole directory chain, whatever its entry's blocks_used
+// says: the scan reads entries from every block of it.
+TEST(CheckVolume, FolderClaimsItsWholeChainWhateverItsEntryCounts) {
+  volume_builder volume(280, "VOL");
+  directory_handle dir = volume.add_folder(volume.root(), "DIR");  // 7
+  for (int i = 0; i < 30; ++i) volume.place_entry(dir, seedling("F" + std::to_string(i), 0));  // blocks 8 and 9
+  uint8_t* entry = volume.block(dir.entry_block) + dir.entry_offset;
+  entry[19] = 1;  // blocks_used
+  check_result result = check(volume);
+  EXPECT_NE(result.verbose.output.find(folder_heading + "Folder;/VOL/DIR;0007;0008;0009\n"), std::string::npos)
+      << result.verbose.output;
+  EXPECT_NE(result.verbose.output.find("\n0007-0009;Folder;/VOL/DIR\n"), std::string::npos) << result.verbose.output;
+  EXPECT_EQ(result.quiet.output, heading("disk.po"));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,4 +66,52 @@ TEST(DeleteDamaged, ReplaceOfACrossLinkedFileLeavesTheOtherFileIntact) {
   EXPECT_EQ(run.result.output, output_of("  - Replacing file 'FIRST' :\n"));
   EXPECT_EQ(run.volume.files.at("/VOL/FIRST").data, pattern_bytes(1500, 77));
   EXPECT_EQ(run.volume.files.at("/VOL/TWIN").data, pattern_bytes(1500, 1));
+}
+
+// A folder whose entry counts 1 block while its directory chain runs on for
+// more: the scan reads every block of the chain, and deleting the folder gives
+// back every one of them, with every file found there. A chain that loops is
+// freed once around; one that runs into a folder that stays frees nothing (the
+// other folder still reads those blocks), and that folder keeps its blocks.
+TEST(DeleteDamaged, FolderFreesEveryBlockOfItsChainWhateverItsEntryCounts) {
+  enum class chain_end { ends, loops_back, runs_into_other_folder };
+  struct chain_case {
+    const char* name;
+    chain_end end;
+  };
+  const chain_case cases[] = {
+      {"chain ends", chain_end::ends},
+      {"chain loops back to its second block", chain_end::loops_back},
+      {"chain runs into a folder that stays", chain_end::runs_into_other_folder},
+  };
+  for (const chain_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_folder folder;
+    volume_builder volume(1600, "VOL");
+    directory_handle other = volume.add_folder(volume.root(), "OTHER");  // scanned first
+    volume.add_file(other, "KEPT", pattern_bytes(700, 9));
+    directory_handle dir = volume.add_folder(volume.root(), "DIR");
+    for (int i = 0; i < 100; ++i) volume.add_file(dir, "F" + std::to_string(i), pattern_bytes(10, static_cast<uint8_t>(i)));
+    ASSERT_EQ(dir.blocks.size(), 8u);
+    uint8_t* entry = volume.block(dir.entry_block) + dir.entry_offset;
+    entry[19] = 1;  // blocks_used
+    entry[20] = 0;
+    uint8_t* last_link = volume.block(dir.blocks.back()) + 2;
+    if (c.end == chain_end::loops_back) last_link[0] = static_cast<uint8_t>(dir.blocks[1]);
+    if (c.end == chain_end::runs_into_other_folder) last_link[0] = static_cast<uint8_t>(other.blocks[0]);
+
+    change_run run = run_change(folder, volume, {"DELETEFOLDER", "disk.po", "/VOL/DIR"});
+    EXPECT_EQ(run.result.output, output_of("  - Delete folder '/VOL/DIR' :\n"));
+    EXPECT_EQ(run.volume.folders, std::set<std::string>{"/VOL/OTHER"});
+    ASSERT_EQ(run.volume.files.size(), 1u);
+    EXPECT_EQ(run.volume.files.at("/VOL/OTHER/KEPT").data, pattern_bytes(700, 9));
+    for (int block : other.blocks) EXPECT_FALSE(bitmap_free(run.after, block)) << block;
+    if (c.end == chain_end::runs_into_other_folder) {
+      for (int block : dir.blocks) EXPECT_FALSE(bitmap_free(run.after, block)) << block;
+      continue;
+    }
+    for (int block : dir.blocks) EXPECT_TRUE(bitmap_free(run.after, block)) << block;
+    expect_consistent(run.volume);
+    expect_check_volume_clean(folder);
+  }
 }

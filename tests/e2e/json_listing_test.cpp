@@ -323,8 +323,12 @@ std::string description_of(const json& owner) {
 }
 
 void expect_claimant(const json& owner, const std::string& message) {
-  // "Block 0007 is claimed by File /VOL/D but ..."
+  // "Block 0007 is claimed by File /VOL/D but ...", "Block 0003 is claimed by Bitmap but ..."
   size_t noun = message.find("claimed by ") + 11;
+  if (message.compare(noun, 11, "Bitmap but ") == 0) {
+    EXPECT_EQ(owner, json({{"kind", "bitmap"}})) << message;
+    return;
+  }
   size_t path = message.find(' ', noun) + 1;
   std::string expected_path = message.substr(path, message.find(" but it ", path) - path);
   EXPECT_EQ(owner["kind"], message.compare(noun, 6, "Folder") == 0 ? "folder" : "file") << message;
@@ -509,6 +513,27 @@ TEST(JsonListing, DamagedVolumeWithEveryInconsistency) {
     EXPECT_GT(summary["counts"][code], 0) << code;
   EXPECT_EQ(summary["blocks_claimed_twice"], 3);  // 2, 7 and 8
   EXPECT_EQ(summary["blocks_leaked"], 2);
+}
+
+// A header that puts the bitmap on the volume directory, or beyond the image:
+// the bitmap is the claimant.
+TEST(JsonListing, BitmapOnTheVolumeDirectoryOrBeyondTheImage) {
+  for (int bitmap_block : {3, 0x200}) {
+    SCOPED_TRACE(bitmap_block);
+    volume_builder volume(280, "VOL");
+    volume.add_file(volume.root(), "A", pattern_bytes(100));
+    volume.block(2)[39] = static_cast<uint8_t>(bitmap_block);
+    volume.block(2)[40] = static_cast<uint8_t>(bitmap_block >> 8);
+    temp_folder folder;
+    volume.save(folder.file("damaged.po"));
+    json check = compare_checks(folder.path() / "damaged.po", folder.path().string());
+    ASSERT_FALSE(check["inconsistencies"].empty());
+    const json& first = check["inconsistencies"][0];
+    EXPECT_EQ(first["code"], bitmap_block == 3 ? "DUPLICATE" : "OUTSIDE");
+    ASSERT_FALSE(first["owners"].empty());
+    EXPECT_EQ(first["owners"][0], json({{"kind", "bitmap"}}));
+    EXPECT_EQ(check["summary"]["blocks_claimed_twice"], bitmap_block == 3 ? 1 : 0);
+  }
 }
 
 TEST(JsonListing, EverySharedSample) {
