@@ -8,6 +8,7 @@
 
 #include "prodos/image.h"
 #include "prodos/image_file.h"
+#include "prodos/two_img_header.h"
 
 enum class encoded_load {
   not_encoded,  // blocks at offsets in the file: the plain loader goes on
@@ -16,9 +17,11 @@ enum class encoded_load {
 };
 
 // For .DO, .DSK, .NIB, .WOZ and a 2MG whose format field says DOS order or
-// nibbles. Prints "  Error : Unreadable sector %d of track %d in '%s'.\n" for
-// each sector that reads as zeros.
-encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std::vector<uint8_t>& blocks);
+// nibbles (`two_img`: the checked header of a 2MG, nullptr for the others).
+// Prints "  Error : Unreadable sector %d of track %d in '%s'.\n" for each
+// sector that reads as zeros.
+encoded_load load_encoded_disk(prodos_image& image, const image_file& file, const two_img_layout* two_img,
+                               std::vector<uint8_t>& blocks);
 
 // write_image for an encoded disk: 0 when done, 1 after a message.
 int write_encoded_disk(prodos_image& image);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "prodos/tree_scan.h"
 #include "prodos/image_file.h"
 #include "prodos/image_journal.h"
+#include "prodos/load_failure.h"
+#include "prodos/two_img_header.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
@@ -146,23 +150,37 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
     report_error("  Error, Unknown image file format : '%s'.\n", path.c_str());
     return nullptr;
   }
-  image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
   image->lock = lock_image(path, mode);
   std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
   if (!file) {
-    report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
+    report_load_failure(path, image_file::open_problem(path));
     return nullptr;
   }
+  // The blocks of a .2mg lie where its header says, and no further: what
+  // follows them (a comment, the creator's data) is no block of the volume.
+  std::optional<two_img_layout> two_img;
+  if (image->image_format == image_format_2mg) {
+    uint8_t header[two_img_header_bytes];
+    size_t got = file->read_at(0, header, sizeof header);
+    two_img_parse parsed = parse_two_img_header(std::span<const uint8_t>(header, got), file->size());
+    if (!parsed.layout) {
+      report_load_failure(path, "Its 2MG header cannot be used : " + parsed.problem);
+      return nullptr;
+    }
+    two_img = parsed.layout;
+  }
   std::vector<uint8_t> decoded;
-  encoded_load encoded = load_encoded_disk(*image, *file, decoded);
+  encoded_load encoded = load_encoded_disk(*image, *file, two_img ? &*two_img : nullptr, decoded);
   if (encoded == encoded_load::failed) return nullptr;
   if (encoded == encoded_load::loaded) {
+    image->header_size = static_cast<int>(image->encoded->area_offset);
     image->block_count = static_cast<int>(decoded.size() / block_size);
     image->blocks = std::make_unique<block_cache>(std::move(decoded));
   } else {
-    uint64_t header = static_cast<uint64_t>(image->header_size);
-    uint64_t area = file->size() > header ? file->size() - header : 0;
+    uint64_t header = two_img ? two_img->data_offset : 0;
+    uint64_t area = two_img ? two_img->data_length : file->size();
+    image->header_size = static_cast<int>(header);
     // Block numbers are 16-bit; a larger file has blocks no entry can name, but
     // counting them keeps the arithmetic below in range all the same.
     image->block_count = static_cast<int>(std::min<uint64_t>(area / block_size, INT32_MAX / block_size));

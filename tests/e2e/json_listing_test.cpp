@@ -570,7 +570,7 @@ TEST(JsonListing, TheOptionsOnTheCommandLine) {
   run_result missing = run_prodisk({"CHECKVOLUME", "absent.po", "--json"}, where);
   EXPECT_EQ(missing.exit_code, 3);
   EXPECT_EQ(parse_document(missing)["error"]["messages"],
-            json::array({"  Error, Impossible to load Image file : 'absent.po'"}));
+            json::array({"  Error, Impossible to load Image file : 'absent.po'", "  Error, " + no_such_file_text() + "."}));
   run_result unknown = run_prodisk({"CATALOG", "disk.xyz", "--json"}, where);
   EXPECT_EQ(unknown.exit_code, 3);
   EXPECT_EQ(parse_document(unknown)["error"]["messages"],
