@@ -29,19 +29,38 @@ std::string child_host_folder(const std::string& parent, const std::string& prod
   return join_host_path(parent, safe_host_name(prodos_name)) + host_separator;
 }
 
+// The file is written, but a block of it that lies beyond the end of the image
+// (a truncated copy of a disk) read as zeros: it is not the file on the disk.
+// 1 after a message when the reads since `reads_before` went past the end.
+int report_reads_past_end(const prodos_image& image, const file_descriptive_entry& entry, int64_t reads_before) {
+  int64_t missing = image.blocks_read_past_end - reads_before;
+  if (missing == 0) return 0;
+  report_error("  Error : File '%s' lies partly beyond the end of the image : %lld block(s) read as zeros.\n",
+               entry_path(image, entry).c_str(), static_cast<long long>(missing));
+  return 1;
+}
+
+// Maps the file's forks and writes it into the host folder. 0 on success, 1
+// after a message.
+int extract_one_file(prodos_image& image, const file_descriptive_entry& entry, const std::string& host_folder,
+                     sidecar_batch& sidecar) {
+  const int64_t reads_before = image.blocks_read_past_end;
+  file_contents contents;
+  contents.source_entry = &entry;
+  if (map_file_contents(image, entry, contents) != 0) {
+    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
+    return 1;
+  }
+  if (write_extracted_file(image, contents, host_folder, sidecar) != 0) return 1;
+  return report_reads_past_end(image, entry, reads_before);
+}
+
 // One file of a folder's list: reported, read and written, counted either as a
 // file or as an error.
 void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry,
                          const std::string& host_folder, sidecar_batch& sidecar) {
   std::printf("      o Extract File   : %s\n", entry_path(image, entry).c_str());
-  file_contents contents;
-  contents.source_entry = &entry;
-  if (map_file_contents(image, entry, contents) != 0) {
-    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
-    ++image.extract_error_count;
-    return;
-  }
-  if (write_extracted_file(image, contents, host_folder, sidecar) != 0)
+  if (extract_one_file(image, entry, host_folder, sidecar) != 0)
     ++image.extract_error_count;
   else
     ++image.extract_file_count;
@@ -74,6 +93,7 @@ void extract_folder_contents(prodos_image& image, const entry_array& files,
 void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder) {
   const file_descriptive_entry* entry = find_file_by_path(image, prodos_file_path);
   if (entry == nullptr) return;
+  const int64_t reads_before = image.blocks_read_past_end;
   file_contents contents;
   contents.source_entry = entry;
   if (map_file_contents(image, *entry, contents) != 0) {
@@ -85,7 +105,8 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
     return;
   }
   sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
-  (void)write_extracted_file(image, contents, output_folder, sidecar);
+  if (write_extracted_file(image, contents, output_folder, sidecar) == 0)
+    (void)report_reads_past_end(image, *entry, reads_before);
   write_sidecar(sidecar);
 }
 

@@ -201,12 +201,18 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
 }
 
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block) {
-  if (!block_in_image(image, block)) return std::span<const uint8_t, block_size>(zero_block);
+  if (!block_in_image(image, block)) {
+    count_read_past_end(image);
+    return std::span<const uint8_t, block_size>(zero_block);
+  }
   return std::span<const uint8_t, block_size>(image.blocks->block(block), block_size);
 }
 
 std::span<const uint8_t, block_size> passing_block_view(const prodos_image& image, int block) {
-  if (!block_in_image(image, block)) return std::span<const uint8_t, block_size>(zero_block);
+  if (!block_in_image(image, block)) {
+    count_read_past_end(image);
+    return std::span<const uint8_t, block_size>(zero_block);
+  }
   return std::span<const uint8_t, block_size>(image.blocks->passing_block(block), block_size);
 }
 
@@ -215,6 +221,7 @@ void read_block_run(const prodos_image& image, int first, int count, uint8_t* de
   auto at = [&](int block) { return destination + static_cast<ptrdiff_t>(block - first) * block_size; };
   int start = std::max(first, 0);
   int end = std::min(first + count, image.block_count);
+  count_read_past_end(image, count - std::max(end - start, 0));
   if (start >= end) {
     std::fill(at(first), at(first + count), 0);
     return;

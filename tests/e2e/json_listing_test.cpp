@@ -396,7 +396,8 @@ json compare_checks(const std::filesystem::path& image, const std::string& folde
     if (check.runs[i].owner != "Free") used += check.runs[i].last - check.runs[i].first + 1;
   }
 
-  std::map<std::string, int> counts = {{"DUPLICATE", 0}, {"OUTSIDE", 0}, {"UNMARKED", 0}, {"LEAKED", 0}};
+  std::map<std::string, int> counts = {{"DUPLICATE", 0}, {"OUTSIDE", 0}, {"UNMARKED", 0}, {"LEAKED", 0},
+                                       {"TRUNCATED", 0}, {"NO_BLOCK_COUNT", 0}};
   std::set<int> claimed_twice;
   for (const json& finding : findings) {
     ++counts[finding["code"].get<std::string>()];
