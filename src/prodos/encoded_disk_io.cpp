@@ -139,15 +139,47 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, cons
   for (const unreadable_sector& sector : decoded.unreadable)
     report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
   disk->has_unreadable_sectors = !decoded.unreadable.empty();
+  disk->write_protected = decoded.write_protected;
   blocks = std::move(decoded.blocks);
   image.encoded = std::move(disk);
   return encoded_load::loaded;
+}
+
+namespace {
+
+void report_write_protected(const std::string& path) {
+  report_error("  Error : Image '%s' is write-protected : nothing written (clear its write protection first).\n",
+               path.c_str());
+}
+
+}  // namespace
+
+int refuse_write_protected(const prodos_image& image) {
+  if (!image.encoded || !image.encoded->write_protected) return 0;
+  report_write_protected(image.image_file_path);
+  return 1;
+}
+
+bool refuse_replacing_write_protected(const std::string& path) {
+  if (image_format_from_path(path) != image_format_woz) return false;
+  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+  if (!file || file->size() > largest_encoded_file) return false;
+  std::vector<uint8_t> bytes = read_whole(*file);
+  woz_parse parsed = parse_woz(bytes, false);
+  if (!parsed.layout || !parsed.layout->write_protected) return false;
+  report_write_protected(path);
+  return true;
 }
 
 int write_encoded_disk(prodos_image& image) {
   encoded_disk& disk = *image.encoded;
   const std::string& path = image.image_file_path;
   bool any_change = std::find(image.block_modified.begin(), image.block_modified.end(), 1) != image.block_modified.end();
+  if (disk.write_protected) {
+    if (!any_change) return 0;
+    report_write_protected(path);
+    return 1;
+  }
   if (disk.has_unreadable_sectors) {
     if (!any_change) return 0;
     report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());

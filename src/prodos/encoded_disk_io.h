@@ -25,3 +25,12 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, cons
 
 // write_image for an encoded disk: 0 when done, 1 after a message.
 int write_encoded_disk(prodos_image& image);
+
+// For a command that would change the image: 1 after a message when it is a
+// WOZ whose INFO chunk marks it write-protected (the user clears the mark in
+// the emulator that keeps it), else 0. Reading such an image is allowed.
+int refuse_write_protected(const prodos_image& image);
+
+// The same for a file about to be replaced whole (CREATEVOLUME): true after a
+// message when the file at `path` is a WOZ marked write-protected.
+bool refuse_replacing_write_protected(const std::string& path);

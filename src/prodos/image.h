@@ -43,6 +43,7 @@ struct encoded_disk {
   size_t area_offset = 0;  // where the disk begins in the file (after a 2MG header)
   std::vector<uint8_t> file_bytes;
   bool has_unreadable_sectors = false;  // then nothing is written back
+  bool write_protected = false;  // a WOZ marked so in its INFO chunk: never written
 };
 
 struct prodos_image {
