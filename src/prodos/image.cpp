@@ -154,7 +154,11 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   image->lock = lock_image(path, mode);
   std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
   if (!file) {
-    report_load_failure(path, image_file::open_problem(path));
+    // lock_image has said why when the journal of a killed command could not be dealt with.
+    bool journal_left = host_path_status(path).kind == host_entry_kind::regular_file &&
+                        host_path_status(journal_path_of(path)).kind != host_entry_kind::missing;
+    report_load_failure(path, journal_left ? "What an interrupted command left in its journal could not be written"
+                                           : image_file::open_problem(path));
     return nullptr;
   }
   // The blocks of a .2mg lie where its header says, and no further: what
