@@ -31,20 +31,39 @@ std::string child_host_folder(const std::string& parent, const std::string& host
 
 void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder);
 
+// The file is written, but a block of it that lies beyond the end of the image
+// (a truncated copy of a disk) read as zeros: it is not the file on the disk.
+// 1 after a message when the reads since `reads_before` went past the end.
+int report_reads_past_end(const prodos_image& image, const file_descriptive_entry& entry, int64_t reads_before) {
+  int64_t missing = image.blocks_read_past_end - reads_before;
+  if (missing == 0) return 0;
+  report_error("  Error : File '%s' lies partly beyond the end of the image : %lld block(s) read as zeros.\n",
+               entry_path(image, entry).c_str(), static_cast<long long>(missing));
+  return 1;
+}
+
+// Maps the file's forks and writes it into the host folder under `host_name`.
+// 0 on success, 1 after a message.
+int extract_one_file(prodos_image& image, const file_descriptive_entry& entry, const std::string& host_folder,
+                     const std::string& host_name, sidecar_batch& sidecar) {
+  const int64_t reads_before = image.blocks_read_past_end;
+  file_contents contents;
+  contents.source_entry = &entry;
+  if (map_file_contents(image, entry, contents) != 0) {
+    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
+    return 1;
+  }
+  if (write_extracted_file(image, contents, host_folder, host_name, sidecar) != 0) return 1;
+  return report_reads_past_end(image, entry, reads_before);
+}
+
 // One file of a folder's list: reported, read and written under a name that no
 // earlier file of the folder has, counted either as a file or as an error.
 void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry, const std::string& host_folder,
                          distinct_host_names& names, sidecar_batch& sidecar) {
   std::printf("      o Extract File   : %s\n", entry_path(image, entry).c_str());
-  file_contents contents;
-  contents.source_entry = &entry;
-  if (map_file_contents(image, entry, contents) != 0) {
-    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
-    ++image.extract_error_count;
-    return;
-  }
   std::string host_name = names.claim(safe_host_name(entry.file_name_case()));
-  if (write_extracted_file(image, contents, host_folder, host_name, sidecar) != 0)
+  if (extract_one_file(image, entry, host_folder, host_name, sidecar) != 0)
     ++image.extract_error_count;
   else
     ++image.extract_file_count;
@@ -101,6 +120,7 @@ void extract_folder_into(prodos_image& image, const file_descriptive_entry& fold
 void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder) {
   const file_descriptive_entry* entry = find_file_by_path(image, prodos_file_path);
   if (entry == nullptr) return;
+  const int64_t reads_before = image.blocks_read_past_end;
   file_contents contents;
   contents.source_entry = entry;
   if (map_file_contents(image, *entry, contents) != 0) {
@@ -112,7 +132,8 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
     return;
   }
   sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
-  (void)write_extracted_file(image, contents, output_folder, safe_host_name(entry->file_name_case()), sidecar);
+  if (write_extracted_file(image, contents, output_folder, safe_host_name(entry->file_name_case()), sidecar) == 0)
+    (void)report_reads_past_end(image, *entry, reads_before);
   write_sidecar(sidecar);
 }
 

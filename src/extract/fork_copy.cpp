@@ -29,6 +29,7 @@ int copy_fork_to_host(const prodos_image& image, const fork_map& map, int length
   while (position < map.size() && static_cast<uint64_t>(position) * block_size < total) {
     int first = map[position];
     if (!holds_data(image, first)) {
+      if (first != 0) count_read_past_end(image);  // a hole of the file it is not
       ++position;
       continue;
     }

@@ -57,6 +57,10 @@ class host_file {
 
   bool is_open() const { return native_ != closed; }
   host_open_failure failure() const { return failure_; }
+  // The host's own words for why the last open failed ("No such file or
+  // directory", "The process cannot access the file because it is being used
+  // by another process"), without a final period; empty after a success.
+  std::string failure_text() const;
 
   // What the open file is; kind is missing when the host cannot say.
   host_entry_status status() const;
@@ -90,5 +94,6 @@ class host_file {
   static constexpr intptr_t closed = -1;  // no descriptor, and INVALID_HANDLE_VALUE
   intptr_t native_ = closed;
   host_open_failure failure_ = host_open_failure::none;
+  int os_error_ = 0;  // errno or GetLastError() of the last failed open
   std::string path_;  // as opened: what the observer is told
 };

@@ -1,5 +1,7 @@
 #include "inspect/catalog.h"
 
+#include "inspect/volume_size_findings.h"
+
 #include <cstdio>
 #include <string>
 
@@ -181,6 +183,7 @@ void print_catalog(const prodos_image& image, int verbose) {
   table_lines lines{max_depth};
   visit_catalog_order(image, lines);
   print_catalog_footer(image, max_depth);
+  for (const volume_size_finding& finding : volume_size_findings(image)) std::printf("    => %s\n", finding.message.c_str());
   if (!verbose) return;
   std::printf("%s", separator_line);
   entry_dumps dumps{image};

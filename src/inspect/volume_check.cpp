@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "inspect/volume_size_findings.h"
 #include "prodos/block_allocation.h"
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
@@ -371,11 +372,27 @@ void replay_claims(check_run& run, owner_descriptions& owners) {
   for (int position = 1; position <= file_list_count(); ++position) replay(*file_list_get(position));
 }
 
-// Claims first, in the order they were made, then the bitmap disagreements.
+// What the header says of the volume's size: about no block in particular.
+void report_size_findings(check_run& run) {
+  for (const volume_size_finding& finding : volume_size_findings(run.image)) {
+    ++run.counts[static_cast<size_t>(finding.code)];
+    if (run.json == nullptr) {
+      std::printf("    => %s\n", finding.message.c_str());
+      continue;
+    }
+    run.json->begin_object().member("code", finding_code_name(finding.code));
+    run.json->key("blocks").begin_array().end_array().key("owners").begin_array().end_array();
+    run.json->member("message", finding.message).end_object();
+  }
+}
+
+// The volume's size first, then the claims, in the order they were made,
+// then the bitmap disagreements.
 void report_findings(check_run& run) {
   run.print("%s", error_heading);
   if (run.json != nullptr) run.json->key("inconsistencies").begin_array();
   owner_descriptions owners(run.image);
+  report_size_findings(run);
   replay_claims(run, owners);
   report_bitmap_disagreements(run, owners);
   if (run.json != nullptr) run.json->end_array();
@@ -429,6 +446,8 @@ const char* finding_code_name(finding_code code) {
     case finding_code::duplicate: return "DUPLICATE";
     case finding_code::outside: return "OUTSIDE";
     case finding_code::unmarked: return "UNMARKED";
+    case finding_code::truncated: return "TRUNCATED";
+    case finding_code::no_block_count: return "NO_BLOCK_COUNT";
     default: return "LEAKED";
   }
 }

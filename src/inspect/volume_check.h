@@ -26,8 +26,10 @@ std::string describe_block_owner(const prodos_image& image, int kind, const file
 // OUTSIDE    a block claimed by an object that lies beyond the end of the volume
 // UNMARKED   a block that an object owns but the bitmap marks free
 // LEAKED     a block that the bitmap marks in use but no object owns
-enum class finding_code { duplicate, outside, unmarked, leaked };
-inline constexpr size_t finding_code_count = 4;
+// TRUNCATED  the volume header counts more blocks than the image holds
+// NO_BLOCK_COUNT  the volume header counts 0 blocks
+enum class finding_code { duplicate, outside, unmarked, leaked, truncated, no_block_count };
+inline constexpr size_t finding_code_count = 6;
 const char* finding_code_name(finding_code code);
 
 // Marks the owner of every block, then reports: the six lists only when

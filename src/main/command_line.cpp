@@ -51,6 +51,12 @@ const command_row* find_command(const char* keyword, int word_count) {
   return nullptr;
 }
 
+bool is_command_keyword(const char* word) {
+  for (const command_row& row : command_table)
+    if (equals_nocase(word, row.keyword)) return true;
+  return false;
+}
+
 constexpr int floppy_volume_kb = 140;
 constexpr int smallest_volume_kb = 144;
 constexpr int largest_volume_kb = 32768;
@@ -143,6 +149,8 @@ std::unique_ptr<Param> parse_command_line(int word_count, const char* const* wor
   }
   const command_row* row = find_command(words[1], word_count);
   if (row == nullptr) {
+    // A known keyword with the wrong number of words needs the usage alone.
+    if (!is_command_keyword(words[1])) report_error("  Error : Unknown command '%s'.\n", words[1]);
     print_usage(words[0]);
     return nullptr;
   }

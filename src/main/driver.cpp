@@ -19,6 +19,7 @@
 #include "modify/move.h"
 #include "modify/rename.h"
 #include "modify/replace_file.h"
+#include "prodos/encoded_disk_io.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
@@ -149,6 +150,7 @@ int run_load_then_print(const Param& param) {
   if (!image) return exit_image_failure;
   bool changes = param.action != action_extract_volume;
   if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
+  if (changes && refuse_write_protected(*image) != 0) return exit_image_failure;
   print_load_first_progress(param, *image);
   // Adding may write a new file's blocks ahead of its entry. REPLACEFILE may
   // not: when its add fails, the image must stay as it was, byte for byte.

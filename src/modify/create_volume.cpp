@@ -10,6 +10,7 @@
 #include "modify/boot_block.h"
 #include "prodos/image_journal.h"
 #include "prodos/directory_layout.h"
+#include "prodos/encoded_disk_io.h"
 #include "prodos/floppy_image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
@@ -162,6 +163,8 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
       report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
       return nullptr;
     }
+    // A disk marked write-protected is not formatted either.
+    if (refuse_replacing_write_protected(image_path)) return nullptr;
   }
   // The new image is written beside the old one, and takes its name only once
   // it is whole and on the disk.

@@ -194,10 +194,14 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
     int index_blocks = round_up_divide(positions, pointers_per_index_block);
     for (int j = 0; j < index_blocks; ++j) {
       int index_number = index_pointer(master.data(), j);
-      // A missing index block stands for 256 sparse positions.
-      auto index = block_view(image, index_number == 0 ? -1 : index_number);
       int taken = j == index_blocks - 1 ? positions - pointers_per_index_block * j
                                         : pointers_per_index_block;
+      // A missing index block stands for 256 sparse positions.
+      if (index_number == 0) {
+        tab_data_block.insert(tab_data_block.end(), static_cast<size_t>(taken), 0);
+        continue;
+      }
+      auto index = block_view(image, index_number);
       for (int i = 0; i < taken; ++i) tab_data_block.push_back(index_pointer(index.data(), i));
     }
   }

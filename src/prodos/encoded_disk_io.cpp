@@ -9,6 +9,7 @@
 
 #include "prodos/entry_decoding.h"
 #include "prodos/image_journal.h"
+#include "prodos/load_failure.h"
 #include "prodos/volume_signature.h"
 #include "prodos/woz_layout.h"
 #include "support/bytes.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr int format_field_offset_2mg = 12;
-constexpr uint32_t format_2mg_dos_order = 0;
-constexpr uint32_t format_2mg_nibbles = 2;
 // A WOZ of a 5.25-inch disk takes about 250 KB; one of 3.5-inch or with flux
 // data a few megabytes. Anything larger is no image of such a disk.
 constexpr uint64_t largest_encoded_file = 64u << 20;
@@ -31,18 +29,25 @@ std::vector<uint8_t> read_whole(const image_file& file) {
   return bytes;
 }
 
-encoded_load load_failed(const std::string& path) {
-  report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
+encoded_load load_failed(const std::string& path, const std::string& cause) {
+  report_load_failure(path, cause);
   return encoded_load::failed;
 }
 
-// The format field of a 2MG header; nothing when the file has no 2IMG header.
-std::optional<uint32_t> format_of_2mg(const image_file& file) {
-  uint8_t header[16];
-  if (file.read_at(0, header, sizeof header) != sizeof header || std::memcmp(header, "2IMG", 4) != 0)
-    return std::nullopt;
-  return static_cast<uint32_t>(read_u16(header, format_field_offset_2mg)) |
-         static_cast<uint32_t>(read_u16(header, format_field_offset_2mg + 2)) << 16;
+// Why a file of a fixed-size container cannot be one: the size it must have,
+// and the size it has.
+std::string wrong_size(const char* kind, uint64_t expected, uint64_t size) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s holds %llu bytes, this one holds %llu", kind,
+                static_cast<unsigned long long>(expected), static_cast<unsigned long long>(size));
+  return text;
+}
+
+std::string too_large(uint64_t size) {
+  char text[160];
+  std::snprintf(text, sizeof text, "It holds %llu bytes, more than any image of a 5.25-inch disk",
+                static_cast<unsigned long long>(size));
+  return text;
 }
 
 bool block_2_holds_volume(const std::vector<uint8_t>& blocks) {
@@ -62,7 +67,8 @@ std::optional<floppy_encoding> probe_dsk_order(std::span<const uint8_t> area) {
 
 }  // namespace
 
-encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std::vector<uint8_t>& blocks) {
+encoded_load load_encoded_disk(prodos_image& image, const image_file& file, const two_img_layout* two_img,
+                               std::vector<uint8_t>& blocks) {
   const std::string& path = image.image_file_path;
   auto disk = std::make_unique<encoded_disk>();
   switch (image.image_format) {
@@ -77,37 +83,40 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std:
       disk->encoding = floppy_encoding::woz;
       break;
     case image_format_2mg: {
-      std::optional<uint32_t> format = format_of_2mg(file);
-      if (format == format_2mg_nibbles) {
+      if (two_img->format == two_img_nibbles) {
         report_error("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
         return encoded_load::failed;
       }
-      if (format != format_2mg_dos_order) return encoded_load::not_encoded;
+      if (two_img->format != two_img_dos_order) return encoded_load::not_encoded;
+      if (two_img->data_length != floppy_image_bytes)
+        return load_failed(path, wrong_size("The disk of a 2MG in DOS order", floppy_image_bytes, two_img->data_length));
       disk->encoding = floppy_encoding::dos_order;
-      disk->area_offset = header_size_2mg;
+      disk->area_offset = static_cast<size_t>(two_img->data_offset);
       break;
     }
     default:
       return encoded_load::not_encoded;
   }
 
-  // The encodings of plain sectors and nibbles have a fixed size (a 2MG may
-  // add a comment); checking it first spares reading a large file that cannot
-  // be one.
+  // The encodings of plain sectors and nibbles have a fixed size (a 2MG's
+  // header has said where its disk lies); checking it first spares reading a
+  // large file that cannot be one.
   uint64_t size = file.size();
-  bool sized_by_content = disk->encoding == floppy_encoding::woz || image.image_format == image_format_2mg;
-  uint64_t smallest = disk->encoding == floppy_encoding::woz ? 0 : disk->area_offset + floppy_image_bytes;
-  uint64_t largest = sized_by_content ? largest_encoded_file : nib_image_bytes;
-  if (size < smallest || size > largest) return load_failed(path);
+  if (image.image_format == image_format_2mg || disk->encoding == floppy_encoding::woz) {
+    if (size > largest_encoded_file) return load_failed(path, too_large(size));
+  } else if (disk->encoding == floppy_encoding::nibbles) {
+    if (size != nib_image_bytes) return load_failed(path, wrong_size("A nibble image", nib_image_bytes, size));
+  } else if (size != floppy_image_bytes) {
+    return load_failed(path, wrong_size("A 5.25-inch disk image in sectors", floppy_image_bytes, size));
+  }
   disk->file_bytes = read_whole(file);
-  if (disk->file_bytes.size() != size) return load_failed(path);
+  if (disk->file_bytes.size() != size) return load_failed(path, "It could not be read whole");
   std::span<const uint8_t> area(disk->file_bytes);
   area = area.subspan(disk->area_offset);
   // A 2MG may carry a comment or creator data after the disk.
   if (image.image_format == image_format_2mg) area = area.first(floppy_image_bytes);
 
   if (image.image_format == image_format_dsk) {
-    if (area.size() != floppy_image_bytes) return load_failed(path);
     std::optional<floppy_encoding> order = probe_dsk_order(area);
     if (!order) {
       report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
@@ -124,21 +133,53 @@ encoded_load load_encoded_disk(prodos_image& image, const image_file& file, std:
     else if (disk->encoding == floppy_encoding::woz)
       report_error("  Error : Damaged WOZ image (%s) : '%s'.\n", decoded.refusal.c_str(), path.c_str());
     else
-      return load_failed(path);
+      return load_failed(path, decoded.refusal);
     return encoded_load::failed;
   }
   for (const unreadable_sector& sector : decoded.unreadable)
     report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
   disk->has_unreadable_sectors = !decoded.unreadable.empty();
+  disk->write_protected = decoded.write_protected;
   blocks = std::move(decoded.blocks);
   image.encoded = std::move(disk);
   return encoded_load::loaded;
+}
+
+namespace {
+
+void report_write_protected(const std::string& path) {
+  report_error("  Error : Image '%s' is write-protected : nothing written (clear its write protection first).\n",
+               path.c_str());
+}
+
+}  // namespace
+
+int refuse_write_protected(const prodos_image& image) {
+  if (!image.encoded || !image.encoded->write_protected) return 0;
+  report_write_protected(image.image_file_path);
+  return 1;
+}
+
+bool refuse_replacing_write_protected(const std::string& path) {
+  if (image_format_from_path(path) != image_format_woz) return false;
+  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+  if (!file || file->size() > largest_encoded_file) return false;
+  std::vector<uint8_t> bytes = read_whole(*file);
+  woz_parse parsed = parse_woz(bytes, false);
+  if (!parsed.layout || !parsed.layout->write_protected) return false;
+  report_write_protected(path);
+  return true;
 }
 
 int write_encoded_disk(prodos_image& image) {
   encoded_disk& disk = *image.encoded;
   const std::string& path = image.image_file_path;
   bool any_change = std::find(image.block_modified.begin(), image.block_modified.end(), 1) != image.block_modified.end();
+  if (disk.write_protected) {
+    if (!any_change) return 0;
+    report_write_protected(path);
+    return 1;
+  }
   if (disk.has_unreadable_sectors) {
     if (!any_change) return 0;
     report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());

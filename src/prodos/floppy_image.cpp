@@ -73,7 +73,7 @@ floppy_decoding decode_woz(std::span<const uint8_t> area) {
   // longer is no such disk, and decoding it would only cost time.
   for (const std::optional<woz_track_bits>& bits : layout.tracks)
     if (bits && bits->bit_count > largest_track_bits) return refused("track longer than a 5.25-inch track", true);
-  return decode_tracks(
+  floppy_decoding decoded = decode_tracks(
       area,
       [&](int track) -> std::optional<track_place> {
         const std::optional<woz_track_bits>& bits = layout.tracks[static_cast<size_t>(track)];
@@ -81,6 +81,8 @@ floppy_decoding decode_woz(std::span<const uint8_t> area) {
         return track_place{bits->offset, bits->byte_count, bits->bit_count};
       },
       true);
+  decoded.write_protected = layout.write_protected;
+  return decoded;
 }
 
 // The place of a track's bits in a WOZ file that decoded without error.

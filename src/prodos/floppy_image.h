@@ -37,6 +37,7 @@ struct floppy_decoding {
   // damaged or of the wrong size).
   std::string refusal;
   bool not_standard_disk = false;
+  bool write_protected = false;  // a WOZ whose INFO chunk marks it so
 };
 
 // Decodes the container's disk; `area` is the file from where the disk begins

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "prodos/tree_scan.h"
 #include "prodos/image_file.h"
 #include "prodos/image_journal.h"
+#include "prodos/load_failure.h"
+#include "prodos/two_img_header.h"
 #include "support/abandoned_temporaries.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
@@ -147,24 +151,42 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
     report_error("  Error, Unknown image file format : '%s'.\n", path.c_str());
     return nullptr;
   }
-  image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
   remove_abandoned_temporaries_beside(path);
   image->lock = lock_image(path, mode);
   std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
   if (!file) {
-    report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
+    // lock_image has said why when the journal of a killed command could not be dealt with.
+    bool journal_left = host_path_status(path).kind == host_entry_kind::regular_file &&
+                        host_path_status(journal_path_of(path)).kind != host_entry_kind::missing;
+    report_load_failure(path, journal_left ? "What an interrupted command left in its journal could not be written"
+                                           : image_file::open_problem(path));
     return nullptr;
   }
+  // The blocks of a .2mg lie where its header says, and no further: what
+  // follows them (a comment, the creator's data) is no block of the volume.
+  std::optional<two_img_layout> two_img;
+  if (image->image_format == image_format_2mg) {
+    uint8_t header[two_img_header_bytes];
+    size_t got = file->read_at(0, header, sizeof header);
+    two_img_parse parsed = parse_two_img_header(std::span<const uint8_t>(header, got), file->size());
+    if (!parsed.layout) {
+      report_load_failure(path, "Its 2MG header cannot be used : " + parsed.problem);
+      return nullptr;
+    }
+    two_img = parsed.layout;
+  }
   std::vector<uint8_t> decoded;
-  encoded_load encoded = load_encoded_disk(*image, *file, decoded);
+  encoded_load encoded = load_encoded_disk(*image, *file, two_img ? &*two_img : nullptr, decoded);
   if (encoded == encoded_load::failed) return nullptr;
   if (encoded == encoded_load::loaded) {
+    image->header_size = static_cast<int>(image->encoded->area_offset);
     image->block_count = static_cast<int>(decoded.size() / block_size);
     image->blocks = std::make_unique<block_cache>(std::move(decoded));
   } else {
-    uint64_t header = static_cast<uint64_t>(image->header_size);
-    uint64_t area = file->size() > header ? file->size() - header : 0;
+    uint64_t header = two_img ? two_img->data_offset : 0;
+    uint64_t area = two_img ? two_img->data_length : file->size();
+    image->header_size = static_cast<int>(header);
     // Block numbers are 16-bit; a larger file has blocks no entry can name, but
     // counting them keeps the arithmetic below in range all the same.
     image->block_count = static_cast<int>(std::min<uint64_t>(area / block_size, INT32_MAX / block_size));
@@ -185,12 +207,18 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
 }
 
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block) {
-  if (!block_in_image(image, block)) return std::span<const uint8_t, block_size>(zero_block);
+  if (!block_in_image(image, block)) {
+    count_read_past_end(image);
+    return std::span<const uint8_t, block_size>(zero_block);
+  }
   return std::span<const uint8_t, block_size>(image.blocks->block(block), block_size);
 }
 
 std::span<const uint8_t, block_size> passing_block_view(const prodos_image& image, int block) {
-  if (!block_in_image(image, block)) return std::span<const uint8_t, block_size>(zero_block);
+  if (!block_in_image(image, block)) {
+    count_read_past_end(image);
+    return std::span<const uint8_t, block_size>(zero_block);
+  }
   return std::span<const uint8_t, block_size>(image.blocks->passing_block(block), block_size);
 }
 
@@ -199,6 +227,7 @@ void read_block_run(const prodos_image& image, int first, int count, uint8_t* de
   auto at = [&](int block) { return destination + static_cast<ptrdiff_t>(block - first) * block_size; };
   int start = std::max(first, 0);
   int end = std::min(first + count, image.block_count);
+  count_read_past_end(image, count - std::max(end - start, 0));
   if (start >= end) {
     std::fill(at(first), at(first + count), 0);
     return;

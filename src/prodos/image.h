@@ -43,6 +43,7 @@ struct encoded_disk {
   size_t area_offset = 0;  // where the disk begins in the file (after a 2MG header)
   std::vector<uint8_t> file_bytes;
   bool has_unreadable_sectors = false;  // then nothing is written back
+  bool write_protected = false;  // a WOZ marked so in its INFO chunk: never written
 };
 
 struct prodos_image {
@@ -76,6 +77,10 @@ struct prodos_image {
   int add_folder_count = 0;
   int add_error_count = 0;
   allocation_state allocation;  // what block allocation and slot search remember
+  // Reads of blocks beyond the end of the image, which give zeros: a command
+  // that copies contents out compares it before and after a file, so that a
+  // truncated image never passes for one whose files hold zeros.
+  mutable int64_t blocks_read_past_end = 0;
 };
 
 // Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
@@ -109,7 +114,8 @@ std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode m
 // leads to it.
 [[nodiscard]] int write_image(prodos_image& image);
 
-// Read-only view of a block; a block beyond the image reads as 512 zeros. The
+// Read-only view of a block; a block beyond the image reads as 512 zeros (and
+// is counted in blocks_read_past_end, as by every read below). The
 // view stays valid as long as the image (a later write_block changes its bytes).
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block);
 
@@ -141,6 +147,9 @@ void decode_free_map(prodos_image& image);
 inline bool block_in_image(const prodos_image& image, int block) {
   return block >= 0 && block < image.block_count;
 }
+
+// A block a file names but the image lacks, which reads as zeros: counted.
+inline void count_read_past_end(const prodos_image& image, int blocks = 1) { image.blocks_read_past_end += blocks; }
 
 // The first block from `from` up to `end` whose byte in a table of one byte
 // per block holding 0 or 1 (the free map, the changed marks) is 1, or `end`

@@ -26,6 +26,18 @@ std::unique_ptr<image_file> image_file::open_for_update(const std::string& path)
   });
 }
 
+std::string image_file::open_problem(const std::string& path) {
+  switch (host_path_status(path).kind) {
+    case host_entry_kind::folder: return "It is a folder, not an image file";
+    case host_entry_kind::other: return "It is not a regular file";
+    default: break;
+  }
+  host_file file;
+  if (file.open(path, host_open_mode::read)) return "It could not be opened";  // it could a moment ago
+  std::string text = file.failure_text();
+  return text.empty() ? "It could not be opened" : text;
+}
+
 size_t image_file::read_at(uint64_t offset, uint8_t* destination, size_t length) const {
   if (length == 0) return 0;  // an empty buffer may have no address at all
   long long got = file_.read_at(offset, destination, length);

@@ -17,6 +17,9 @@ class image_file {
   static std::unique_ptr<image_file> open_for_reading(const std::string& path);
   // Opens an existing file for writing in place, without truncating it.
   static std::unique_ptr<image_file> open_for_update(const std::string& path);
+  // After a failed open: why the path cannot be read as an image, in words
+  // for a message ("it is a folder", or the host's reason), without a period.
+  static std::string open_problem(const std::string& path);
 
   image_file(const image_file&) = delete;
   image_file& operator=(const image_file&) = delete;

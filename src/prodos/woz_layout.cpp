@@ -111,6 +111,7 @@ woz_parse parse_woz(std::span<const uint8_t> file, bool check_crc) {
   if (!found.trks) return problem("no TRKS chunk");
 
   layout.disk_type = file[found.info->offset + 1];
+  layout.write_protected = file[found.info->offset + 2] == 1;
   if (layout.version >= 2) layout.boot_sector_format = file[found.info->offset + 38];
   for (int track = 0; track < floppy_tracks; ++track) {
     size_t index = file[found.tmap->offset + 4 * static_cast<size_t>(track)];

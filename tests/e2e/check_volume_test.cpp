@@ -247,6 +247,7 @@ TEST(CheckVolume, VolumeSmallerThanItsLayout) {
                                "0000-0001;Boot\n"
                                "0002-0003;Volume\n" +
                                error_heading +
+                               "    => The volume header counts 0 blocks : its block count is missing\n"
                                "    => Block 0006 is claimed by Bitmap but it lies beyond the end of the volume\n"
                                "    => Block 0005 is claimed by File /TINY/X but it lies beyond the end of the volume\n");
 }

@@ -118,7 +118,8 @@ TEST(Driver, ExitCodes) {
   const exit_case cases[] = {
       {{}, 1, usage("prodisk")},
       {{"CATALOG"}, 1, usage("./tools/PRODISK.EXE"), "./tools/PRODISK.EXE"},
-      {{"NOSUCH", "disk.po"}, 2, usage("prodisk")},                      // unknown keyword
+      {{"NOSUCH", "disk.po"}, 2, "  Error : Unknown command 'NOSUCH'.\n" + usage("prodisk")},
+      {{"catalog", "disk.po", "extra"}, 2, usage("prodisk")},            // a keyword in any case, wrong count
       {{"CATALOG", "disk.po", "extra"}, 2, usage("prodisk")},            // one word too many
       {{"CATALOG", "-V"}, 2, usage("prodisk")},                          // only two words once -V is gone
       {{"--help"}, 0, usage("prodisk")},
@@ -136,7 +137,8 @@ TEST(Driver, ExitCodes) {
       // Commands that load first print no progress line before the loader's message.
       {{"RENAMEFILE", "disk.d64", "/V/A", "B"}, 3, "  Error, Unknown image file format : 'disk.d64'.\n"},
       {{"CHECKVOLUME", "missing.po"}, 3,
-       "  - Check volume 'missing.po'\n  Error, Impossible to load Image file : 'missing.po'\n"},
+       "  - Check volume 'missing.po'\n  Error, Impossible to load Image file : 'missing.po'\n  Error, " +
+           no_such_file_text() + ".\n"},
       {{"CHECKVOLUME", "disk.img"}, 3, "  - Check volume 'disk.img'\n  Error, Unknown image file format : 'disk.img'.\n"},
       {{"CREATEVOLUME", "new.img", "VOL", "800KB"}, 3,
        "  - Create volume 'new.img' :\n  Error, Unknown image file format : 'new.img'.\n"},

@@ -198,9 +198,15 @@ TEST(FloppyImages, WrongSizesAndUnsupported2mgFormatsAreRefused) {
   std::vector<uint8_t> nibble_2mg = po_to_2mg_dos_order(base);
   nibble_2mg[12] = 2;
   const refusal_case cases[] = {
-      {"long.do", long_do, "  Error, Impossible to load Image file : 'long.do'\n"},
-      {"short.dsk", std::vector<uint8_t>(base.begin(), base.end() - 512), "  Error, Impossible to load Image file : 'short.dsk'\n"},
-      {"short.nib", std::vector<uint8_t>(232959, 0xFF), "  Error, Impossible to load Image file : 'short.nib'\n"},
+      {"long.do", long_do,
+       "  Error, Impossible to load Image file : 'long.do'\n"
+       "  Error, A 5.25-inch disk image in sectors holds 143360 bytes, this one holds 143361.\n"},
+      {"short.dsk", std::vector<uint8_t>(base.begin(), base.end() - 512),
+       "  Error, Impossible to load Image file : 'short.dsk'\n"
+       "  Error, A 5.25-inch disk image in sectors holds 143360 bytes, this one holds 142848.\n"},
+      {"short.nib", std::vector<uint8_t>(232959, 0xFF),
+       "  Error, Impossible to load Image file : 'short.nib'\n"
+       "  Error, A nibble image holds 232960 bytes, this one holds 232959.\n"},
       {"nibbles.2mg", nibble_2mg, "  Error : 2MG images of nibbles are not supported : 'nibbles.2mg'.\n"},
       {"empty.woz", {}, "  Error : Damaged WOZ image (no WOZ1 or WOZ2 header) : 'empty.woz'.\n"},
   };

@@ -400,7 +400,8 @@ json compare_checks(const std::filesystem::path& image, const std::string& folde
     if (check.runs[i].owner != "Free") used += check.runs[i].last - check.runs[i].first + 1;
   }
 
-  std::map<std::string, int> counts = {{"DUPLICATE", 0}, {"OUTSIDE", 0}, {"UNMARKED", 0}, {"LEAKED", 0}};
+  std::map<std::string, int> counts = {{"DUPLICATE", 0}, {"OUTSIDE", 0}, {"UNMARKED", 0}, {"LEAKED", 0},
+                                       {"TRUNCATED", 0}, {"NO_BLOCK_COUNT", 0}};
   std::set<int> claimed_twice;
   for (const json& finding : findings) {
     ++counts[finding["code"].get<std::string>()];
@@ -595,7 +596,7 @@ TEST(JsonListing, TheOptionsOnTheCommandLine) {
   run_result missing = run_prodisk({"CHECKVOLUME", "absent.po", "--json"}, where);
   EXPECT_EQ(missing.exit_code, 3);
   EXPECT_EQ(parse_document(missing)["error"]["messages"],
-            json::array({"  Error, Impossible to load Image file : 'absent.po'"}));
+            json::array({"  Error, Impossible to load Image file : 'absent.po'", "  Error, " + no_such_file_text() + "."}));
   run_result unknown = run_prodisk({"CATALOG", "disk.xyz", "--json"}, where);
   EXPECT_EQ(unknown.exit_code, 3);
   EXPECT_EQ(parse_document(unknown)["error"]["messages"],

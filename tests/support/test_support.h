@@ -121,6 +121,18 @@ std::tm local_calendar(std::time_t time);
 // false on POSIX hosts.
 bool running_under_wine();
 
+// What the host says of a path where nothing is, as prodisk quotes it after
+// "  Error, " (Wine has words of its own).
+inline std::string no_such_file_text() {
+  if (!on_windows) return "No such file or directory";
+  return running_under_wine() ? "File not found" : "The system cannot find the file specified";
+}
+// The same for a path whose folder is missing: Windows tells the two apart.
+inline std::string no_such_folder_text() {
+  if (!on_windows) return "No such file or directory";
+  return running_under_wine() ? "Path not found" : "The system cannot find the path specified";
+}
+
 // A shared sample image by file name, or an empty path when the folder is absent.
 std::filesystem::path shared_fixture(const std::string& name);
 

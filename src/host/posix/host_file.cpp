@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "host/host_write_observer.h"
@@ -17,13 +18,14 @@ host_file::~host_file() {
 }
 
 host_file::host_file(host_file&& other) noexcept
-    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), path_(std::move(other.path_)) {}
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), os_error_(other.os_error_), path_(std::move(other.path_)) {}
 
 host_file& host_file::operator=(host_file&& other) noexcept {
   if (this != &other) {
     if (native_ != closed) ::close(static_cast<int>(native_));
     native_ = std::exchange(other.native_, closed);
     failure_ = other.failure_;
+    os_error_ = other.os_error_;
     path_ = std::move(other.path_);
   }
   return *this;
@@ -43,10 +45,12 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   path_ = path;
   if (descriptor >= 0) {
     failure_ = host_open_failure::none;
+    os_error_ = 0;
     if (mode == host_open_mode::create_new && host_write_watcher() != nullptr) host_write_watcher()->created(path);
     return true;
   }
   native_ = closed;
+  os_error_ = errno;
   if (errno == ENOENT || errno == ENOTDIR)
     failure_ = host_open_failure::missing;
   else if (errno == EEXIST)
@@ -55,6 +59,8 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
     failure_ = host_open_failure::other;
   return false;
 }
+
+std::string host_file::failure_text() const { return os_error_ == 0 ? std::string() : std::strerror(os_error_); }
 
 bool host_file::create_temporary_beside(const std::string& beside, std::string& temporary_path) {
   if (native_ != closed) ::close(static_cast<int>(native_));

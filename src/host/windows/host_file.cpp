@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "host/host_write_observer.h"
@@ -50,13 +51,14 @@ host_file::~host_file() {
 }
 
 host_file::host_file(host_file&& other) noexcept
-    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), path_(std::move(other.path_)) {}
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), os_error_(other.os_error_), path_(std::move(other.path_)) {}
 
 host_file& host_file::operator=(host_file&& other) noexcept {
   if (this != &other) {
     if (native_ != closed) CloseHandle(handle_of(native_));
     native_ = std::exchange(other.native_, closed);
     failure_ = other.failure_;
+    os_error_ = other.os_error_;
     path_ = std::move(other.path_);
   }
   return *this;
@@ -75,14 +77,33 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), access, share_all, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    failure_ = failure_of(GetLastError());
+    DWORD error = GetLastError();
+    failure_ = failure_of(error);
+    os_error_ = static_cast<int>(error);
     return false;
   }
   native_ = reinterpret_cast<intptr_t>(handle);
   failure_ = host_open_failure::none;
+  os_error_ = 0;
   path_ = path;
   if (mode == host_open_mode::create_new && host_write_watcher() != nullptr) host_write_watcher()->created(path);
   return true;
+}
+
+std::string host_file::failure_text() const {
+  if (os_error_ == 0) return {};
+  wchar_t* message = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, static_cast<DWORD>(os_error_), 0, reinterpret_cast<wchar_t*>(&message), 0,
+                                nullptr);
+  if (length == 0 || message == nullptr) return "Windows error " + std::to_string(os_error_);
+  // The system's messages end with a period and a line end.
+  while (length > 0 && (message[length - 1] == L'\r' || message[length - 1] == L'\n' || message[length - 1] == L' ' ||
+                        message[length - 1] == L'.'))
+    --length;
+  std::string text = utf8_from_wide(message, length);
+  LocalFree(message);
+  return text;
 }
 
 bool host_file::create_temporary_beside(const std::string& beside, std::string& temporary_path) {

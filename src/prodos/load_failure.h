@@ -1,0 +1,10 @@
+// The message of an image that cannot be loaded: the line that names the
+// image, then a line that says why, so that a missing file, a folder, a file
+// of the wrong size and a damaged header each read as what they are.
+#pragma once
+
+#include <string>
+
+// "  Error, Impossible to load Image file : '<path>'", then "  Error, <cause>."
+// `cause` begins with a capital letter and ends without a period.
+void report_load_failure(const std::string& path, const std::string& cause);
