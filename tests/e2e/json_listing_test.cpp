@@ -630,7 +630,7 @@ TEST(JsonListing, HostPathsAreUtf8) {
   volume_builder volume(280, "VOL");
   temp_folder folder;
   const std::string name = "Caf\xC3\xA9 \xE2\x82\xAC.po";  // "Café €.po"
-  volume.save(folder.file(name));
+  volume.save(folder.path() / std::filesystem::u8path(name));
   std::string where = folder.path().string();
   run_result listed = run_prodisk({"CATALOG", name, "--json"}, where);
   EXPECT_EQ(listed.exit_code, 0);
