@@ -1,8 +1,9 @@
 #include "prodos/image_lock.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
+
+#include "support/error_report.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ void wait_for_lock(host_file& file, host_lock_mode mode, const std::string& path
   while (file.try_lock(mode) == host_lock_result::busy) {
     if (!told && std::chrono::steady_clock::now() - start >= patience_before_telling) {
       told = true;
-      std::printf("  - Waiting for another command on '%s'...\n", path.c_str());
-      std::fflush(stdout);
+      report_progress("  - Waiting for another command on '%s'...\n", path.c_str());
     }
     std::this_thread::sleep_for(retry_pause);
   }
