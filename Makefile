@@ -72,12 +72,17 @@ windows:
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target prodisk
 
 # The whole suite cross-built, its unit and end-to-end tests run under wine
-# against prodisk.exe.
+# against prodisk.exe; then the Linux build's test of the two builds' locks on
+# one image (prodisk beside prodisk.exe under wine).
 test-windows:
 	$(deps) windows
 	$(windows_configure)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	./tools/wine-ctest.sh $(WINDOWS_DIR) $(JOBS)
+	$(deps) test
+	$(call configure,$(BUILD_DIR),$(BUILD_TYPE))
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	PRODISK_WINDOWS_BUILD=$(abspath $(WINDOWS_DIR)) ./$(BUILD_DIR)/prodisk_tests --gtest_filter='CrossBuildLocks.*'
 
 # Builds what the tour runs (DEMO_TARGETS) alone, no tests, then the tour.
 DEMO_TARGETS = prodisk

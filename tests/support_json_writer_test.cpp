@@ -41,6 +41,33 @@ TEST(JsonWriter, EveryByteOfATextIsEscapedOrKept) {
   for (char32_t c = 0; c < 256; ++c) EXPECT_EQ(code_points[c], c);
 }
 
+// A host text is UTF-8: each well-formed sequence is kept, each byte that
+// begins none is escaped as value() escapes it, and the document parses.
+TEST(JsonWriter, HostTextsKeepTheirUtf8) {
+  struct text_case {
+    const char* name;
+    std::string text;
+    std::string written;
+  };
+  const text_case cases[] = {
+      {"ASCII, a quote and a control character", "a\"b\n", R"("a\"b\u000A")"},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8D\x8E", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8D\x8E\""},
+      {"a lead byte without its follower", "\xC3(", R"("\u00C3(")"},
+      {"a sequence cut at the end", "x\xE2\x82", R"("x\u00E2\u0082")"},
+      {"an overlong form", "\xC0\xAF", R"("\u00C0\u00AF")"},
+      {"a surrogate", "\xED\xA0\x80", R"("\u00ED\u00A0\u0080")"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", R"("\u00F4\u0090\u0080\u0080")"},
+      {"the last code point", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},
+      {"a lone follower", "\x80", R"("\u0080")"},
+  };
+  for (const text_case& c : cases) {
+    json_writer json;
+    json.begin_array().utf8_value(c.text).end_array();
+    EXPECT_EQ(json.text(), "[" + c.written + "]") << c.name;
+    EXPECT_TRUE(nlohmann::json::accept(json.text())) << c.name;
+  }
+}
+
 // Streamed to a file a chunk at a time, the document is the same as kept whole.
 TEST(JsonWriter, StreamedDocumentEqualsTheWholeText) {
   std::FILE* file = std::tmpfile();

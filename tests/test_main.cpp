@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/lock_holder.h"
 #include "support/test_support.h"
 
 int main(int argc, char** argv) {
+  // Started again by a test to hold an image's lock from another process.
+  int holder_result = test_support::run_as_lock_holder(argc, argv);
+  if (holder_result >= 0) return holder_result;
 #ifndef _WIN32
   // Started again by run_prodisk_measured, to measure a prodisk run from a
   // process that is still small.

@@ -35,3 +35,22 @@ cd "$build"
 # The shards spend much of their time starting processes: twice as many side
 # by side as there are processors keeps them busy.
 timeout 1500 ctest --output-on-failure --no-tests=error -j "$((jobs * 2))"
+
+# Wine gives a program a console only when it starts on a terminal, which
+# ctest's are not: the console tests run once more on a pseudo-terminal
+# (script), their report in an XML file, since the terminal shows wine's
+# drawing of the console.
+if command -v script >/dev/null 2>&1; then
+  report="$build/console-tests.xml"
+  rm -f "$report"
+  if ! timeout 300 script -qec "wine ./prodisk_tests.exe --gtest_filter='WindowsProgram.*Console*' \
+        --gtest_output=xml:Z:$report" /dev/null </dev/null >/dev/null 2>&1 ||
+     ! grep -q 'tests="[1-9]' "$report" || grep -qE '<failure|result="skipped"' "$report"; then
+    echo "The console tests failed on a terminal:"
+    cat "$report" 2>/dev/null || echo "(no report)"
+    exit 1
+  fi
+  echo "The console tests passed on a terminal."
+else
+  echo "The console tests are skipped: script (util-linux) is not installed."
+fi

@@ -18,11 +18,24 @@ enum class host_open_mode {
   read,        // an existing file, for reading; never waits for a writer (a pipe)
   update,      // an existing file, for reading and writing in place
   create_new,  // a new file, for writing; fails when anything is at the path
+  // An existing file, to hold its lock (try_lock) and never to be written
+  // through: for reading and writing where the file may be written, since a
+  // record lock that excludes needs it, else for reading; never waits.
+  lock,
 };
 
-// The host's advisory lock on a whole file: it binds only programs that ask for
-// it, and ends with the process however the process ends.
+// The host's advisory lock on a file: it binds only programs that ask for it,
+// and ends with the process however the process ends. It is a record lock of
+// one byte, host_lock_byte, on every host, so that prodisk on POSIX and
+// prodisk.exe (under wine, or on a Windows machine sharing the folder) see
+// each other's: wine takes a Windows byte-range lock as a POSIX record lock of
+// the same bytes.
 enum class host_lock_mode { shared, exclusive };
+
+// Far past the end of any image: a Windows lock keeps other programs from the
+// bytes it covers, and no program reads or writes this one. Below 2^63, the
+// largest offset a POSIX lock can name.
+inline constexpr uint64_t host_lock_byte = 0x7FFFFFFF00000000ULL;
 enum class host_lock_result {
   locked,
   busy,         // another open of the file holds a lock that conflicts
@@ -80,8 +93,8 @@ class host_file {
 
   // Tries once, without waiting, to take the lock or change the mode of the one
   // this open file holds. Two opens of one file in one process lock apart.
-  // On Windows, where a lock keeps other programs from the bytes it covers, it
-  // covers a byte far past the end of any image.
+  // An exclusive lock needs a file open for writing: through a file open only
+  // for reading (one that the user may not write) it is taken shared.
   host_lock_result try_lock(host_lock_mode mode);
   // Whether `path` still names this open file: a rename may have put another
   // file there since it was opened.

@@ -1,6 +1,6 @@
 // The one JSON document that CATALOG --json and CHECKVOLUME --json print on
 // standard output: {"format": 1, "command": ..., "image": ..., then the
-// command's own members}. docs/json-schema.md describes it.
+// command's own members, then "errors"}. docs/json-schema.md describes it.
 #pragma once
 
 #include <string>
@@ -25,10 +25,14 @@ class json_document {
 
   json_writer& writer() { return json_; }
 
-  // Closes the document after the command's own members.
+  // Closes the document after the command's own members, with the "errors"
+  // member: every error line caught, in the order they were reported, so that
+  // a command that ends with a reported error says which.
   void finish();
 
  private:
+  void write_messages();
+
   json_writer json_;
   error_message_catcher messages_;
   bool finished_ = false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "extract/extraction.h"
 #include "inspect/catalog.h"
@@ -230,8 +231,10 @@ int run_command(const Param& param) {
   return result == exit_ok && reported_error_count() > errors_before ? exit_reported_error : result;
 }
 
+// "/?" as Windows programs take it.
 bool asks_for_help(const char* word) {
-  return equals_nocase(word, "--help") || equals_nocase(word, "-h") || equals_nocase(word, "help");
+  return equals_nocase(word, "--help") || equals_nocase(word, "-h") || equals_nocase(word, "help") ||
+         std::string_view(word) == "/?";
 }
 
 }  // namespace

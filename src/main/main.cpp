@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "host/host_arguments.h"
+#include "host/host_console.h"
 #include "main/driver.h"
 #include "support/error_report.h"
 
 int main(int argc, char** argv) {
+  // Names outside ASCII show on a Windows console as they are.
+  utf8_console console;
   int result = 0;
   try {
     // UTF-8 on every host, so that names outside ASCII reach the file calls whole.
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
     report_error("  Error : Impossible to allocate memory.\n");
     result = 3;
   }
+  // Out before the console gets its code page back.
   std::fflush(stdout);
   return result;
 }

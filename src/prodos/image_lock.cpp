@@ -1,8 +1,9 @@
 #include "prodos/image_lock.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
+
+#include "support/error_report.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ void wait_for_lock(host_file& file, host_lock_mode mode, const std::string& path
   while (file.try_lock(mode) == host_lock_result::busy) {
     if (!told && std::chrono::steady_clock::now() - start >= patience_before_telling) {
       told = true;
-      std::printf("  - Waiting for another command on '%s'...\n", path.c_str());
-      std::fflush(stdout);
+      report_progress("  - Waiting for another command on '%s'...\n", path.c_str());
     }
     std::this_thread::sleep_for(retry_pause);
   }
@@ -30,7 +30,7 @@ void wait_for_lock(host_file& file, host_lock_mode mode, const std::string& path
 std::unique_ptr<image_lock> image_lock::acquire(const std::string& path, host_lock_mode mode) {
   for (int attempt = 0; attempt < most_replacements; ++attempt) {
     host_file file;
-    if (!file.open(path, host_open_mode::read)) return nullptr;
+    if (!file.open(path, host_open_mode::lock)) return nullptr;
     wait_for_lock(file, mode, path);
     // The lock is on the file that was at the path when it was opened; a
     // command that replaced the image meanwhile leaves it on the old one.

@@ -13,7 +13,8 @@
 class image_lock {
  public:
   // Waits until the image at `path` can be locked in `mode`; after two seconds
-  // of waiting it says so once, so that a wait has a visible cause. nullptr
+  // of waiting it says so once, so that a wait has a visible cause (not in a
+  // JSON listing, whose standard output is its document alone). nullptr
   // when the path names no file that can be opened (the load then reports the
   // path as it does for any missing image). On a file system that keeps no
   // locks the command goes on unlocked.

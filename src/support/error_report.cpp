@@ -35,6 +35,15 @@ void report_error(const char* format, ...) {
   ++error_lines;
 }
 
+void report_progress(const char* format, ...) {
+  if (caught_messages != nullptr) return;
+  std::va_list values;
+  va_start(values, format);
+  std::vprintf(format, values);
+  va_end(values);
+  std::fflush(stdout);
+}
+
 error_message_catcher::error_message_catcher() { caught_messages = &messages_; }
 
 error_message_catcher::~error_message_catcher() { caught_messages = nullptr; }

@@ -12,6 +12,11 @@
 // error_message_catcher lives, the line is kept there instead of printed.
 [[gnu::format(printf, 1, 2)]] void report_error(const char* format, ...);
 
+// A line that tells what the program is doing (that it waits for another
+// command), printed and flushed at once; while an error_message_catcher lives
+// it is not printed, since standard output then belongs to the document.
+[[gnu::format(printf, 1, 2)]] void report_progress(const char* format, ...);
+
 // For a command whose standard output must stay one JSON document: while it
 // lives, error lines are counted as ever but kept, without their line feed,
 // for the document to carry. One at a time.

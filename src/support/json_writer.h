@@ -2,8 +2,9 @@
 // true, false and null, with the commas and escapes that JSON requires. Texts
 // from a volume are bytes, not UTF-8: every control character and every byte
 // above $7F is written as \u00XX, so the document stays valid whatever a
-// damaged image holds. Streamed to a FILE in chunks (a volume's listing can be
-// large), or kept whole for a caller that wants the text.
+// damaged image holds. Host texts (paths, and the messages that name them) are
+// UTF-8 and go as UTF-8 (utf8_value). Streamed to a FILE in chunks (a volume's
+// listing can be large), or kept whole for a caller that wants the text.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ class json_writer {
   json_writer& value(const char* bytes) { return value(std::string_view(bytes)); }
   json_writer& value(bool truth);
   json_writer& null();
+  // A host text: each well-formed UTF-8 sequence goes as it is; a byte that
+  // begins none (a path that is not UTF-8, a volume's name inside a message)
+  // and every control character are written as value() writes them.
+  json_writer& utf8_value(std::string_view text);
 
   // key(name) then value(v), the common case.
   template <typename value_type>
@@ -50,6 +55,7 @@ class json_writer {
  private:
   void before_value();
   void append_escaped(std::string_view bytes);
+  void append_escaped_byte(uint8_t byte);
 
   std::FILE* stream_;
   std::string buffer_;

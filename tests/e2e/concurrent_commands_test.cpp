@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -105,6 +106,24 @@ TEST(ConcurrentCommands, ACommandWaitsForTheImageAndSaysSo) {
   EXPECT_TRUE(added.output.starts_with(banner() + waiting + "  - Add file 'NEW' :\n")) << added.output;
   EXPECT_EQ(added.output.find(waiting, added.output.find(waiting) + 1), std::string::npos);
   EXPECT_EQ(read_volume(folder.path() / "disk.po").files.at("/VOL/NEW").data, pattern_bytes(900, 9));
+}
+
+// A JSON listing that waits says nothing of it: its standard output is its
+// document alone.
+TEST(ConcurrentCommands, AJsonListingWaitsWithoutALine) {
+  temp_folder folder;
+  starting_volume().save(folder.file("disk.po"));
+  host_file writer;
+  ASSERT_TRUE(writer.open(folder.file("disk.po"), host_open_mode::lock));
+  ASSERT_EQ(writer.try_lock(host_lock_mode::exclusive), host_lock_result::locked);
+  run_result listed;
+  std::thread listing([&]() { listed = run_prodisk({"CATALOG", "disk.po", "--json"}, folder.path().string()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(writer.close());
+  listing.join();
+  EXPECT_EQ(listed.exit_code, 0);
+  ASSERT_TRUE(nlohmann::json::accept(listed.output)) << listed.output;
+  EXPECT_EQ(nlohmann::json::parse(listed.output)["entries"].size(), 5u);
 }
 
 // Readers share the image: a listing does not wait for another reader.

@@ -125,6 +125,7 @@ TEST(Driver, ExitCodes) {
       {{"--help"}, 0, usage("prodisk")},
       {{"-h"}, 0, usage("prodisk")},
       {{"HELP"}, 0, usage("prodisk")},
+      {{"/?"}, 0, usage("prodisk")},  // as Windows programs take it
       {{"--help"}, 0, usage("./tools/PRODISK.EXE"), "./tools/PRODISK.EXE"},
       {{"--version"}, 0, ""},
       {{"--help", "-V"}, 2, usage("prodisk")},  // a command line of two words, no keyword

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apple2/disk_images.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -37,6 +38,15 @@ std::vector<std::string> lines_of(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+// The error lines of a plain run, without their line feed: the "errors" of
+// the document of the same command.
+json error_lines_of(const std::string& output) {
+  json errors = json::array();
+  for (const std::string& line : lines_of(output))
+    if (line.rfind("  Error", 0) == 0) errors.push_back(line);
+  return errors;
 }
 
 int hex(const std::string& text) { return std::stoi(text, nullptr, 16); }
@@ -294,12 +304,11 @@ json compare_catalogs(const std::filesystem::path& image, const std::string& fol
   json document = parse_document(listed);
   EXPECT_EQ(document["command"], "CATALOG");
   EXPECT_EQ(document["image"], image.string());
-  if (plain.exit_code != 0) {
-    // The messages that the plain run printed, in the document instead.
-    std::vector<std::string> errors;
-    for (const std::string& line : lines_of(plain.output))
-      if (line.rfind("  Error", 0) == 0) errors.push_back(line);
-    EXPECT_EQ(document["error"]["messages"], json(errors));
+  // Every error line that the plain run printed, in the document instead.
+  EXPECT_EQ(document["errors"], error_lines_of(plain.output));
+  if (!document.contains("volume")) {
+    EXPECT_NE(plain.exit_code, 0);
+    EXPECT_EQ(document["error"]["messages"], error_lines_of(plain.output));
     return document;
   }
   plain_catalog catalog = read_plain_catalog(plain.output);
@@ -373,6 +382,8 @@ json compare_checks(const std::filesystem::path& image, const std::string& folde
   json document = parse_document(listed);
   json quiet_document = parse_document(listed_quiet);
   EXPECT_EQ(document["command"], "CHECKVOLUME");
+  EXPECT_EQ(document["errors"], error_lines_of(plain.output));
+  EXPECT_EQ(quiet_document["errors"], error_lines_of(quiet.output));
   // Exit code 5 reports inconsistencies; any other failure is a load that
   // failed, whose document carries the error instead.
   if (plain.exit_code != 0 && plain.exit_code != exit_reported_error_code) {
@@ -601,4 +612,75 @@ TEST(JsonListing, TheOptionsOnTheCommandLine) {
   EXPECT_EQ(unknown.exit_code, 3);
   EXPECT_EQ(parse_document(unknown)["error"]["messages"],
             json::array({"  Error, Unknown image file format : 'disk.xyz'."}));
+}
+
+// A command that reads the volume but reports an error on the way (a sector
+// that cannot be read) ends with exit code 5; its document says why, with
+// the listing or the check of what could be read.
+TEST(JsonListing, ErrorsOfACommandThatRanAreInTheDocument) {
+  volume_builder volume(280, "FLOPPY");
+  volume.add_file(volume.root(), "A", pattern_bytes(3000));
+  temp_folder folder;
+  volume.save(folder.file("good.po"));
+  std::vector<uint8_t> nib = apple2::po_to_nib(read_file(folder.path() / "good.po"));
+  // Track 30: the checksum of its first data field broken (physical sector 0).
+  size_t track_30 = 30 * apple2::nib_track_size;
+  for (size_t i = track_30; i < track_30 + apple2::nib_track_size; ++i)
+    if (nib[i] == 0xD5 && nib[i + 1] == 0xAA && nib[i + 2] == 0xAD) {
+      nib[i + 3 + 342] = nib[i + 3 + 342] == 0x96 ? 0x97 : 0x96;
+      break;
+    }
+  write_file(folder.path() / "bad.nib", nib);
+  const std::string bad = (folder.path() / "bad.nib").string();
+  const json unreadable = json::array({"  Error : Unreadable sector 0 of track 30 in '" + bad + "'."});
+
+  json catalog = compare_catalogs(folder.path() / "bad.nib", folder.path().string());
+  EXPECT_EQ(catalog["errors"], unreadable);
+  EXPECT_EQ(catalog["entries"].size(), 1u);
+  EXPECT_FALSE(catalog.contains("error")) << "the command ran";
+  json check = compare_checks(folder.path() / "bad.nib", folder.path().string());
+  EXPECT_EQ(check["errors"], unreadable);
+  EXPECT_EQ(check["summary"]["inconsistencies"], 0);
+  for (const char* command : {"CATALOG", "CHECKVOLUME"})
+    EXPECT_EQ(run_prodisk({command, "bad.nib", "--json"}, folder.path().string()).exit_code,
+              exit_reported_error_code);
+
+  // A sound image: the member is there, empty.
+  EXPECT_EQ(compare_catalogs(folder.path() / "good.po", folder.path().string())["errors"], json::array());
+  EXPECT_EQ(compare_checks(folder.path() / "good.po", folder.path().string())["errors"], json::array());
+}
+
+// Host paths are UTF-8: the image member and the paths inside messages come
+// out as the characters they are, not as one character per byte.
+TEST(JsonListing, HostPathsAreUtf8) {
+  volume_builder volume(280, "VOL");
+  temp_folder folder;
+  const std::string name = "Caf\xC3\xA9 \xE2\x82\xAC.po";  // "Café €.po"
+  volume.save(folder.path() / std::filesystem::u8path(name));
+  std::string where = folder.path().string();
+  run_result listed = run_prodisk({"CATALOG", name, "--json"}, where);
+  EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_NE(listed.output.find("\"image\":\"" + name + "\""), std::string::npos) << listed.output;
+  EXPECT_EQ(parse_document(listed)["image"], name);
+
+  const std::string absent = "Na\xC3\xAFve.po";  // "Naïve.po"
+  run_result missing = run_prodisk({"CHECKVOLUME", absent, "--json"}, where);
+  EXPECT_EQ(missing.exit_code, 3);
+  json document = parse_document(missing);
+  // The line that names the image, then the host's words for the cause.
+  const std::string message = "  Error, Impossible to load Image file : '" + absent + "'";
+  EXPECT_EQ(document["image"], absent);
+  ASSERT_EQ(document["error"]["messages"].size(), 2u) << missing.output;
+  EXPECT_EQ(document["error"]["messages"][0], message);
+  EXPECT_EQ(document["errors"], document["error"]["messages"]);
+
+  // A POSIX file name need not be UTF-8: a byte that begins no character is
+  // written as the byte it is, and the document stays valid.
+  if (!on_windows) {
+    const std::string latin = "caf\xE9.po";
+    volume.save(folder.file(latin));
+    run_result odd = run_prodisk({"CATALOG", latin, "--json"}, where);
+    EXPECT_NE(odd.output.find(R"("image":"caf\u00E9.po")"), std::string::npos) << odd.output;
+    EXPECT_EQ(parse_document(odd)["image"], "caf\xC3\xA9.po");
+  }
 }

@@ -33,10 +33,22 @@ host_file& host_file::operator=(host_file&& other) noexcept {
 
 bool host_file::open(const std::string& path, host_open_mode mode) {
   if (native_ != closed) ::close(static_cast<int>(native_));
+  if (mode == host_open_mode::lock) {
+    // Not blocking, as for reading. A file that cannot be opened for writing
+    // (the user may not write it, a read-only file system) is opened for
+    // reading, which says why when it fails too.
+    int descriptor = ::open(path.c_str(), O_CLOEXEC | O_NONBLOCK | O_RDWR);
+    if (descriptor < 0) return open(path, host_open_mode::read);
+    native_ = descriptor;
+    path_ = path;
+    failure_ = host_open_failure::none;
+    return true;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     // Not blocking: opening a named pipe for reading would wait for a writer.
-    case host_open_mode::read: flags |= O_RDONLY | O_NONBLOCK; break;
+    case host_open_mode::read:
+    case host_open_mode::lock: flags |= O_RDONLY | O_NONBLOCK; break;
     case host_open_mode::update: flags |= O_RDWR; break;
     case host_open_mode::create_new: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
@@ -131,17 +143,52 @@ bool host_file::sync() {
   return done;
 }
 
-// flock, not fcntl: its lock belongs to the open file, so it is neither shared
-// by two opens in one process nor dropped when another descriptor of the file
-// is closed.
-host_lock_result host_file::try_lock(host_lock_mode mode) {
+namespace {
+
+host_lock_result flock_lock(int descriptor, host_lock_mode mode) {
   int operation = (mode == host_lock_mode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   for (;;) {
-    if (native_ == closed) return host_lock_result::unsupported;
-    if (::flock(static_cast<int>(native_), operation) == 0) return host_lock_result::locked;
+    if (::flock(descriptor, operation) == 0) return host_lock_result::locked;
     if (errno == EINTR) continue;
     return errno == EWOULDBLOCK ? host_lock_result::busy : host_lock_result::unsupported;
   }
+}
+
+}  // namespace
+
+// A record lock of the open file description (F_OFD_SETLK): like flock's, it
+// belongs to the open file, so it is neither shared by two opens in one
+// process nor dropped when another descriptor of the file is closed; unlike
+// flock's, it meets the record locks through which wine keeps prodisk.exe's
+// Windows locks. Where the host has no such locks, flock.
+host_lock_result host_file::try_lock(host_lock_mode mode) {
+  if (native_ == closed) return host_lock_result::unsupported;
+  int descriptor = static_cast<int>(native_);
+#ifdef F_OFD_SETLK
+  for (;;) {
+    struct flock record {};
+    record.l_type = mode == host_lock_mode::exclusive ? F_WRLCK : F_RDLCK;
+    record.l_whence = SEEK_SET;
+    record.l_start = static_cast<off_t>(host_lock_byte);
+    record.l_len = 1;
+    if (::fcntl(descriptor, F_OFD_SETLK, &record) == 0) return host_lock_result::locked;
+    switch (errno) {
+      case EINTR: continue;
+      case EAGAIN:
+      case EACCES: return host_lock_result::busy;
+      case EBADF:  // an exclusive lock through a file open only for reading
+        if (mode == host_lock_mode::exclusive) {
+          mode = host_lock_mode::shared;
+          continue;
+        }
+        return host_lock_result::unsupported;
+      case EINVAL: return flock_lock(descriptor, mode);  // a kernel older than the call
+      default: return host_lock_result::unsupported;
+    }
+  }
+#else
+  return flock_lock(descriptor, mode);
+#endif
 }
 
 bool host_file::is_file_at(const std::string& path) const {

@@ -69,7 +69,7 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   native_ = closed;
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
-  if (mode == host_open_mode::update) access = GENERIC_READ | GENERIC_WRITE;
+  if (mode == host_open_mode::update || mode == host_open_mode::lock) access = GENERIC_READ | GENERIC_WRITE;
   if (mode == host_open_mode::create_new) {
     access = GENERIC_WRITE;
     disposition = CREATE_NEW;
@@ -78,6 +78,8 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
+    // A read-only file or share: its lock is taken through reading alone.
+    if (mode == host_open_mode::lock && error == ERROR_ACCESS_DENIED) return open(path, host_open_mode::read);
     failure_ = failure_of(error);
     os_error_ = static_cast<int>(error);
     return false;
@@ -199,11 +201,10 @@ bool host_file::sync() {
 
 host_lock_result host_file::try_lock(host_lock_mode mode) {
   if (native_ == closed) return host_lock_result::unsupported;
-  // A Windows lock keeps other programs from reading or writing the bytes it
-  // covers: it covers one byte far past the end of any image. Windows changes
-  // no lock's mode, so a held one is let go first.
-  OVERLAPPED far_byte{};
-  far_byte.OffsetHigh = 0x7FFFFFFF;
+  // Windows changes no lock's mode, so a held one is let go first. Under wine
+  // the lock is a record lock of the same byte for the POSIX programs too:
+  // exclusive (F_WRLCK) when the file is open for writing, shared otherwise.
+  OVERLAPPED far_byte = at_offset(host_lock_byte);
   UnlockFileEx(handle_of(native_), 0, 1, 0, &far_byte);
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == host_lock_mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   if (LockFileEx(handle_of(native_), flags, 0, 1, 0, &far_byte)) return host_lock_result::locked;
