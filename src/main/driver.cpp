@@ -152,6 +152,7 @@ int run_load_then_print(const Param& param) {
   bool changes = param.action != action_extract_volume;
   if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
   if (changes && refuse_write_protected(*image) != 0) return exit_image_failure;
+  if (changes && refuse_bitmap_on_volume_directory(*image) != 0) return exit_image_failure;
   print_load_first_progress(param, *image);
   // Adding may write a new file's blocks ahead of its entry. REPLACEFILE may
   // not: when its add fails, the image must stay as it was, byte for byte.

@@ -133,6 +133,17 @@ int volume_bitmap_block_count(const prodos_image& image) {
   return round_up_divide(covered, blocks_per_bitmap_block);
 }
 
+int bitmap_block_on_volume_directory(const prodos_image& image) {
+  zeroed_table<uint8_t> chain(static_cast<size_t>(std::max(image.block_count, 0)));
+  zeroed_table<uint8_t> walked(static_cast<size_t>(std::max(image.block_count, 0)));
+  mark_directory_chain(image, volume_directory_key_block, chain, walked);
+  int first = image.volume_header.bitmap_block;
+  for (int block = first; block < first + volume_bitmap_block_count(image); ++block)
+    if (block < boot_block_count || (block_in_image(image, block) && chain[static_cast<size_t>(block)] != 0))
+      return block;
+  return -1;
+}
+
 bool is_volume_directory_or_bitmap(const prodos_image& image, int block) {
   int bitmap_first = image.volume_header.bitmap_block;
   if (block >= bitmap_first && block < bitmap_first + volume_bitmap_block_count(image)) return true;

@@ -23,6 +23,11 @@ void mark_volume_structures(const prodos_image& image, zeroed_table<uint8_t>& ma
 // as the header's count needs.
 int volume_bitmap_block_count(const prodos_image& image);
 
+// The first bitmap block that the header puts on a boot block or on the
+// volume directory's chain, or -1 when there is none. Writing the bitmap there
+// would overwrite the boot code or the volume's own entries.
+int bitmap_block_on_volume_directory(const prodos_image& image);
+
 // 1 when the block belongs to the volume directory (blocks 2-5, or its chain
 // wherever it runs) or to the bitmap. No folder of the volume lives there.
 bool is_volume_directory_or_bitmap(const prodos_image& image, int block);

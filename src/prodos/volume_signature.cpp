@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "prodos/block_allocation.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
@@ -31,5 +32,14 @@ bool holds_prodos_volume_header(const volume_directory_header& header, int block
 int require_prodos_volume(const prodos_image& image, volume_use use) {
   if (holds_prodos_volume(image, use)) return 0;
   report_error("  Error : Not a ProDOS volume : '%s'.\n", image.image_file_path.c_str());
+  return 1;
+}
+
+int refuse_bitmap_on_volume_directory(const prodos_image& image) {
+  int block = bitmap_block_on_volume_directory(image);
+  if (block < 0) return 0;
+  report_error("  Error : The bitmap of volume '%s' lies on block %04X, which holds the boot code or the volume "
+               "directory : nothing written.\n",
+               image.image_file_path.c_str(), static_cast<unsigned>(block));
   return 1;
 }

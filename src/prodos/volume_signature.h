@@ -27,3 +27,9 @@ bool holds_prodos_volume_header(const volume_directory_header& header, int block
 // 0 when the image holds a ProDOS volume; otherwise prints
 // "  Error : Not a ProDOS volume : '%s'.\n" with the image path and returns 1.
 int require_prodos_volume(const prodos_image& image, volume_use use = volume_use::change);
+
+// 0 when the bitmap that the header names lies clear of the boot blocks and the
+// volume directory; otherwise prints that no change is written and returns 1.
+// A change writes the bitmap back, and there it would overwrite the boot code
+// or the volume's own entries.
+int refuse_bitmap_on_volume_directory(const prodos_image& image);

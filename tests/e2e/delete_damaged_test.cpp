@@ -115,3 +115,54 @@ TEST(DeleteDamaged, FolderFreesEveryBlockOfItsChainWhateverItsEntryCounts) {
     expect_check_volume_clean(folder);
   }
 }
+
+// A header whose bitmap pointer lands on the volume directory: writing the
+// bitmap back would overwrite the volume's own entries, so no change is made.
+// A volume directory of one block may have its bitmap right after it.
+TEST(ChangeDamaged, ABitmapOnTheVolumeDirectoryRefusesEveryChange) {
+  struct bitmap_case {
+    const char* name;
+    int bitmap_block;
+    bool one_block_directory;  // the volume directory's chain ends at block 2
+    int refused_block;         // -1: the change is made
+  };
+  const bitmap_case cases[] = {
+      {"on the directory's second block", 3, false, 3},
+      {"on the directory's last block", 5, false, 5},
+      {"after a directory of one block", 3, true, -1},
+      {"where volumes keep it", 6, false, -1},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"ADDFILE", "disk.po", "/VOL", "NEW"},
+      {"DELETEFILE", "disk.po", "/VOL/OLD"},
+      {"RENAMEVOLUME", "disk.po", "OTHER"},
+      {"DELETEVOLUME", "disk.po"},
+  };
+  for (const bitmap_case& c : cases) {
+    for (const std::vector<std::string>& command : commands) {
+      SCOPED_TRACE(std::string(c.name) + ": " + command[0]);
+      temp_folder folder;
+      write_file(folder.file("NEW"), pattern_bytes(300, 7));
+      volume_builder volume(280, "VOL");
+      volume.add_file(volume.root(), "OLD", pattern_bytes(700, 3));
+      std::vector<uint8_t>& bytes = volume.bytes();
+      if (c.bitmap_block != 6) {
+        // The bitmap moves with its pointer, so that only the overlap is wrong.
+        std::copy_n(bytes.begin() + 6 * 512, 512, bytes.begin() + c.bitmap_block * 512);
+        put_u16(bytes, 2 * 512 + 4 + 0x23, c.bitmap_block);
+      }
+      if (c.one_block_directory) put_u16(bytes, 2 * 512 + 2, 0);
+      change_run run = run_change(folder, volume, command);
+      if (c.refused_block < 0) {
+        EXPECT_NE(run.after, run.before);
+        continue;
+      }
+      char block[16];
+      std::snprintf(block, sizeof block, "%04X", c.refused_block);
+      EXPECT_EQ(run.result.output, banner() + "  Error : The bitmap of volume 'disk.po' lies on block " + block +
+                                       ", which holds the boot code or the volume directory : nothing written.\n");
+      EXPECT_EQ(run.result.exit_code, 3);
+      EXPECT_EQ(run.after, run.before);
+    }
+  }
+}
