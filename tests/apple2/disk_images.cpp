@@ -122,6 +122,15 @@ std::vector<uint8_t> do_to_po(const std::vector<uint8_t>& dos) {
   return po;
 }
 
+void break_first_data_field(std::vector<uint8_t>& nib, int track) {
+  size_t start = static_cast<size_t>(track) * nib_track_size;
+  for (size_t i = start; i + 3 + 342 < start + nib_track_size; ++i)
+    if (nib[i] == 0xD5 && nib[i + 1] == 0xAA && nib[i + 2] == 0xAD) {
+      nib[i + 3 + 342] = nib[i + 3 + 342] == 0x96 ? 0x97 : 0x96;
+      return;
+    }
+}
+
 std::vector<uint8_t> po_to_nib(const std::vector<uint8_t>& po) {
   std::vector<uint8_t> nib;
   for (nibble_track& track : nibblize_prodos_image(po)) {

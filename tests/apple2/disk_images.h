@@ -23,6 +23,10 @@ std::vector<uint8_t> po_to_nib(const std::vector<uint8_t>& po);
 // Sectors that cannot be found read as zeros.
 std::vector<uint8_t> nib_to_po(const std::vector<uint8_t>& nib);
 
+// Breaks the checksum of the first data field of a track of a nibble image
+// (physical sector 0 of a track the harness wrote), so that it cannot be read.
+void break_first_data_field(std::vector<uint8_t>& nib, int track);
+
 // A WOZ 1 or WOZ 2 file: sync bytes of 10 bits, and every track turned by
 // `rotation_bits` so that it starts between disk bytes and a sector runs over
 // the end of the loop.

@@ -623,13 +623,7 @@ TEST(JsonListing, ErrorsOfACommandThatRanAreInTheDocument) {
   temp_folder folder;
   volume.save(folder.file("good.po"));
   std::vector<uint8_t> nib = apple2::po_to_nib(read_file(folder.path() / "good.po"));
-  // Track 30: the checksum of its first data field broken (physical sector 0).
-  size_t track_30 = 30 * apple2::nib_track_size;
-  for (size_t i = track_30; i < track_30 + apple2::nib_track_size; ++i)
-    if (nib[i] == 0xD5 && nib[i + 1] == 0xAA && nib[i + 2] == 0xAD) {
-      nib[i + 3 + 342] = nib[i + 3 + 342] == 0x96 ? 0x97 : 0x96;
-      break;
-    }
+  apple2::break_first_data_field(nib, 30);  // physical sector 0 of track 30
   write_file(folder.path() / "bad.nib", nib);
   const std::string bad = (folder.path() / "bad.nib").string();
   const json unreadable = json::array({"  Error : Unreadable sector 0 of track 30 in '" + bad + "'."});
