@@ -12,6 +12,14 @@
 // that does not belong: written for a file of another length, or where a piece
 // holds neither its old bytes nor its new ones (the image was replaced or
 // changed since). The cost follows the size of the change.
+//
+// A power cut keeps or loses the write-back's bytes a disk sector or a memory
+// page at a time, and both begin at file offsets that are multiples of 512:
+// the pieces are cut there, so that each piece of a write-back cut short holds
+// its old bytes or its new ones whatever the record's offset (a .2mg's blocks
+// lie at 64 + 512 n, an encoded disk's changes are runs of bytes anywhere).
+// Journals of the first version cut their pieces from each record's start;
+// they are still read and judged that way.
 #pragma once
 
 #include <cstdint>
@@ -29,20 +37,35 @@ struct image_change {
   bool operator==(const image_change&) const = default;
 };
 
-// A change as the journal keeps it: with the CRC32 of each 512-byte piece
-// (the last one may be shorter) of the bytes it replaces.
+inline constexpr size_t journal_piece_size = 512;
+
+// A change as the journal keeps it: with the CRC32 of each piece of the bytes
+// it replaces. Pieces end at the file offsets piece_origin + 512 k, so the
+// first and the last may be shorter: piece_origin is 0 in the journals written
+// now, the change's offset in those of the first version.
 struct journal_record {
   image_change change;
   std::vector<uint32_t> old_piece_crcs;
+  uint64_t piece_origin = 0;
   bool operator==(const journal_record&) const = default;
 };
 
-inline constexpr size_t journal_piece_size = 512;
+enum class journal_version {
+  record_pieces = 1,  // "PRODISK JOURNAL1": pieces from each record's start
+  file_pieces = 2,    // "PRODISK JOURNAL2": pieces at file offsets 512 k
+};
+
+// The number of pieces of `length` bytes at `offset`, cut at `origin` + 512 k.
+size_t journal_piece_count(uint64_t offset, size_t length, uint64_t origin);
+// The length of the piece that begins `at` bytes into such a run.
+size_t journal_piece_length(uint64_t offset, size_t length, uint64_t origin, size_t at);
 
 std::string journal_path_of(const std::string& image_path);
 
-// The journal's bytes: a signature, the image file's length, the records, the CRC32.
-std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<journal_record>& records);
+// The journal's bytes: a signature, the image file's length, the records, the
+// CRC32. The records' pieces must be cut as `version` cuts them.
+std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<journal_record>& records,
+                                    journal_version version = journal_version::file_pieces);
 
 // The records of a whole journal written for an image file of `image_length`
 // bytes; nothing for a torn or foreign one (signature, CRC, length, or a record
