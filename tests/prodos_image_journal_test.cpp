@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "host/host_write_observer.h"
 #include "prodos/crc32.h"
 #include "prodos/image_file.h"
 #include "prodos/image_journal.h"
@@ -244,3 +246,65 @@ TEST_F(UnalignedJournalRecovery, AJournalOfTheFirstVersionIsJudgedByItsOwnPieces
   EXPECT_EQ(recover_from_journal(image_path), journal_recovery::discarded);
   EXPECT_EQ(read_file(image_path), changed_since);
 }
+
+#ifndef _WIN32
+// The journal belongs to the file, not to the path a command was given: a
+// command killed while it worked through a symbolic link leaves its journal
+// where a command on the real path (or through another link) looks for it.
+class LinkedImageJournal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path() / "images");
+    write_file(real_path, old_image);
+    std::filesystem::create_symlink("images/disk.po", link_path);
+    std::filesystem::create_symlink(folder.path() / "images", folder.path() / "also");
+  }
+
+  temp_folder folder;
+  std::string real_path = folder.file("images/disk.po");
+  std::string link_path = folder.file("link.po");
+  std::string through_linked_folder = folder.file("also/disk.po");
+  std::vector<uint8_t> new_image = with_changes(old_image, sample_changes);
+};
+
+TEST_F(LinkedImageJournal, EveryPathToTheImageFindsOneJournal) {
+  for (const std::string& path : {link_path, through_linked_folder, real_path})
+    EXPECT_EQ(journal_path_of(path), std::filesystem::canonical(real_path).string() + ".prodisk-journal") << path;
+}
+
+struct journal_name_keeper : host_write_observer {
+  std::vector<std::string> made;
+  void created(const std::string& path) override { made.push_back(path); }
+  void written(const std::string&, uint64_t, std::span<const uint8_t>) override {}
+  void resized(const std::string&, uint64_t) override {}
+  void synced(const std::string&) override {}
+  void removed(const std::string&) override {}
+  void renamed(const std::string&, const std::string&) override {}
+  void folder_synced(const std::string&) override {}
+};
+
+// A write-back through the link makes its journal beside the real file.
+TEST_F(LinkedImageJournal, AWriteBackThroughALinkMakesItsJournalBesideTheFile) {
+  std::unique_ptr<image_file> file = image_file::open_for_update(link_path);
+  ASSERT_TRUE(file);
+  journal_name_keeper keeper;
+  set_host_write_observer(&keeper);
+  bool committed = commit_through_journal(*file, link_path, sample_changes);
+  set_host_write_observer(nullptr);
+  ASSERT_TRUE(committed);
+  ASSERT_TRUE(file->close());
+  EXPECT_EQ(keeper.made, std::vector<std::string>{std::filesystem::canonical(real_path).string() + ".prodisk-journal"});
+  EXPECT_EQ(read_file(real_path), new_image);
+}
+
+// A journal that such a write-back left is replayed whichever path opens the image.
+TEST_F(LinkedImageJournal, AJournalBesideTheFileIsReplayedThroughEveryPath) {
+  for (const std::string& path : {link_path, through_linked_folder, real_path}) {
+    write_file(real_path, old_image);
+    write_file(real_path + ".prodisk-journal", encode_journal(image_length, records_over(old_image)));
+    EXPECT_EQ(recover_from_journal(path), journal_recovery::replayed) << path;
+    EXPECT_EQ(read_file(real_path), new_image);
+    EXPECT_FALSE(std::filesystem::exists(real_path + ".prodisk-journal"));
+  }
+}
+#endif

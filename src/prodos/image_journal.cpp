@@ -205,7 +205,11 @@ bool write_changes(image_file& image, const image_change_source& changes) {
   return image.sync();
 }
 
-std::string journal_path_of(const std::string& image_path) { return image_path + ".prodisk-journal"; }
+std::string journal_path_of(const std::string& image_path) {
+  // Beside the file itself, whatever link the command was given: a command
+  // through a link and one on the real path find the same journal.
+  return host_real_path(image_path).value_or(image_path) + ".prodisk-journal";
+}
 
 size_t journal_piece_count(uint64_t offset, size_t length, uint64_t origin) {
   if (length == 0) return 0;

@@ -1,9 +1,9 @@
 // Writing a command's changes into its image so that a kill or a power cut at
 // any moment leaves the old volume or the new one.
 //
-// A redo journal beside the image, "<image>.prodisk-journal", carries every
-// byte the command changes, a checksum of what each 512-byte piece held
-// before, and a CRC32 over all of it. The image is written only once the
+// A redo journal beside the image file (its links followed),
+// "<image>.prodisk-journal", carries every byte the command changes, a
+// checksum of what each 512-byte piece held before, and a CRC32 over all of it. The image is written only once the
 // journal and its name are on the disk, and the journal is removed once the
 // image is. The next command to open the image, holding its lock, finds any
 // journal left behind: a whole one that belongs to the image is written into
@@ -60,6 +60,8 @@ size_t journal_piece_count(uint64_t offset, size_t length, uint64_t origin);
 // The length of the piece that begins `at` bytes into such a run.
 size_t journal_piece_length(uint64_t offset, size_t length, uint64_t origin, size_t at);
 
+// "<image>.prodisk-journal" beside the file that `image_path` leads to, its
+// symbolic links followed; beside `image_path` itself when no file is there.
 std::string journal_path_of(const std::string& image_path);
 
 // The journal's bytes: a signature, the image file's length, the records, the

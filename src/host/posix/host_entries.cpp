@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +18,14 @@
 #include "host/posix/stat_status.h"
 
 host_entry_status host_path_status(const std::string& path) { return path_status(path); }
+
+std::optional<std::string> host_real_path(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string real(resolved);
+  std::free(resolved);
+  return real;
+}
 
 bool host_remove_file(const std::string& path) {
   if (unlink(path.c_str()) != 0) return false;
