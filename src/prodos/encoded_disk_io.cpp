@@ -146,11 +146,11 @@ int write_encoded_disk(prodos_image& image) {
   }
   std::unique_ptr<image_file> file = image_file::open_for_update(path);
   if (!file) {
-    report_error("  Error : Impossible to open Prodos image '%s' for writing.\n", path.c_str());
+    report_image_open_for_writing_failure(path);
     return 1;
   }
   auto report_failure = [&path]() {
-    report_error("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
+    report_image_write_failure(path);
     return 1;
   };
   std::vector<uint8_t> changed = disk.file_bytes;

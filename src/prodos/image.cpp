@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_failure.h"
 #include "prodos/encoded_disk_io.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
@@ -96,7 +97,29 @@ bool unreached_by_old_volume(const prodos_image& image, int block) {
   return !claimed.empty() && claimed[slot] != 0 && (released.empty() || released[slot] == 0);
 }
 
+// "  Reason : <the system's message>.\n" after a line that reports a failed
+// write, on a line of its own so that the line before stays as it always was;
+// nothing when the host gave no reason.
+std::string reason_line() {
+  std::string reason = host_failure_reason();
+  return reason.empty() ? std::string() : "  Reason : " + reason + ".\n";
+}
+
+// " (<the system's message>)", or nothing.
+std::string reason_in_parentheses() {
+  std::string reason = host_failure_reason();
+  return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
 }  // namespace
+
+void report_image_write_failure(const std::string& path) {
+  report_error("  Error : Impossible to write Prodos image '%s'.\n%s", path.c_str(), reason_line().c_str());
+}
+
+void report_image_open_for_writing_failure(const std::string& path) {
+  report_error("  Error : Impossible to open Prodos image '%s' for writing.\n%s", path.c_str(), reason_line().c_str());
+}
 
 int image_format_from_path(const std::string& path) {
   size_t dot = path.rfind('.');
@@ -125,14 +148,37 @@ const char* image_format_name(int image_format) {
   }
 }
 
-std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode) {
+std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode,
+                                       std::vector<image_change>* unapplied) {
   std::unique_ptr<image_lock> lock = image_lock::acquire(path, mode);
-  if (!lock || host_path_status(journal_path_of(path)).kind == host_entry_kind::missing) return lock;
+  std::string journal = journal_path_of(path);
+  if (!lock || host_path_status(journal).kind == host_entry_kind::missing) return lock;
   // Finishing a killed command's write-back changes the image: only alone.
   if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::exclusive);
-  if (recover_from_journal(path) == journal_recovery::failed) {
-    report_error("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
+  host_forget_failure();
+  std::vector<image_change> changes;
+  journal_recovery recovery = recover_from_journal(path, &changes);
+  if (recovery == journal_recovery::failed) {
+    report_image_write_failure(path);
     return nullptr;
+  }
+  if (recovery == journal_recovery::left) {
+    // A change on top of a write-back still to be finished would be lost
+    // with it; a reading command reads the volume as the journal leaves it.
+    if (mode == host_lock_mode::exclusive || unapplied == nullptr) {
+      report_error("  Error : Journal '%s' cannot be applied to image '%s'%s : nothing changed.\n", journal.c_str(),
+                   path.c_str(), reason_in_parentheses().c_str());
+      return nullptr;
+    }
+    // Said the way an error is, so that a JSON listing keeps its document,
+    // but not counted as one. A torn or foreign journal changes nothing.
+    if (!changes.empty()) {
+      int errors = reported_error_count();
+      report_error("  - Journal '%s' still to be applied%s : the volume is read as it leaves it.\n",
+                   journal.c_str(), reason_in_parentheses().c_str());
+      forgive_reported_errors_since(errors);
+    }
+    *unapplied = std::move(changes);
   }
   if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared);
   return lock;
@@ -148,12 +194,14 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   }
   image->header_size = image->image_format == image_format_2mg ? header_size_2mg : 0;
 
-  image->lock = lock_image(path, mode);
+  std::vector<image_change> unapplied;
+  image->lock = lock_image(path, mode, &unapplied);
   std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
   if (!file) {
     report_error("  Error, Impossible to load Image file : '%s'\n", path.c_str());
     return nullptr;
   }
+  file->read_through(std::move(unapplied));
   std::vector<uint8_t> decoded;
   encoded_load encoded = load_encoded_disk(*image, *file, decoded);
   if (encoded == encoded_load::failed) return nullptr;
@@ -253,15 +301,15 @@ void decode_free_map(prodos_image& image) {
 }
 
 int write_image(prodos_image& image) {
+  host_forget_failure();
   if (image.encoded) return write_encoded_disk(image);
   std::unique_ptr<image_file> file = image_file::open_for_update(image.image_file_path);
   if (!file) {
-    report_error("  Error : Impossible to open Prodos image '%s' for writing.\n",
-                image.image_file_path.c_str());
+    report_image_open_for_writing_failure(image.image_file_path);
     return 1;
   }
   auto report_failure = [&image]() {
-    report_error("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
+    report_image_write_failure(image.image_file_path);
     return 1;
   };
   // New files' blocks first, and on the disk, before the entries and the

@@ -292,17 +292,23 @@ bool commit_through_journal(image_file& image, const std::string& image_path,
                                 held_changes(changes, [](const image_change& change) -> const image_change& { return change; }));
 }
 
-journal_recovery recover_from_journal(const std::string& image_path) {
+journal_recovery recover_from_journal(const std::string& image_path, std::vector<image_change>* unapplied) {
   std::string journal_path = journal_path_of(image_path);
   if (host_path_status(journal_path).kind == host_entry_kind::missing) return journal_recovery::none;
   std::unique_ptr<image_file> image = image_file::open_for_update(image_path);
+  bool writable = image != nullptr;
+  // An image that cannot be written is still read through its journal.
+  if (!image) image = image_file::open_for_reading(image_path);
   if (!image) return journal_recovery::failed;
   std::optional<std::vector<uint8_t>> journal = read_journal(journal_path, image->size());
   if (!journal) return journal_recovery::failed;
   std::optional<std::vector<journal_record>> records = decode_journal(*journal, image->size());
   journal->clear();
   bool replays = records && belongs_to(*image, *records);
-  if (replays && !write_changes(*image, changes_of(*records))) return journal_recovery::failed;
-  if (!image->close() || !remove_journal(journal_path)) return journal_recovery::failed;
-  return replays ? journal_recovery::replayed : journal_recovery::discarded;
+  bool done = writable && (!replays || write_changes(*image, changes_of(*records))) && image->close() &&
+              remove_journal(journal_path);
+  if (done) return replays ? journal_recovery::replayed : journal_recovery::discarded;
+  if (unapplied != nullptr && replays)
+    for (journal_record& record : *records) unapplied->push_back(std::move(record.change));
+  return journal_recovery::left;
 }

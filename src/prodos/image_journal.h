@@ -28,14 +28,8 @@
 #include <string>
 #include <vector>
 
-class image_file;
+#include "prodos/image_file.h"
 
-// Bytes that a command puts at an offset of the image file.
-struct image_change {
-  uint64_t offset = 0;
-  std::vector<uint8_t> bytes;
-  bool operator==(const image_change&) const = default;
-};
 
 inline constexpr size_t journal_piece_size = 512;
 
@@ -106,9 +100,14 @@ enum class journal_recovery {
   none,       // no journal: the image is as the last command left it
   replayed,   // a whole journal was written into the image, then removed
   discarded,  // a torn or foreign journal was removed; the image is as it was
-  failed,     // a journal is there but could not be replayed or removed
+  // A journal is there that the image or its folder would not take (a
+  // read-only file system, a full disk): the volume is the image read through
+  // the changes given back (none for a torn or foreign journal).
+  left,
+  failed,  // a journal is there but could not be read, or the image opened
 };
 
 // What a command does first when a journal is beside the image, holding the
-// image's exclusive lock.
-journal_recovery recover_from_journal(const std::string& image_path);
+// image's exclusive lock. When the journal is left, `unapplied` (when given)
+// gets its changes; host_failure_reason says why it was left.
+journal_recovery recover_from_journal(const std::string& image_path, std::vector<image_change>* unapplied = nullptr);

@@ -9,7 +9,9 @@
 #include <cctype>
 #include <string_view>
 
+#include "host/host_failure.h"
 #include "host/host_write_observer.h"
+#include "host/windows/refusal.h"
 #include "host/windows/file_times.h"
 #include "host/windows/wide_text.h"
 
@@ -46,16 +48,18 @@ std::optional<std::string> host_real_path(const std::string& path) {
 }
 
 bool host_remove_file(const std::string& path) {
-  if (!DeleteFileW(wide_from_utf8(path).c_str())) return false;
+  if (refuse_as_set(false)) return false;
+  if (!DeleteFileW(wide_from_utf8(path).c_str())) return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->removed(path);
   return true;
 }
 
 bool host_rename_replacing(const std::string& from, const std::string& to) {
   // Write-through: the call returns once the new name is on the disk.
+  if (refuse_as_set(false)) return false;
   if (!MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return false;
+    return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->renamed(from, to);
   return true;
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/host_failure.h"
 #include "host/host_write_observer.h"
+#include "host/windows/refusal.h"
 #include "host/windows/file_times.h"
 #include "host/windows/wide_text.h"
 
@@ -72,9 +74,12 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
     access = GENERIC_WRITE;
     disposition = CREATE_NEW;
   }
-  HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), access, share_all, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = mode != host_open_mode::read && refuse_as_set(false)
+                      ? INVALID_HANDLE_VALUE
+                      : CreateFileW(wide_from_utf8(path).c_str(), access, share_all, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    note_failure();
     failure_ = failure_of(GetLastError());
     return false;
   }
@@ -93,7 +98,7 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
   // A name no one else is likely to take; CREATE_NEW makes sure of it.
   static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   unsigned long long seed = GetTickCount64() * 2654435761ULL ^ GetCurrentProcessId();
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 100 && !refuse_as_set(false); ++attempt) {
     std::string name = ".prodisk-";
     unsigned long long value = seed + static_cast<unsigned long long>(attempt) * 7919;
     for (int i = 0; i < 6; ++i, value /= 36) name += digits[value % 36];
@@ -107,7 +112,10 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
       if (host_write_watcher() != nullptr) host_write_watcher()->created(temporary_path);
       return true;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+      note_failure();
+      break;
+    }
   }
   failure_ = host_open_failure::other;
   return false;
@@ -148,13 +156,17 @@ long long host_file::read_at(uint64_t offset, uint8_t* destination, size_t lengt
 }
 
 bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) {
-  if (native_ == closed) return false;
+  if (native_ == closed || refuse_as_set(true)) return false;
   size_t done = 0;
   while (done < length) {
     OVERLAPPED position = at_offset(offset + done);
     DWORD piece = static_cast<DWORD>(std::min(length - done, largest_call));
     DWORD put = 0;
-    if (!WriteFile(handle_of(native_), source + done, piece, &put, &position) || put == 0) return false;
+    if (!WriteFile(handle_of(native_), source + done, piece, &put, &position)) return note_failure();
+    if (put == 0) {
+      host_note_failure(ERROR_DISK_FULL);
+      return false;
+    }
     if (host_write_watcher() != nullptr) host_write_watcher()->written(path_, offset + done, {source + done, put});
     done += put;
   }
@@ -162,16 +174,17 @@ bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) 
 }
 
 bool host_file::set_length(uint64_t length) {
-  if (native_ == closed) return false;
+  if (native_ == closed || refuse_as_set(true)) return false;
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-  if (!SetFileInformationByHandle(handle_of(native_), FileEndOfFileInfo, &end, sizeof end)) return false;
+  if (!SetFileInformationByHandle(handle_of(native_), FileEndOfFileInfo, &end, sizeof end)) return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->resized(path_, length);
   return true;
 }
 
 bool host_file::sync() {
-  if (native_ == closed || !FlushFileBuffers(handle_of(native_))) return false;
+  if (native_ == closed) return false;
+  if (!FlushFileBuffers(handle_of(native_))) return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->synced(path_);
   return true;
 }
