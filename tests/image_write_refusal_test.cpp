@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apple2/disk_images.h"
@@ -26,14 +28,23 @@ using namespace test_support;
 
 namespace {
 
-// The system's own words, as the host gives them.
+// The system's own words for a code, as a reason shows them: without the
+// final period and line end that Windows puts after them.
+std::string system_words(int code) {
+  std::string words = host_system_message(code);
+  while (!words.empty() && std::string_view(". \r\n").find(words.back()) != std::string_view::npos) words.pop_back();
+  return words;
+}
+
 #ifdef _WIN32
-const std::string full_disk_reason = "There is not enough space on the disk.\n";
-const std::string read_only_reason = "The media is write protected";
+const int full_disk_code = 112;   // ERROR_DISK_FULL
+const int read_only_code = 19;    // ERROR_WRITE_PROTECT
 #else
-const std::string full_disk_reason = "No space left on device.\n";
-const std::string read_only_reason = "Read-only file system";
+const int full_disk_code = ENOSPC;
+const int read_only_code = EROFS;
 #endif
+const std::string full_disk_reason = system_words(full_disk_code) + ".\n";
+const std::string read_only_reason = system_words(read_only_code);
 
 struct command_run {
   int exit_code;
