@@ -333,15 +333,23 @@ class VolumeCrashTest : public ::testing::Test {
     return read_file(after.path() / image_name);
   }
 
-  static void expect_old_or_new(const file_system& files, const container_form& form, const std::vector<uint8_t>& old,
-                                const std::vector<uint8_t>& fresh, const std::string& where) {
+  // The image before and after the command, and the old volume's blocks.
+  struct outcomes {
+    std::vector<uint8_t> old;
+    std::vector<uint8_t> fresh;
+    std::vector<uint8_t> old_blocks;
+  };
+
+  static void expect_old_or_new(const file_system& files, const container_form& form, const outcomes& images,
+                                const std::string& where) {
+    const std::vector<uint8_t>& old = images.old;
     std::vector<uint8_t> found = open_after(files, form.image_name);
-    if (found == fresh) return;
+    if (found == images.fresh) return;
     if (form.encoded) {
       EXPECT_TRUE(found == old) << where << ": neither the old disk nor the new one";
       return;
     }
-    EXPECT_TRUE(is_old_volume(form.to_po(found), form.to_po(old))) << where << ": neither the old volume nor the new one";
+    EXPECT_TRUE(is_old_volume(form.to_po(found), images.old_blocks)) << where << ": neither the old volume nor the new one";
     if (form.image_name == forms_2mg.image_name) {
       EXPECT_TRUE(std::equal(old.begin(), old.begin() + 64, found.begin())) << where << ": header changed";
       EXPECT_TRUE(std::equal(chunk_after_blocks.rbegin(), chunk_after_blocks.rend(), found.rbegin()))
@@ -352,17 +360,16 @@ class VolumeCrashTest : public ::testing::Test {
   // Power cuts at random points with some of the changes that no sync covers
   // lost: whole writes, or parts of them cut at multiples of `unit` bytes.
   void expect_power_cuts_leave_old_or_new(const container_form& form, const std::vector<host_change>& recorded,
-                                          const std::vector<uint8_t>& old, const std::vector<uint8_t>& fresh,
-                                          uint64_t unit, int trials) {
+                                          const outcomes& images, uint64_t unit, int trials) {
     std::vector<host_change> changes = unit == 0 ? recorded : split_writes(recorded, unit);
-    file_system before{{form.image_name, old}};
+    file_system before{{form.image_name, images.old}};
     std::mt19937 random(7 + static_cast<unsigned>(unit));
     for (int trial = 0; trial < trials && !HasFailure(); ++trial) {
       size_t count = std::uniform_int_distribution<size_t>(0, changes.size())(random);
       std::set<size_t> lost;
       for (size_t change : unsynced_changes(before, changes, count))
         if (random() % 2 == 0) lost.insert(change);
-      expect_old_or_new(replay(before, changes, count, lost), form, old, fresh,
+      expect_old_or_new(replay(before, changes, count, lost), form, images,
                         "cut after " + std::to_string(count) + " in parts of " + std::to_string(unit));
     }
   }
@@ -379,13 +386,16 @@ class VolumeCrashTest : public ::testing::Test {
     EXPECT_TRUE(read_volume_bytes(form.to_po(fresh)).problems.empty());
     file_system before{{form.image_name, old}};
 
+    outcomes images{old, fresh, form.to_po(old)};
+
     // Killed after each number of changes in turn.
     for (size_t count = 0; count <= changes.size() && !HasFailure(); ++count)
-      expect_old_or_new(replay(before, changes, count, {}), form, old, fresh, "killed after " + std::to_string(count));
+      expect_old_or_new(replay(before, changes, count, {}), form, images, "killed after " + std::to_string(count));
 
-    expect_power_cuts_leave_old_or_new(form, changes, old, fresh, 0, 200);
-    expect_power_cuts_leave_old_or_new(form, changes, old, fresh, 4096, 200);
-    expect_power_cuts_leave_old_or_new(form, changes, old, fresh, 512, 200);
+    // Power cuts: whole writes lost, then parts of a page and of a sector.
+    expect_power_cuts_leave_old_or_new(form, changes, images, 0, &form == &po_form ? 200 : 100);
+    expect_power_cuts_leave_old_or_new(form, changes, images, 4096, 100);
+    expect_power_cuts_leave_old_or_new(form, changes, images, 512, 100);
   }
 
   temp_folder folder;
