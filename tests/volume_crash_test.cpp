@@ -267,6 +267,7 @@ const std::vector<std::vector<std::string>> changing_commands = {
     {"DELETEFOLDER", image_word, "/VOL/GROWN"},
     {"RENAMEFOLDER", image_word, "/VOL/GROWN", "Bigger"},
     {"MOVEFOLDER", image_word, "/VOL/TREE", "/VOL/GROWN"},
+    {"DELETEVOLUME", image_word},
 };
 
 class VolumeCrashTest : public ::testing::Test {
@@ -410,6 +411,7 @@ TEST_F(VolumeCrashTest, DeleteFile) { check_command(changing_commands[3]); }
 TEST_F(VolumeCrashTest, DeleteFolder) { check_command(changing_commands[4]); }
 TEST_F(VolumeCrashTest, RenameFolder) { check_command(changing_commands[5]); }
 TEST_F(VolumeCrashTest, MoveFolder) { check_command(changing_commands[6]); }
+TEST_F(VolumeCrashTest, DeleteVolume) { check_command(changing_commands[7]); }
 TEST_F(VolumeCrashTest, CreateVolumeOverAnImage) { check_command({"CREATEVOLUME", image_word, "NEWVOL", "400KB"}); }
 
 // The other containers, each command on its own: a .2mg's blocks lie at
@@ -424,7 +426,7 @@ TEST_P(ContainerCrashTest, KillsAndPowerCutsLeaveTheOldVolumeOrTheNewOne) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerCrashTest,
                          ::testing::Combine(::testing::Values(&forms_2mg, &do_form, &nib_form, &woz_form),
-                                            ::testing::Range<size_t>(0, 7)),
+                                            ::testing::Range<size_t>(0, changing_commands.size())),
                          [](const auto& test) {
                            std::string name = std::get<0>(test.param)->image_name;
                            name = name.substr(name.find('.') + 1);
