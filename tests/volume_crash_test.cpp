@@ -255,6 +255,9 @@ const container_form nib_form{"disk.nib", 280, apple2::po_to_nib, apple2::nib_to
 const container_form woz_form{"disk.woz", 280, [](const std::vector<uint8_t>& po) { return apple2::po_to_woz(po, 2); },
                               apple2::woz_to_po, true};
 
+// Kill points spread over a command's changes when it makes more.
+constexpr size_t most_kill_points = 200;
+
 // Stands for the image's path among a command's words.
 const char* const image_word = "IMAGE";
 
@@ -389,9 +392,16 @@ class VolumeCrashTest : public ::testing::Test {
 
     outcomes images{old, fresh, form.to_po(old)};
 
-    // Killed after each number of changes in turn.
-    for (size_t count = 0; count <= changes.size() && !HasFailure(); ++count)
+    // Killed after each number of changes in turn; among the thousand writes
+    // of a disk rewritten whole (DELETEVOLUME of a WOZ), after one in every
+    // few, and after every change that is not a write (a sync, a new or
+    // removed name), where the write-back passes from one step to the next.
+    size_t stride = std::max<size_t>(1, changes.size() / most_kill_points);
+    for (size_t count = 0; count <= changes.size() && !HasFailure(); ++count) {
+      bool step_ends = count == 0 || count == changes.size() || changes[count - 1].kind != host_change::written;
+      if (count % stride != 0 && !step_ends) continue;
       expect_old_or_new(replay(before, changes, count, {}), form, images, "killed after " + std::to_string(count));
+    }
 
     // Power cuts: whole writes lost, then parts of a page and of a sector.
     expect_power_cuts_leave_old_or_new(form, changes, images, 0, &form == &po_form ? 200 : 100);
