@@ -238,7 +238,8 @@ std::vector<uint8_t> po_to_2mg_with_chunk(const std::vector<uint8_t>& po) {
   file[24] = 64;
   write_u32(file.data(), 28, static_cast<uint32_t>(po.size()));
   std::copy(po.begin(), po.end(), file.begin() + 64);
-  std::copy(chunk_after_blocks.begin(), chunk_after_blocks.end(), file.end() - static_cast<long>(chunk_after_blocks.size()));
+  std::copy(chunk_after_blocks.begin(), chunk_after_blocks.end(),
+            file.end() - static_cast<long>(chunk_after_blocks.size()));
   return file;
 }
 
@@ -353,7 +354,8 @@ class VolumeCrashTest : public ::testing::Test {
       EXPECT_TRUE(found == old) << where << ": neither the old disk nor the new one";
       return;
     }
-    EXPECT_TRUE(is_old_volume(form.to_po(found), images.old_blocks)) << where << ": neither the old volume nor the new one";
+    EXPECT_TRUE(is_old_volume(form.to_po(found), images.old_blocks))
+        << where << ": neither the old volume nor the new one";
     if (form.image_name == forms_2mg.image_name) {
       EXPECT_TRUE(std::equal(old.begin(), old.begin() + 64, found.begin())) << where << ": header changed";
       EXPECT_TRUE(std::equal(chunk_after_blocks.rbegin(), chunk_after_blocks.rend(), found.rbegin()))

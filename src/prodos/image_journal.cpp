@@ -165,7 +165,8 @@ bool write_journal(host_file& file, const image_file& image, const image_change_
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < changes.count(); ++i) {
     fetch_change(changes, i, bytes);
-    std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, changes.offset(i), bytes.size()), changes.offset(i), 0);
+    uint64_t offset = changes.offset(i);
+    std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, offset, bytes.size()), offset, 0);
     encoder.add_record(changes.offset(i), old_crcs, bytes);
   }
   return encoder.finish();

@@ -11,9 +11,9 @@
 
 std::string host_system_message(int system_code) {
   wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, static_cast<DWORD>(system_code), 0, reinterpret_cast<wchar_t*>(&text), 0,
-                                nullptr);
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = FormatMessageW(flags, nullptr, static_cast<DWORD>(system_code), 0, reinterpret_cast<wchar_t*>(&text),
+                                0, nullptr);
   if (length == 0 || text == nullptr) return "Windows error " + std::to_string(system_code);
   std::string message = utf8_from_wide(text, length);
   LocalFree(text);
