@@ -1,14 +1,17 @@
 // The host layer on its own: names outside ASCII, the hidden attribute, file
-// times, local time with summer time, and where a host path's root ends. Each
-// test holds on every host unless it says otherwise.
+// times, local time with summer time, real paths, the reasons of failures, and
+// where a host path's root ends. Each test holds on every host unless it says
+// otherwise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host_clock.h"
 #include "host/host_entries.h"
+#include "host/host_failure.h"
 #include "host/host_file.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
@@ -191,6 +194,55 @@ TEST(HostLayer, OpenSaysWhyItFailed) {
   ASSERT_TRUE(file.set_length(2));
   EXPECT_EQ(file.status().size, 2u);
   EXPECT_TRUE(file.close());
+}
+
+// One answer for every spelling of a path to a file; nothing for a missing one.
+TEST(HostLayer, TheRealPathOfAFileIsOneWhateverTheSpelling) {
+  temp_folder folder;
+  write_text(folder.file("there"), "x");
+  ASSERT_TRUE(host_make_folder(folder.file("sub")));
+  std::optional<std::string> real = host_real_path(folder.file("there"));
+  ASSERT_TRUE(real);
+  EXPECT_EQ(host_path_status(*real).kind, host_entry_kind::regular_file);
+  for (const std::string& other : {folder.file("sub/../there"), folder.file("./there")})
+    EXPECT_EQ(host_real_path(other), real) << other;
+  EXPECT_FALSE(host_real_path(folder.file("missing")));
+}
+
+// A failed call leaves the system's reason, until it is forgotten; the refusal
+// a test sets fails writes as a full disk does, and changes as a read-only
+// file system does, while reading goes on.
+TEST(HostLayer, FailuresKeepTheSystemsReason) {
+  temp_folder folder;
+  write_text(folder.file("there"), "xyz");
+  host_forget_failure();
+  EXPECT_EQ(host_failure_reason(), "");
+  host_file file;
+  EXPECT_FALSE(file.open(folder.file("missing"), host_open_mode::update));
+  EXPECT_NE(host_failure_reason(), "");
+  host_forget_failure();
+
+  ASSERT_TRUE(file.open(folder.file("there"), host_open_mode::update));
+  set_host_refusal(host_refusal::full_disk);
+  EXPECT_FALSE(file.write_at(0, reinterpret_cast<const uint8_t*>("a"), 1));
+  std::string full_disk = host_failure_reason();
+  EXPECT_NE(full_disk, "");
+  EXPECT_NE(full_disk.back(), '.');
+  EXPECT_TRUE(file.close());
+  host_file other;
+  EXPECT_TRUE(other.open(folder.file("new"), host_open_mode::create_new));  // a full disk still takes names
+  EXPECT_TRUE(other.close());
+
+  set_host_refusal(host_refusal::read_only_file_system);
+  EXPECT_FALSE(file.open(folder.file("there"), host_open_mode::update));
+  EXPECT_NE(host_failure_reason(), full_disk);
+  EXPECT_FALSE(host_remove_file(folder.file("new")));
+  EXPECT_TRUE(file.open(folder.file("there"), host_open_mode::read));
+  uint8_t back[3] = {};
+  EXPECT_EQ(file.read_at(0, back, sizeof back), 3);
+  set_host_refusal(host_refusal::none);
+  EXPECT_TRUE(host_remove_file(folder.file("new")));
+  host_forget_failure();
 }
 
 TEST(HostPath, RootsNamesAndJoins) {

@@ -163,7 +163,8 @@ TEST_F(ImageTest, WriteImageReportsAFileThatCannotBeOpenedAndKeepsTheMarks) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_image(*image), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  Error : Impossible to open Prodos image '" + folder.file("disk.po") + "' for writing.\n");
+            "  Error : Impossible to open Prodos image '" + folder.file("disk.po") +
+                "' for writing.\n  Reason : No such file or directory.\n");
   EXPECT_EQ(image->block_modified[9], 1);
 }
 #endif

@@ -2,25 +2,29 @@
 // system goes through the host layer, which reports it to an observer as the
 // command runs. The changes are then replayed onto the files as they were, up
 // to each point in turn (a kill), or up to a random point with some of the
-// changes that no sync covers lost (a power cut). Whatever the point, the next
-// command to open the image must find the old volume or the new one.
+// changes that no sync covers lost (a power cut): whole writes, or parts of
+// them a memory page or a disk sector long. Whatever the point, the next
+// command to open the image must find the old volume or the new one, in each
+// kind of container.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "apple2/disk_images.h"
 #include "host/host_write_observer.h"
 #include "main/driver.h"
 #include "prodos/image.h"
 #include "prodos/image_journal.h"
 #include "support/bytes.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 #include "support/volume_reader.h"
@@ -170,6 +174,28 @@ std::vector<size_t> unsynced_changes(const file_system& before, const std::vecto
   return open_changes;
 }
 
+// The same changes with every write cut where a power cut may keep one part of
+// it and lose the next: at file offsets that are multiples of `unit` (a memory
+// page of 4 KB, a disk sector of 512 bytes).
+std::vector<host_change> split_writes(const std::vector<host_change>& changes, uint64_t unit) {
+  std::vector<host_change> parts;
+  for (const host_change& change : changes) {
+    if (change.kind != host_change::written) {
+      parts.push_back(change);
+      continue;
+    }
+    uint64_t end = change.offset + change.bytes.size();
+    for (uint64_t at = change.offset; at < end;) {
+      uint64_t part_end = std::min(end, (at / unit + 1) * unit);
+      auto first = change.bytes.begin() + static_cast<long>(at - change.offset);
+      parts.push_back({host_change::written, change.name, "", at,
+                       std::vector<uint8_t>(first, first + static_cast<long>(part_end - at))});
+      at = part_end;
+    }
+  }
+  return parts;
+}
+
 // The bitmap of a volume whose bitmap fits in one block (up to 4,096 blocks).
 bool in_use_in_bitmap(const std::vector<uint8_t>& image, int block) {
   size_t bitmap = static_cast<size_t>(read_u16(image.data(), 2 * 512 + 4 + 0x23)) * 512;
@@ -188,7 +214,65 @@ bool is_old_volume(const std::vector<uint8_t>& image, const std::vector<uint8_t>
   return true;
 }
 
-const char* const image_name = "disk.po";
+// A file that holds a volume, and how the test turns one into the other.
+struct container_form {
+  const char* image_name;
+  int block_count;
+  std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> from_po;
+  // The volume's blocks; for an encoded disk, which is written whole through
+  // the journal, the file itself is compared instead.
+  std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> to_po;
+  bool encoded;
+};
+
+// Bytes after a .2mg's blocks, such as a comment chunk: no write touches them.
+const std::vector<uint8_t> chunk_after_blocks = pattern_bytes(100, 77);
+
+std::vector<uint8_t> po_to_2mg_with_chunk(const std::vector<uint8_t>& po) {
+  std::vector<uint8_t> file(64 + po.size() + chunk_after_blocks.size(), 0);
+  std::copy_n("2IMGTEST", 8, file.begin());
+  file[8] = 64;
+  file[10] = 1;
+  file[12] = 1;  // ProDOS order
+  write_u32(file.data(), 20, static_cast<uint32_t>(po.size() / 512));
+  file[24] = 64;
+  write_u32(file.data(), 28, static_cast<uint32_t>(po.size()));
+  std::copy(po.begin(), po.end(), file.begin() + 64);
+  std::copy(chunk_after_blocks.begin(), chunk_after_blocks.end(),
+            file.end() - static_cast<long>(chunk_after_blocks.size()));
+  return file;
+}
+
+std::vector<uint8_t> blocks_of_2mg(const std::vector<uint8_t>& file) {
+  if (file.size() < 64 + chunk_after_blocks.size()) return {};
+  return std::vector<uint8_t>(file.begin() + 64, file.end() - static_cast<long>(chunk_after_blocks.size()));
+}
+
+const container_form po_form{"disk.po", 1600, [](const std::vector<uint8_t>& po) { return po; },
+                             [](const std::vector<uint8_t>& po) { return po; }, false};
+const container_form forms_2mg{"disk.2mg", 1600, po_to_2mg_with_chunk, blocks_of_2mg, false};
+const container_form do_form{"disk.do", 280, apple2::po_to_do, apple2::do_to_po, true};
+const container_form nib_form{"disk.nib", 280, apple2::po_to_nib, apple2::nib_to_po, true};
+const container_form woz_form{"disk.woz", 280, [](const std::vector<uint8_t>& po) { return apple2::po_to_woz(po, 2); },
+                              apple2::woz_to_po, true};
+
+// Kill points spread over a command's changes when it makes more.
+constexpr size_t most_kill_points = 200;
+
+// Stands for the image's path among a command's words.
+const char* const image_word = "IMAGE";
+
+// The commands that change a volume in place, as run on the volume below.
+const std::vector<std::vector<std::string>> changing_commands = {
+    {"ADDFILE", image_word, "/VOL", "NEWFILE#060000"},
+    {"ADDFOLDER", image_word, "/VOL/GROWN", "HOSTTREE"},
+    {"REPLACEFILE", image_word, "/VOL", "LOW#040000"},
+    {"DELETEFILE", image_word, "/VOL/HIGH"},
+    {"DELETEFOLDER", image_word, "/VOL/GROWN"},
+    {"RENAMEFOLDER", image_word, "/VOL/GROWN", "Bigger"},
+    {"MOVEFOLDER", image_word, "/VOL/TREE", "/VOL/GROWN"},
+    {"DELETEVOLUME", image_word},
+};
 
 class VolumeCrashTest : public ::testing::Test {
  protected:
@@ -196,19 +280,20 @@ class VolumeCrashTest : public ::testing::Test {
   // 6): folder GROWN has grown to 14 entries in two blocks, its key block in
   // block 1 (as real data disks have it) and the next one after the bitmap;
   // HIGH and TREE lie past the middle of the volume.
-  static volume_builder make_volume() {
-    volume_builder volume(1600, "VOL");
+  static volume_builder make_volume(int block_count) {
+    volume_builder volume(block_count, "VOL");
     volume.set_free(1, true);
     directory_handle grown = volume.add_folder(volume.root(), "GROWN");
     for (int i = 0; i < 14; ++i)
       volume.add_file(grown, "G" + std::to_string(i), pattern_bytes(700, static_cast<uint8_t>(i)));
     volume.add_file(volume.root(), "LOW", pattern_bytes(3000, 1));
-    for (int b = 60; b < volume.block_count() / 2 + 400; ++b) volume.set_free(b, false);
+    int far = block_count > 1000 ? block_count / 2 + 400 : block_count / 2;
+    for (int b = 60; b < far; ++b) volume.set_free(b, false);
     volume.add_file(volume.root(), "HIGH", pattern_bytes(20000, 2));
     directory_handle tree = volume.add_folder(volume.root(), "TREE");
     volume.add_folder(tree, "LEAF");
     volume.add_file(tree, "T1", pattern_bytes(1500, 3));
-    for (int b = 60; b < volume.block_count() / 2 + 400; ++b) volume.set_free(b, true);
+    for (int b = 60; b < far; ++b) volume.set_free(b, true);
     return volume;
   }
 
@@ -220,11 +305,16 @@ class VolumeCrashTest : public ::testing::Test {
     write_file(folder.path() / "HOSTTREE" / "SUB" / "B#060000", pattern_bytes(600, 5));
   }
 
-  // Runs the command in this process with every change recorded.
-  std::vector<host_change> run_recorded(const std::vector<std::string>& words) {
+  // Runs the command in this process with every change recorded. The words
+  // name the image by image_word and host files by their names in the folder.
+  std::vector<host_change> run_recorded(const std::vector<std::string>& words, const std::string& image_name) {
     change_recorder recorder;
-    std::vector<std::string> argv{"prodisk"};
-    for (const std::string& word : words) argv.push_back(word == image_name ? folder.file(image_name) : word);
+    std::vector<std::string> argv{"prodisk", words[0]};
+    for (size_t i = 1; i < words.size(); ++i) {
+      const std::string& word = words[i];
+      bool host_file = std::filesystem::exists(folder.path() / word);
+      argv.push_back(word == image_word ? folder.file(image_name) : host_file ? folder.file(word) : word);
+    }
     std::vector<const char*> pointers;
     for (const std::string& word : argv) pointers.push_back(word.c_str());
     set_host_write_observer(&recorder);
@@ -239,49 +329,86 @@ class VolumeCrashTest : public ::testing::Test {
 
   // Lays the files out as the disk holds them, opens the image as the next
   // command would, and gives back the image that command finds.
-  static std::vector<uint8_t> open_after(const file_system& files) {
+  static std::vector<uint8_t> open_after(const file_system& files, const std::string& image_name) {
     temp_folder after;
     for (const auto& [name, bytes] : files) write_file(after.path() / name, bytes);
-    registry_init();
-    std::unique_ptr<prodos_image> image = load_image(after.file(image_name));
-    EXPECT_TRUE(image);
-    image.reset();
-    registry_release_all();
+    // What every command does first; the bytes it leaves are judged below.
+    EXPECT_TRUE(lock_image(after.file(image_name), host_lock_mode::shared));
     EXPECT_FALSE(std::filesystem::exists(after.path() / journal_path_of(image_name)));
     return read_file(after.path() / image_name);
   }
 
-  static void expect_old_or_new(const file_system& files, const std::vector<uint8_t>& old,
-                                const std::vector<uint8_t>& fresh, const std::string& where) {
-    std::vector<uint8_t> found = open_after(files);
-    if (found == fresh) return;
-    EXPECT_TRUE(is_old_volume(found, old)) << where << ": neither the old volume nor the new one";
+  // The image before and after the command, and the old volume's blocks.
+  struct outcomes {
+    std::vector<uint8_t> old;
+    std::vector<uint8_t> fresh;
+    std::vector<uint8_t> old_blocks;
+  };
+
+  static void expect_old_or_new(const file_system& files, const container_form& form, const outcomes& images,
+                                const std::string& where) {
+    const std::vector<uint8_t>& old = images.old;
+    std::vector<uint8_t> found = open_after(files, form.image_name);
+    if (found == images.fresh) return;
+    if (form.encoded) {
+      EXPECT_TRUE(found == old) << where << ": neither the old disk nor the new one";
+      return;
+    }
+    EXPECT_TRUE(is_old_volume(form.to_po(found), images.old_blocks))
+        << where << ": neither the old volume nor the new one";
+    if (form.image_name == forms_2mg.image_name) {
+      EXPECT_TRUE(std::equal(old.begin(), old.begin() + 64, found.begin())) << where << ": header changed";
+      EXPECT_TRUE(std::equal(chunk_after_blocks.rbegin(), chunk_after_blocks.rend(), found.rbegin()))
+          << where << ": the chunk after the blocks changed";
+    }
   }
 
-  void check_command(const std::vector<std::string>& words) {
-    SCOPED_TRACE(words[0]);
-    make_volume().save(folder.file(image_name));
-    std::vector<uint8_t> old = read_file(folder.path() / image_name);
-    std::vector<host_change> changes = run_recorded(words);
-    std::vector<uint8_t> fresh = read_file(folder.path() / image_name);
-    ASSERT_NE(fresh, old);
-    ASSERT_FALSE(std::filesystem::exists(folder.path() / journal_path_of(image_name)));
-    EXPECT_TRUE(read_volume_bytes(fresh).problems.empty());
-    file_system before{{image_name, old}};
-
-    // Killed after each number of changes in turn.
-    for (size_t count = 0; count <= changes.size(); ++count)
-      expect_old_or_new(replay(before, changes, count, {}), old, fresh, "killed after " + std::to_string(count));
-
-    // Cut after a random number of changes, some of those no sync covers lost.
-    std::mt19937 random(7);
-    for (int trial = 0; trial < 200 && !HasFailure(); ++trial) {
+  // Power cuts at random points with some of the changes that no sync covers
+  // lost: whole writes, or parts of them cut at multiples of `unit` bytes.
+  void expect_power_cuts_leave_old_or_new(const container_form& form, const std::vector<host_change>& recorded,
+                                          const outcomes& images, uint64_t unit, int trials) {
+    std::vector<host_change> changes = unit == 0 ? recorded : split_writes(recorded, unit);
+    file_system before{{form.image_name, images.old}};
+    std::mt19937 random(7 + static_cast<unsigned>(unit));
+    for (int trial = 0; trial < trials && !HasFailure(); ++trial) {
       size_t count = std::uniform_int_distribution<size_t>(0, changes.size())(random);
       std::set<size_t> lost;
       for (size_t change : unsynced_changes(before, changes, count))
         if (random() % 2 == 0) lost.insert(change);
-      expect_old_or_new(replay(before, changes, count, lost), old, fresh, "cut after " + std::to_string(count));
+      expect_old_or_new(replay(before, changes, count, lost), form, images,
+                        "cut after " + std::to_string(count) + " in parts of " + std::to_string(unit));
     }
+  }
+
+  void check_command(const std::vector<std::string>& words, const container_form& form = po_form) {
+    SCOPED_TRACE(words[0] + " on " + form.image_name);
+    volume_builder volume = make_volume(form.block_count);
+    write_file(folder.path() / form.image_name, form.from_po(volume.bytes()));
+    std::vector<uint8_t> old = read_file(folder.path() / form.image_name);
+    std::vector<host_change> changes = run_recorded(words, form.image_name);
+    std::vector<uint8_t> fresh = read_file(folder.path() / form.image_name);
+    ASSERT_NE(fresh, old);
+    ASSERT_FALSE(std::filesystem::exists(folder.path() / journal_path_of(form.image_name)));
+    EXPECT_TRUE(read_volume_bytes(form.to_po(fresh)).problems.empty());
+    file_system before{{form.image_name, old}};
+
+    outcomes images{old, fresh, form.to_po(old)};
+
+    // Killed after each number of changes in turn; among the thousand writes
+    // of a disk rewritten whole (DELETEVOLUME of a WOZ), after one in every
+    // few, and after every change that is not a write (a sync, a new or
+    // removed name), where the write-back passes from one step to the next.
+    size_t stride = std::max<size_t>(1, changes.size() / most_kill_points);
+    for (size_t count = 0; count <= changes.size() && !HasFailure(); ++count) {
+      bool step_ends = count == 0 || count == changes.size() || changes[count - 1].kind != host_change::written;
+      if (count % stride != 0 && !step_ends) continue;
+      expect_old_or_new(replay(before, changes, count, {}), form, images, "killed after " + std::to_string(count));
+    }
+
+    // Power cuts: whole writes lost, then parts of a page and of a sector.
+    expect_power_cuts_leave_old_or_new(form, changes, images, 0, &form == &po_form ? 200 : 100);
+    expect_power_cuts_leave_old_or_new(form, changes, images, 4096, 100);
+    expect_power_cuts_leave_old_or_new(form, changes, images, 512, 100);
   }
 
   temp_folder folder;
@@ -289,27 +416,47 @@ class VolumeCrashTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(VolumeCrashTest, AddFile) { check_command({"ADDFILE", image_name, "/VOL", folder.file("NEWFILE#060000")}); }
-TEST_F(VolumeCrashTest, AddFolder) { check_command({"ADDFOLDER", image_name, "/VOL/GROWN", folder.file("HOSTTREE")}); }
-TEST_F(VolumeCrashTest, ReplaceFile) { check_command({"REPLACEFILE", image_name, "/VOL", folder.file("LOW#040000")}); }
-TEST_F(VolumeCrashTest, DeleteFile) { check_command({"DELETEFILE", image_name, "/VOL/HIGH"}); }
-TEST_F(VolumeCrashTest, DeleteFolder) { check_command({"DELETEFOLDER", image_name, "/VOL/GROWN"}); }
-TEST_F(VolumeCrashTest, RenameFolder) { check_command({"RENAMEFOLDER", image_name, "/VOL/GROWN", "Bigger"}); }
-TEST_F(VolumeCrashTest, MoveFolder) { check_command({"MOVEFOLDER", image_name, "/VOL/TREE", "/VOL/GROWN"}); }
-TEST_F(VolumeCrashTest, CreateVolumeOverAnImage) { check_command({"CREATEVOLUME", image_name, "NEWVOL", "400KB"}); }
+TEST_F(VolumeCrashTest, AddFile) { check_command(changing_commands[0]); }
+TEST_F(VolumeCrashTest, AddFolder) { check_command(changing_commands[1]); }
+TEST_F(VolumeCrashTest, ReplaceFile) { check_command(changing_commands[2]); }
+TEST_F(VolumeCrashTest, DeleteFile) { check_command(changing_commands[3]); }
+TEST_F(VolumeCrashTest, DeleteFolder) { check_command(changing_commands[4]); }
+TEST_F(VolumeCrashTest, RenameFolder) { check_command(changing_commands[5]); }
+TEST_F(VolumeCrashTest, MoveFolder) { check_command(changing_commands[6]); }
+TEST_F(VolumeCrashTest, DeleteVolume) { check_command(changing_commands[7]); }
+TEST_F(VolumeCrashTest, CreateVolumeOverAnImage) { check_command({"CREATEVOLUME", image_word, "NEWVOL", "400KB"}); }
+
+// The other containers, each command on its own: a .2mg's blocks lie at
+// 64 + 512 n, across the file's sectors and pages; an encoded disk's changes
+// are runs of bytes at any offset, and a WOZ's CRC covers them all.
+class ContainerCrashTest : public VolumeCrashTest,
+                           public ::testing::WithParamInterface<std::tuple<const container_form*, size_t>> {};
+
+TEST_P(ContainerCrashTest, KillsAndPowerCutsLeaveTheOldVolumeOrTheNewOne) {
+  check_command(changing_commands[std::get<1>(GetParam())], *std::get<0>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ContainerCrashTest,
+                         ::testing::Combine(::testing::Values(&forms_2mg, &do_form, &nib_form, &woz_form),
+                                            ::testing::Range<size_t>(0, changing_commands.size())),
+                         [](const auto& test) {
+                           std::string name = std::get<0>(test.param)->image_name;
+                           name = name.substr(name.find('.') + 1);
+                           return name + "_" + changing_commands[std::get<1>(test.param)][0];
+                         });
 
 // The same cut points tear a volume whose changes go straight into the image:
 // the test sees a torn volume when there is one.
 TEST_F(VolumeCrashTest, AWriteBackStraightIntoTheImageIsSeenTorn) {
-  make_volume().save(folder.file(image_name));
-  std::vector<uint8_t> old = read_file(folder.path() / image_name);
-  std::vector<host_change> changes = run_recorded({"MOVEFOLDER", image_name, "/VOL/TREE", "/VOL/GROWN"});
-  std::vector<uint8_t> fresh = read_file(folder.path() / image_name);
+  make_volume(1600).save(folder.file(po_form.image_name));
+  std::vector<uint8_t> old = read_file(folder.path() / po_form.image_name);
+  std::vector<host_change> changes = run_recorded(changing_commands[6], po_form.image_name);
+  std::vector<uint8_t> fresh = read_file(folder.path() / po_form.image_name);
   // The image's own writes alone, as a write-back without a journal does them.
-  std::erase_if(changes, [](const host_change& change) { return change.name != image_name; });
+  std::erase_if(changes, [](const host_change& change) { return change.name != po_form.image_name; });
   int torn = 0;
   for (size_t count = 0; count <= changes.size(); ++count) {
-    std::vector<uint8_t> found = replay({{image_name, old}}, changes, count, {})[image_name];
+    std::vector<uint8_t> found = replay({{po_form.image_name, old}}, changes, count, {})[po_form.image_name];
     if (found != fresh && !is_old_volume(found, old)) ++torn;
   }
   EXPECT_GT(torn, 0);

@@ -26,6 +26,12 @@ struct host_entry_status {
 // Follows links. kind is missing when nothing is there or the host cannot say.
 host_entry_status host_path_status(const std::string& path);
 
+// The path of the file itself, absolute, with every symbolic link along it
+// and the file's own link followed ("." and ".." resolved). Two paths to one
+// file give the same answer; two hard links to it stay two names. Empty when
+// nothing is at the path or the host cannot say.
+std::optional<std::string> host_real_path(const std::string& path);
+
 // true when the file is gone afterwards because it was removed.
 bool host_remove_file(const std::string& path);
 // Renames `from` to `to`, replacing a file that is at `to`.

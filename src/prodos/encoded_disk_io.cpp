@@ -187,11 +187,11 @@ int write_encoded_disk(prodos_image& image) {
   }
   std::unique_ptr<image_file> file = image_file::open_for_update(path);
   if (!file) {
-    report_error("  Error : Impossible to open Prodos image '%s' for writing.\n", path.c_str());
+    report_image_open_for_writing_failure(path);
     return 1;
   }
   auto report_failure = [&path]() {
-    report_error("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
+    report_image_write_failure(path);
     return 1;
   };
   std::vector<uint8_t> changed = disk.file_bytes;
@@ -204,6 +204,10 @@ int write_encoded_disk(prodos_image& image) {
   finish_floppy_changes(disk.encoding, area);
 
   // Only the bytes that differ go to the file, in runs, through the journal.
+  // Runs a few unchanged bytes apart (the address field and gaps between two
+  // sectors) are one: writing those bytes again changes nothing, and a disk
+  // rewritten whole then takes a few writes a track instead of one a sector.
+  constexpr size_t joined_gap = 64;
   std::vector<image_change> runs;
   size_t at = 0;
   while (at < changed.size()) {
@@ -212,9 +216,12 @@ int write_encoded_disk(prodos_image& image) {
       continue;
     }
     size_t first = at;
-    while (at < changed.size() && changed[at] != disk.file_bytes[at]) ++at;
+    size_t end = at + 1;  // just past the last byte that differs
+    for (at = end; at < changed.size() && at - end < joined_gap; ++at)
+      if (changed[at] != disk.file_bytes[at]) end = at + 1;
     runs.push_back({first, std::vector<uint8_t>(changed.begin() + static_cast<long>(first),
-                                                changed.begin() + static_cast<long>(at))});
+                                                changed.begin() + static_cast<long>(end))});
+    at = end;
   }
   if (!commit_through_journal(*file, path, runs) || !file->close()) return report_failure();
   disk.file_bytes = std::move(changed);

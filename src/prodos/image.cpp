@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_failure.h"
 #include "prodos/encoded_disk_io.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
@@ -101,7 +102,29 @@ bool unreached_by_old_volume(const prodos_image& image, int block) {
   return !claimed.empty() && claimed[slot] != 0 && (released.empty() || released[slot] == 0);
 }
 
+// "  Reason : <the system's message>.\n" after a line that reports a failed
+// write, on a line of its own so that the line before stays as it always was;
+// nothing when the host gave no reason.
+std::string reason_line() {
+  std::string reason = host_failure_reason();
+  return reason.empty() ? std::string() : "  Reason : " + reason + ".\n";
+}
+
+// " (<the system's message>)", or nothing.
+std::string reason_in_parentheses() {
+  std::string reason = host_failure_reason();
+  return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
 }  // namespace
+
+void report_image_write_failure(const std::string& path) {
+  report_error("  Error : Impossible to write Prodos image '%s'.\n%s", path.c_str(), reason_line().c_str());
+}
+
+void report_image_open_for_writing_failure(const std::string& path) {
+  report_error("  Error : Impossible to open Prodos image '%s' for writing.\n%s", path.c_str(), reason_line().c_str());
+}
 
 int image_format_from_path(const std::string& path) {
   size_t dot = path.rfind('.');
@@ -130,14 +153,34 @@ const char* image_format_name(int image_format) {
   }
 }
 
-std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode) {
+std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode,
+                                       std::vector<image_change>* unapplied) {
   std::unique_ptr<image_lock> lock = image_lock::acquire(path, mode);
-  if (!lock || host_path_status(journal_path_of(path)).kind == host_entry_kind::missing) return lock;
+  std::string journal = journal_path_of(path);
+  if (!lock || host_path_status(journal).kind == host_entry_kind::missing) return lock;
   // Finishing a killed command's write-back changes the image: only alone.
   if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::exclusive);
-  if (recover_from_journal(path) == journal_recovery::failed) {
-    report_error("  Error : Impossible to write Prodos image '%s'.\n", path.c_str());
+  host_forget_failure();
+  std::vector<image_change> changes;
+  journal_recovery recovery = recover_from_journal(path, &changes);
+  if (recovery == journal_recovery::failed) {
+    report_image_write_failure(path);
     return nullptr;
+  }
+  if (recovery == journal_recovery::left) {
+    // A change on top of a write-back still to be finished would be lost
+    // with it; a reading command reads the volume as the journal leaves it.
+    if (mode == host_lock_mode::exclusive || unapplied == nullptr) {
+      report_error("  Error : Journal '%s' cannot be applied to image '%s'%s : nothing changed.\n", journal.c_str(),
+                   path.c_str(), reason_in_parentheses().c_str());
+      return nullptr;
+    }
+    // A progress line, which a JSON listing leaves out of its document. A
+    // torn or foreign journal changes nothing.
+    if (!changes.empty())
+      report_progress("  - Journal '%s' still to be applied%s : the volume is read as it leaves it.\n",
+                      journal.c_str(), reason_in_parentheses().c_str());
+    *unapplied = std::move(changes);
   }
   if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared);
   return lock;
@@ -153,7 +196,8 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   }
 
   remove_abandoned_temporaries_beside(path);
-  image->lock = lock_image(path, mode);
+  std::vector<image_change> unapplied;
+  image->lock = lock_image(path, mode, &unapplied);
   std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
   if (!file) {
     // lock_image has said why when the journal of a killed command could not be dealt with.
@@ -163,6 +207,8 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
                                            : image_file::open_problem(path));
     return nullptr;
   }
+  // A journal that could not be applied is read through: the volume as it leaves it.
+  file->read_through(std::move(unapplied));
   // The blocks of a .2mg lie where its header says, and no further: what
   // follows them (a comment, the creator's data) is no block of the volume.
   std::optional<two_img_layout> two_img;
@@ -284,15 +330,15 @@ void decode_free_map(prodos_image& image) {
 }
 
 int write_image(prodos_image& image) {
+  host_forget_failure();
   if (image.encoded) return write_encoded_disk(image);
   std::unique_ptr<image_file> file = image_file::open_for_update(image.image_file_path);
   if (!file) {
-    report_error("  Error : Impossible to open Prodos image '%s' for writing.\n",
-                image.image_file_path.c_str());
+    report_image_open_for_writing_failure(image.image_file_path);
     return 1;
   }
   auto report_failure = [&image]() {
-    report_error("  Error : Impossible to write Prodos image '%s'.\n", image.image_file_path.c_str());
+    report_image_write_failure(image.image_file_path);
     return 1;
   };
   // New files' blocks first, and on the disk, before the entries and the

@@ -17,6 +17,7 @@
 #include "prodos/block_maps.h"
 #include "prodos/entry.h"
 #include "prodos/floppy_image.h"
+#include "prodos/image_file.h"
 #include "prodos/image_lock.h"
 #include "support/zeroed_table.h"
 
@@ -100,8 +101,18 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
 
 // The lock alone, with any journal dealt with as load_image does: for a command
 // that replaces the image whole. nullptr when the image is missing or its
-// journal cannot be dealt with.
-std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode);
+// journal cannot be dealt with. A journal that the image or its folder will
+// not take (a read-only file system) refuses an exclusive lock; a shared one
+// goes on after a line that says so, with the journal's changes in
+// `unapplied` for the image to be read through (when given).
+std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode,
+                                       std::vector<image_change>* unapplied = nullptr);
+
+// "  Error : Impossible to write Prodos image '<path>'.", then the host's
+// reason on a line of its own: "  Reason : No space left on device.".
+void report_image_write_failure(const std::string& path);
+// The same for "  Error : Impossible to open Prodos image '<path>' for writing.".
+void report_image_open_for_writing_failure(const std::string& path);
 
 // Writes the changed blocks back into the file (for an encoded disk: the
 // sectors of the changed blocks) so that a kill or a power cut at any point

@@ -1,5 +1,6 @@
 #include "prodos/image_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -44,7 +45,30 @@ size_t image_file::read_at(uint64_t offset, uint8_t* destination, size_t length)
   // The end of the file or an error: the rest reads as zeros.
   size_t done = got > 0 ? static_cast<size_t>(got) : 0;
   std::memset(destination + done, 0, length - done);
+  if (!overlay_.empty()) apply_overlay(offset, destination, length);
   return done;
+}
+
+void image_file::read_through(std::vector<image_change> changes) {
+  std::sort(changes.begin(), changes.end(),
+            [](const image_change& a, const image_change& b) { return a.offset < b.offset; });
+  overlay_ = std::move(changes);
+}
+
+// A journal of a large deletion holds thousands of changes: the first that
+// can reach the read is searched for, not every one looked at.
+void image_file::apply_overlay(uint64_t offset, uint8_t* destination, size_t length) const {
+  uint64_t end = offset + length;
+  auto change = std::upper_bound(overlay_.begin(), overlay_.end(), offset,
+                                 [](uint64_t at, const image_change& c) { return at < c.offset; });
+  if (change != overlay_.begin()) --change;
+  for (; change != overlay_.end() && change->offset < end; ++change) {
+    uint64_t from = std::max(offset, change->offset);
+    uint64_t to = std::min(end, change->offset + change->bytes.size());
+    if (from >= to) continue;
+    std::copy(change->bytes.begin() + static_cast<long>(from - change->offset),
+              change->bytes.begin() + static_cast<long>(to - change->offset), destination + (from - offset));
+  }
 }
 
 bool image_file::write_at(uint64_t offset, const uint8_t* source, size_t length) {

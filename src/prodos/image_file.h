@@ -8,8 +8,16 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/host_file.h"
+
+// Bytes that a command puts at an offset of the image file.
+struct image_change {
+  uint64_t offset = 0;
+  std::vector<uint8_t> bytes;
+  bool operator==(const image_change&) const = default;
+};
 
 class image_file {
  public:
@@ -32,6 +40,11 @@ class image_file {
   // as zeros. Returns the number of bytes that came from the file.
   size_t read_at(uint64_t offset, uint8_t* destination, size_t length) const;
 
+  // From now on, reads give these bytes where they lie instead of the file's:
+  // the changes of a journal that could not be written into the image. The
+  // changes do not overlap.
+  void read_through(std::vector<image_change> changes);
+
   // Writes all `length` bytes at `offset`; false when they could not all be written.
   [[nodiscard]] bool write_at(uint64_t offset, const uint8_t* source, size_t length);
 
@@ -43,6 +56,9 @@ class image_file {
 
  private:
   image_file(host_file file, uint64_t size) : file_(std::move(file)), size_(size) {}
+  void apply_overlay(uint64_t offset, uint8_t* destination, size_t length) const;
+
   host_file file_;
   uint64_t size_;
+  std::vector<image_change> overlay_;  // sorted by offset
 };

@@ -13,8 +13,9 @@
 
 namespace {
 
+// The last character is the version.
 constexpr std::array<uint8_t, 16> signature = {'P', 'R', 'O', 'D', 'I', 'S', 'K', ' ',
-                                               'J', 'O', 'U', 'R', 'N', 'A', 'L', '1'};
+                                               'J', 'O', 'U', 'R', 'N', 'A', 'L', '2'};
 constexpr size_t head_size = signature.size() + 8 + 4;  // signature, image length, record count
 constexpr size_t record_head_size = 8 + 4;                // offset, length
 constexpr size_t crc_size = 4;
@@ -25,16 +26,28 @@ uint64_t get_number(std::span<const uint8_t> bytes, size_t at, int count) {
   return value;
 }
 
-size_t piece_count(size_t length) { return (length + journal_piece_size - 1) / journal_piece_size; }
-
-std::span<const uint8_t> piece(std::span<const uint8_t> bytes, size_t index) {
-  size_t start = index * journal_piece_size;
-  return bytes.subspan(start, std::min(journal_piece_size, bytes.size() - start));
+std::array<uint8_t, 16> signature_of(journal_version version) {
+  std::array<uint8_t, 16> versioned = signature;
+  versioned.back() = static_cast<uint8_t>('0' + static_cast<int>(version));
+  return versioned;
 }
 
-std::vector<uint32_t> piece_crcs(std::span<const uint8_t> bytes) {
+std::optional<journal_version> version_of(std::span<const uint8_t> bytes) {
+  for (journal_version version : {journal_version::record_pieces, journal_version::file_pieces}) {
+    std::array<uint8_t, 16> expected = signature_of(version);
+    if (std::equal(expected.begin(), expected.end(), bytes.begin())) return version;
+  }
+  return std::nullopt;
+}
+
+// The CRC32 of each piece of `bytes`, which lie at file offset `offset`.
+std::vector<uint32_t> piece_crcs(std::span<const uint8_t> bytes, uint64_t offset, uint64_t origin) {
   std::vector<uint32_t> crcs;
-  for (size_t i = 0; i < piece_count(bytes.size()); ++i) crcs.push_back(crc32_of(piece(bytes, i)));
+  for (size_t at = 0; at < bytes.size();) {
+    size_t length = journal_piece_length(offset, bytes.size(), origin, at);
+    crcs.push_back(crc32_of(bytes.subspan(at, length)));
+    at += length;
+  }
   return crcs;
 }
 
@@ -92,8 +105,9 @@ class journal_encoder {
  public:
   using sink = std::function<bool(std::span<const uint8_t>)>;
 
-  journal_encoder(sink out, uint64_t image_length, size_t record_count) : out_(std::move(out)) {
-    put(signature);
+  journal_encoder(sink out, uint64_t image_length, size_t record_count, journal_version version)
+      : out_(std::move(out)) {
+    put(signature_of(version));
     put_number(image_length, 8);
     put_number(record_count, 4);
   }
@@ -147,11 +161,12 @@ bool write_journal(host_file& file, const image_file& image, const image_change_
         at += piece.size();
         return written;
       },
-      image.size(), changes.count());
+      image.size(), changes.count(), journal_version::file_pieces);
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < changes.count(); ++i) {
     fetch_change(changes, i, bytes);
-    std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, changes.offset(i), bytes.size()));
+    uint64_t offset = changes.offset(i);
+    std::vector<uint32_t> old_crcs = piece_crcs(file_bytes_at(image, offset, bytes.size()), offset, 0);
     encoder.add_record(changes.offset(i), old_crcs, bytes);
   }
   return encoder.finish();
@@ -166,11 +181,15 @@ bool remove_journal(const std::string& journal_path) {
 // was written for this image as it is.
 bool belongs_to(const image_file& image, const std::vector<journal_record>& records) {
   for (const journal_record& record : records) {
-    std::vector<uint8_t> now = file_bytes_at(image, record.change.offset, record.change.bytes.size());
-    for (size_t i = 0; i < record.old_piece_crcs.size(); ++i) {
-      std::span<const uint8_t> held = piece(now, i);
-      bool is_new = std::equal(held.begin(), held.end(), piece(record.change.bytes, i).begin());
-      if (!is_new && crc32_of(held) != record.old_piece_crcs[i]) return false;
+    const image_change& change = record.change;
+    std::vector<uint8_t> now = file_bytes_at(image, change.offset, change.bytes.size());
+    size_t at = 0;
+    for (uint32_t old_crc : record.old_piece_crcs) {
+      size_t length = journal_piece_length(change.offset, now.size(), record.piece_origin, at);
+      std::span<const uint8_t> held = std::span<const uint8_t>(now).subspan(at, length);
+      bool is_new = std::equal(held.begin(), held.end(), change.bytes.begin() + static_cast<long>(at));
+      if (!is_new && crc32_of(held) != old_crc) return false;
+      at += length;
     }
   }
   return true;
@@ -187,16 +206,32 @@ bool write_changes(image_file& image, const image_change_source& changes) {
   return image.sync();
 }
 
-std::string journal_path_of(const std::string& image_path) { return image_path + ".prodisk-journal"; }
+std::string journal_path_of(const std::string& image_path) {
+  // Beside the file itself, whatever link the command was given: a command
+  // through a link and one on the real path find the same journal.
+  return host_real_path(image_path).value_or(image_path) + ".prodisk-journal";
+}
 
-std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<journal_record>& records) {
+size_t journal_piece_count(uint64_t offset, size_t length, uint64_t origin) {
+  if (length == 0) return 0;
+  size_t into_first = static_cast<size_t>((offset - origin) % journal_piece_size);
+  return (into_first + length + journal_piece_size - 1) / journal_piece_size;
+}
+
+size_t journal_piece_length(uint64_t offset, size_t length, uint64_t origin, size_t at) {
+  size_t to_boundary = journal_piece_size - static_cast<size_t>((offset + at - origin) % journal_piece_size);
+  return std::min(to_boundary, length - at);
+}
+
+std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<journal_record>& records,
+                                    journal_version version) {
   std::vector<uint8_t> out;
   journal_encoder encoder(
       [&out](std::span<const uint8_t> piece) {
         out.insert(out.end(), piece.begin(), piece.end());
         return true;
       },
-      image_length, records.size());
+      image_length, records.size(), version);
   for (const journal_record& record : records)
     encoder.add_record(record.change.offset, record.old_piece_crcs, record.change.bytes);
   (void)encoder.finish();
@@ -206,7 +241,8 @@ std::vector<uint8_t> encode_journal(uint64_t image_length, const std::vector<jou
 std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_t> bytes, uint64_t image_length) {
   if (bytes.size() < head_size + crc_size) return std::nullopt;
   size_t body = bytes.size() - crc_size;
-  if (!std::equal(signature.begin(), signature.end(), bytes.begin())) return std::nullopt;
+  std::optional<journal_version> version = version_of(bytes);
+  if (!version) return std::nullopt;
   if (get_number(bytes, body, 4) != crc32_of(bytes.first(body))) return std::nullopt;
   if (get_number(bytes, signature.size(), 8) != image_length) return std::nullopt;
   uint64_t count = get_number(bytes, signature.size() + 8, 4);
@@ -217,11 +253,13 @@ std::optional<std::vector<journal_record>> decode_journal(std::span<const uint8_
     uint64_t offset = get_number(bytes, at, 8);
     size_t length = static_cast<size_t>(get_number(bytes, at + 8, 4));
     at += record_head_size;
-    size_t crcs_size = piece_count(length) * crc_size;
-    if (body - at < crcs_size || body - at - crcs_size < length) return std::nullopt;
     if (offset > image_length || image_length - offset < length) return std::nullopt;
     journal_record record;
-    for (size_t i = 0; i < piece_count(length); ++i, at += crc_size)
+    record.piece_origin = *version == journal_version::record_pieces ? offset : 0;
+    size_t pieces = journal_piece_count(offset, length, record.piece_origin);
+    size_t crcs_size = pieces * crc_size;
+    if (body - at < crcs_size || body - at - crcs_size < length) return std::nullopt;
+    for (size_t i = 0; i < pieces; ++i, at += crc_size)
       record.old_piece_crcs.push_back(static_cast<uint32_t>(get_number(bytes, at, 4)));
     record.change = {offset, std::vector<uint8_t>(bytes.begin() + static_cast<long>(at),
                                                   bytes.begin() + static_cast<long>(at + length))};
@@ -255,17 +293,23 @@ bool commit_through_journal(image_file& image, const std::string& image_path,
                                 held_changes(changes, [](const image_change& change) -> const image_change& { return change; }));
 }
 
-journal_recovery recover_from_journal(const std::string& image_path) {
+journal_recovery recover_from_journal(const std::string& image_path, std::vector<image_change>* unapplied) {
   std::string journal_path = journal_path_of(image_path);
   if (host_path_status(journal_path).kind == host_entry_kind::missing) return journal_recovery::none;
   std::unique_ptr<image_file> image = image_file::open_for_update(image_path);
+  bool writable = image != nullptr;
+  // An image that cannot be written is still read through its journal.
+  if (!image) image = image_file::open_for_reading(image_path);
   if (!image) return journal_recovery::failed;
   std::optional<std::vector<uint8_t>> journal = read_journal(journal_path, image->size());
   if (!journal) return journal_recovery::failed;
   std::optional<std::vector<journal_record>> records = decode_journal(*journal, image->size());
   journal->clear();
   bool replays = records && belongs_to(*image, *records);
-  if (replays && !write_changes(*image, changes_of(*records))) return journal_recovery::failed;
-  if (!image->close() || !remove_journal(journal_path)) return journal_recovery::failed;
-  return replays ? journal_recovery::replayed : journal_recovery::discarded;
+  bool done = writable && (!replays || write_changes(*image, changes_of(*records))) && image->close() &&
+              remove_journal(journal_path);
+  if (done) return replays ? journal_recovery::replayed : journal_recovery::discarded;
+  if (unapplied != nullptr && replays)
+    for (journal_record& record : *records) unapplied->push_back(std::move(record.change));
+  return journal_recovery::left;
 }

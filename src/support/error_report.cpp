@@ -25,9 +25,13 @@ void report_error(const char* format, ...) {
   std::va_list values;
   va_start(values, format);
   if (caught_messages != nullptr) {
-    std::string line = formatted(format, values);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    caught_messages->push_back(line);
+    // A message of two lines (a failure, then its reason) is caught as two.
+    std::string text = formatted(format, values);
+    for (size_t start = 0; start < text.size();) {
+      size_t end = std::min(text.find('\n', start), text.size());
+      caught_messages->push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
   } else {
     std::vprintf(format, values);
   }

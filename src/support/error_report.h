@@ -18,8 +18,8 @@
 [[gnu::format(printf, 1, 2)]] void report_progress(const char* format, ...);
 
 // For a command whose standard output must stay one JSON document: while it
-// lives, error lines are counted as ever but kept, without their line feed,
-// for the document to carry. One at a time.
+// lives, error lines are counted as ever but kept, one item a line without its
+// line feed, for the document to carry. One at a time.
 class error_message_catcher {
  public:
   error_message_catcher();

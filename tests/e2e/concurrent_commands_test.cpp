@@ -153,9 +153,40 @@ TEST(WriteFailures, AJournalThatCannotBeWrittenLeavesTheOldVolume) {
                         "' REPLACEFILE disk.po /VOL KEEP#060000";
   run_result replaced = run_program("/bin/sh", {"sh", "-c", command}, folder.path().string());
   EXPECT_EQ(replaced.exit_code, 5) << replaced.output;
-  EXPECT_NE(replaced.output.find("  Error : Impossible to write Prodos image 'disk.po'.\n"), std::string::npos)
+  // The line as it always was, then the system's reason on one of its own.
+  EXPECT_NE(replaced.output.find("  Error : Impossible to write Prodos image 'disk.po'.\n  Reason : File too large.\n"),
+            std::string::npos)
       << replaced.output;
   EXPECT_EQ(read_file(folder.path() / "disk.po"), before);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "disk.po.prodisk-journal"));
+}
+
+// The journal is whole but the image's own write fails (the folder's key
+// block lies past the size limit): the command says why, the journal stays,
+// and the next command that can write finishes the change.
+TEST(WriteFailures, AnImageWriteThatFailsIsFinishedByTheNextCommand) {
+  temp_folder folder;
+  volume_builder volume = starting_volume();
+  std::vector<int> taken_for_now;
+  while (taken_for_now.empty() || taken_for_now.back() < 300) taken_for_now.push_back(volume.allocate());
+  volume.add_folder(volume.root(), "FAR");
+  for (int block : taken_for_now) volume.set_free(block, true);
+  volume.save(folder.file("disk.po"));
+  std::string command = "ulimit -f 64; trap '' XFSZ; exec '" + std::string(prodisk_binary()) +
+                        "' RENAMEFOLDER disk.po /VOL/FAR NEAR";
+  run_result renamed = run_program("/bin/sh", {"sh", "-c", command}, folder.path().string());
+  EXPECT_EQ(renamed.exit_code, 5) << renamed.output;
+  EXPECT_NE(renamed.output.find("  Error : Impossible to write Prodos image 'disk.po'.\n  Reason : File too large.\n"),
+            std::string::npos)
+      << renamed.output;
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "disk.po.prodisk-journal"));
+
+  run_result listed = run_prodisk({"CATALOG", "disk.po"}, folder.path().string());
+  EXPECT_EQ(listed.exit_code, 0) << listed.output;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "disk.po.prodisk-journal"));
+  volume_snapshot contents = read_volume(folder.path() / "disk.po");
+  EXPECT_TRUE(contents.problems.empty());
+  EXPECT_TRUE(contents.folders.contains("/VOL/NEAR"));
+  EXPECT_FALSE(contents.folders.contains("/VOL/FAR"));
 }
 #endif

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -13,19 +15,35 @@
 #include <sys/attr.h>
 #endif
 
+#include "host/host_failure.h"
 #include "host/host_write_observer.h"
+#include "host/posix/refusal.h"
 #include "host/posix/stat_status.h"
 
 host_entry_status host_path_status(const std::string& path) { return path_status(path); }
 
+std::optional<std::string> host_real_path(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string real(resolved);
+  std::free(resolved);
+  return real;
+}
+
 bool host_remove_file(const std::string& path) {
-  if (unlink(path.c_str()) != 0) return false;
+  if (refuse_as_set(false) || unlink(path.c_str()) != 0) {
+    host_note_failure(errno);
+    return false;
+  }
   if (host_write_watcher() != nullptr) host_write_watcher()->removed(path);
   return true;
 }
 
 bool host_rename_replacing(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  if (refuse_as_set(false) || std::rename(from.c_str(), to.c_str()) != 0) {
+    host_note_failure(errno);
+    return false;
+  }
   if (host_write_watcher() != nullptr) host_write_watcher()->renamed(from, to);
   return true;
 }
@@ -36,8 +54,12 @@ bool host_sync_folder_of(const std::string& path) {
   size_t name_start = path.rfind('/');
   std::string folder = name_start == std::string::npos ? "." : path.substr(0, name_start + 1);
   int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  if (descriptor < 0) {
+    host_note_failure(errno);
+    return false;
+  }
   bool synced = ::fsync(descriptor) == 0;
+  if (!synced) host_note_failure(errno);
   ::close(descriptor);
   if (synced && host_write_watcher() != nullptr) host_write_watcher()->folder_synced(path);
   return synced;

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/host_failure.h"
 #include "host/host_write_observer.h"
+#include "host/posix/refusal.h"
 #include "host/posix/stat_status.h"
 
 host_file::~host_file() {
@@ -52,7 +54,7 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
     case host_open_mode::update: flags |= O_RDWR; break;
     case host_open_mode::create_new: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
-  int descriptor = ::open(path.c_str(), flags, 0666);
+  int descriptor = mode != host_open_mode::read && refuse_as_set(false) ? -1 : ::open(path.c_str(), flags, 0666);
   native_ = descriptor;
   path_ = path;
   if (descriptor >= 0) {
@@ -63,6 +65,7 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   }
   native_ = closed;
   os_error_ = errno;
+  host_note_failure(errno);
   if (errno == ENOENT || errno == ENOTDIR)
     failure_ = host_open_failure::missing;
   else if (errno == EEXIST)
@@ -72,14 +75,15 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   return false;
 }
 
-std::string host_file::failure_text() const { return os_error_ == 0 ? std::string() : std::strerror(os_error_); }
+std::string host_file::failure_text() const { return host_failure_text(os_error_); }
 
 bool host_file::create_temporary_beside(const std::string& beside, std::string& temporary_path) {
   if (native_ != closed) ::close(static_cast<int>(native_));
   size_t name_start = beside.rfind('/');
   temporary_path = beside.substr(0, name_start == std::string::npos ? 0 : name_start + 1) +
                    std::string(host_temporary_prefix) + "XXXXXX";
-  int descriptor = mkstemp(temporary_path.data());
+  int descriptor = refuse_as_set(false) ? -1 : mkstemp(temporary_path.data());
+  if (descriptor < 0) host_note_failure(errno);
   native_ = descriptor >= 0 ? descriptor : closed;
   failure_ = descriptor >= 0 ? host_open_failure::none : host_open_failure::other;
   path_ = temporary_path;
@@ -111,13 +115,16 @@ long long host_file::read_at(uint64_t offset, uint8_t* destination, size_t lengt
 }
 
 bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) {
-  if (native_ == closed) return false;
+  if (native_ == closed || refuse_as_set(true)) return false;
   size_t done = 0;
   while (done < length) {
     ssize_t put = ::pwrite(static_cast<int>(native_), source + done, length - done,
                            static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      host_note_failure(put < 0 ? errno : ENOSPC);
+      return false;
+    }
     if (host_write_watcher() != nullptr)
       host_write_watcher()->written(path_, offset + done, {source + done, static_cast<size_t>(put)});
     done += static_cast<size_t>(put);
@@ -126,7 +133,11 @@ bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) 
 }
 
 bool host_file::set_length(uint64_t length) {
-  if (native_ == closed || ftruncate(static_cast<int>(native_), static_cast<off_t>(length)) != 0) return false;
+  if (native_ == closed || refuse_as_set(true)) return false;
+  if (ftruncate(static_cast<int>(native_), static_cast<off_t>(length)) != 0) {
+    host_note_failure(errno);
+    return false;
+  }
   if (host_write_watcher() != nullptr) host_write_watcher()->resized(path_, length);
   return true;
 }
@@ -139,6 +150,7 @@ bool host_file::sync() {
 #else
   bool done = ::fdatasync(static_cast<int>(native_)) == 0;
 #endif
+  if (!done) host_note_failure(errno);
   if (done && host_write_watcher() != nullptr) host_write_watcher()->synced(path_);
   return done;
 }
@@ -202,5 +214,6 @@ bool host_file::close() {
   if (native_ == closed) return true;
   int result = ::close(static_cast<int>(native_));
   native_ = closed;
+  if (result != 0) host_note_failure(errno);
   return result == 0;
 }

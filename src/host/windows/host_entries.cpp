@@ -9,7 +9,9 @@
 #include <cctype>
 #include <string_view>
 
+#include "host/host_failure.h"
 #include "host/host_write_observer.h"
+#include "host/windows/refusal.h"
 #include "host/windows/file_times.h"
 #include "host/windows/wide_text.h"
 
@@ -20,17 +22,44 @@ host_entry_status host_path_status(const std::string& path) {
   return status_from_attributes(data.dwFileAttributes, size, data.ftCreationTime, data.ftLastWriteTime);
 }
 
+std::optional<std::string> host_real_path(const std::string& path) {
+  // Opened for nothing but its name; FILE_FLAG_BACKUP_SEMANTICS opens a folder too.
+  HANDLE file = CreateFileW(wide_from_utf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  if (length >= name.size()) {
+    name.resize(length);
+    length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= name.size()) return std::nullopt;
+  name.resize(length);
+  // The answer comes as \\?\C:\... or \\?\UNC\server\share\...: the
+  // paths the rest of the program is given are written without that prefix.
+  std::wstring_view unc = L"\\\\?\\UNC\\";
+  std::wstring_view local = L"\\\\?\\";
+  if (name.starts_with(unc))
+    name = L"\\\\" + name.substr(unc.size());
+  else if (name.starts_with(local))
+    name = name.substr(local.size());
+  return utf8_from_wide(name.data(), name.size());
+}
+
 bool host_remove_file(const std::string& path) {
-  if (!DeleteFileW(wide_from_utf8(path).c_str())) return false;
+  if (refuse_as_set(false)) return false;
+  if (!DeleteFileW(wide_from_utf8(path).c_str())) return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->removed(path);
   return true;
 }
 
 bool host_rename_replacing(const std::string& from, const std::string& to) {
   // Write-through: the call returns once the new name is on the disk.
+  if (refuse_as_set(false)) return false;
   if (!MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return false;
+    return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->renamed(from, to);
   return true;
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "host/host_failure.h"
 #include "host/host_write_observer.h"
+#include "host/windows/refusal.h"
 #include "host/windows/file_times.h"
 #include "host/windows/wide_text.h"
 
@@ -74,12 +76,15 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
     access = GENERIC_WRITE;
     disposition = CREATE_NEW;
   }
-  HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), access, share_all, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = mode != host_open_mode::read && refuse_as_set(false)
+                      ? INVALID_HANDLE_VALUE
+                      : CreateFileW(wide_from_utf8(path).c_str(), access, share_all, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     // A read-only file or share: its lock is taken through reading alone.
     if (mode == host_open_mode::lock && error == ERROR_ACCESS_DENIED) return open(path, host_open_mode::read);
+    host_note_failure(static_cast<int>(error));
     failure_ = failure_of(error);
     os_error_ = static_cast<int>(error);
     return false;
@@ -92,21 +97,7 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
   return true;
 }
 
-std::string host_file::failure_text() const {
-  if (os_error_ == 0) return {};
-  wchar_t* message = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, static_cast<DWORD>(os_error_), 0, reinterpret_cast<wchar_t*>(&message), 0,
-                                nullptr);
-  if (length == 0 || message == nullptr) return "Windows error " + std::to_string(os_error_);
-  // The system's messages end with a period and a line end.
-  while (length > 0 && (message[length - 1] == L'\r' || message[length - 1] == L'\n' || message[length - 1] == L' ' ||
-                        message[length - 1] == L'.'))
-    --length;
-  std::string text = utf8_from_wide(message, length);
-  LocalFree(message);
-  return text;
-}
+std::string host_file::failure_text() const { return host_failure_text(os_error_); }
 
 bool host_file::create_temporary_beside(const std::string& beside, std::string& temporary_path) {
   if (native_ != closed) CloseHandle(handle_of(native_));
@@ -116,7 +107,7 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
   // A name no one else is likely to take; CREATE_NEW makes sure of it.
   static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   unsigned long long seed = GetTickCount64() * 2654435761ULL ^ GetCurrentProcessId();
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 100 && !refuse_as_set(false); ++attempt) {
     std::string name(host_temporary_prefix);
     unsigned long long value = seed + static_cast<unsigned long long>(attempt) * 7919;
     for (int i = 0; i < 6; ++i, value /= 36) name += digits[value % 36];
@@ -130,7 +121,10 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
       if (host_write_watcher() != nullptr) host_write_watcher()->created(temporary_path);
       return true;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+      note_failure();
+      break;
+    }
   }
   failure_ = host_open_failure::other;
   return false;
@@ -171,13 +165,17 @@ long long host_file::read_at(uint64_t offset, uint8_t* destination, size_t lengt
 }
 
 bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) {
-  if (native_ == closed) return false;
+  if (native_ == closed || refuse_as_set(true)) return false;
   size_t done = 0;
   while (done < length) {
     OVERLAPPED position = at_offset(offset + done);
     DWORD piece = static_cast<DWORD>(std::min(length - done, largest_call));
     DWORD put = 0;
-    if (!WriteFile(handle_of(native_), source + done, piece, &put, &position) || put == 0) return false;
+    if (!WriteFile(handle_of(native_), source + done, piece, &put, &position)) return note_failure();
+    if (put == 0) {
+      host_note_failure(ERROR_DISK_FULL);
+      return false;
+    }
     if (host_write_watcher() != nullptr) host_write_watcher()->written(path_, offset + done, {source + done, put});
     done += put;
   }
@@ -185,16 +183,17 @@ bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) 
 }
 
 bool host_file::set_length(uint64_t length) {
-  if (native_ == closed) return false;
+  if (native_ == closed || refuse_as_set(true)) return false;
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-  if (!SetFileInformationByHandle(handle_of(native_), FileEndOfFileInfo, &end, sizeof end)) return false;
+  if (!SetFileInformationByHandle(handle_of(native_), FileEndOfFileInfo, &end, sizeof end)) return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->resized(path_, length);
   return true;
 }
 
 bool host_file::sync() {
-  if (native_ == closed || !FlushFileBuffers(handle_of(native_))) return false;
+  if (native_ == closed) return false;
+  if (!FlushFileBuffers(handle_of(native_))) return note_failure();
   if (host_write_watcher() != nullptr) host_write_watcher()->synced(path_);
   return true;
 }
