@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "extract/host_file_dates.h"
+#include "exchange/host_file_dates.h"
 #include "host/host_entries.h"
 #include "prodos/name_rules.h"
 #include "support/test_support.h"

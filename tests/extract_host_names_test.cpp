@@ -2,9 +2,9 @@
 // tell apart names that meet, and the type suffix.
 #include <gtest/gtest.h>
 
-#include "extract/distinct_host_names.h"
-#include "extract/safe_host_name.h"
-#include "extract/type_suffix.h"
+#include "exchange/distinct_host_names.h"
+#include "exchange/safe_host_name.h"
+#include "exchange/type_suffix.h"
 #include "support/test_support.h"
 
 using namespace std::string_literals;

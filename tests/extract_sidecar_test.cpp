@@ -2,9 +2,9 @@
 // of a line, a file's line applied to a record, and the rewrite on extraction.
 #include <gtest/gtest.h>
 
-#include "extract/sidecar_lookup.h"
-#include "extract/sidecar_update.h"
-#include "extract/unique_lines.h"
+#include "exchange/sidecar_lookup.h"
+#include "exchange/sidecar_update.h"
+#include "exchange/unique_lines.h"
 #include "prodos/entry.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modify/apple_single.h"
+#include "exchange/apple_single.h"
 #include "support/apple_single_builder.h"
 #include "support/volume_builder.h"
 #include "support/test_support.h"

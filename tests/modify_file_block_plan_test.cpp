@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "modify/file_block_plan.h"
+#include "prodos/file_block_plan.h"
 #include "support/volume_builder.h"
 
 using test_support::pattern_bytes;

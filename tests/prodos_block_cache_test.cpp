@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "prodos/block_cache.h"
+#include "disk/block_cache.h"
 #include "prodos/block_list.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include "apple2/disk_images.h"
 #include "apple2/nibble_disk.h"
-#include "prodos/crc32.h"
-#include "prodos/disk_track.h"
-#include "prodos/floppy_image.h"
-#include "prodos/floppy_sectors.h"
-#include "prodos/six_and_two.h"
-#include "prodos/standard_track.h"
-#include "prodos/woz_layout.h"
+#include "disk/crc32.h"
+#include "disk/disk_track.h"
+#include "disk/floppy_image.h"
+#include "disk/floppy_sectors.h"
+#include "disk/six_and_two.h"
+#include "disk/standard_track.h"
+#include "disk/woz_layout.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/host_write_observer.h"
-#include "prodos/crc32.h"
-#include "prodos/image_file.h"
-#include "prodos/image_journal.h"
+#include "disk/crc32.h"
+#include "disk/image_file.h"
+#include "disk/image_journal.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 

@@ -23,7 +23,7 @@
 #include "host/host_write_observer.h"
 #include "main/driver.h"
 #include "prodos/image.h"
-#include "prodos/image_journal.h"
+#include "disk/image_journal.h"
 #include "support/bytes.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "extract/fork_copy.h"
-#include "extract/host_file_dates.h"
-#include "extract/resource_fork_companion.h"
-#include "extract/type_suffix.h"
+#include "exchange/host_file_dates.h"
+#include "exchange/resource_fork_companion.h"
+#include "exchange/type_suffix.h"
 #include "prodos/entry.h"
 #include "support/error_report.h"
 #include "support/host_files.h"

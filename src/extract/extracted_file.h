@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "extract/sidecar_update.h"
+#include "exchange/sidecar_update.h"
 #include "prodos/file_contents.h"
 
 struct prodos_image;

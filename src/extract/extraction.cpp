@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "extract/distinct_host_names.h"
+#include "exchange/distinct_host_names.h"
 #include "extract/extracted_file.h"
-#include "extract/safe_host_name.h"
-#include "extract/sidecar_update.h"
+#include "exchange/safe_host_name.h"
+#include "exchange/sidecar_update.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry_path.h"
 #include "prodos/file_contents.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "modify/file_block_plan.h"
+#include "prodos/file_block_plan.h"
 #include "modify/folder_creation.h"
-#include "modify/fork_writers.h"
-#include "modify/host_file_loading.h"
-#include "modify/new_entry.h"
-#include "modify/sidecar_cache.h"
+#include "prodos/fork_writers.h"
+#include "exchange/host_file_loading.h"
+#include "prodos/new_entry.h"
+#include "exchange/sidecar_cache.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/resource_fork_companion.h"
-#include "extract/sidecar_update.h"
-#include "extract/type_suffix.h"
+#include "exchange/resource_fork_companion.h"
+#include "exchange/sidecar_update.h"
+#include "exchange/type_suffix.h"
 #include "modify/add_file.h"
 #include "modify/folder_creation.h"
-#include "modify/sidecar_cache.h"
+#include "exchange/sidecar_cache.h"
 #include "prodos/image.h"
 #include "support/error_report.h"
 #include "support/file_lists.h"

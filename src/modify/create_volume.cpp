@@ -8,10 +8,10 @@
 
 #include "host/host_entries.h"
 #include "modify/boot_block.h"
-#include "prodos/image_journal.h"
+#include "disk/image_journal.h"
 #include "prodos/directory_layout.h"
 #include "prodos/encoded_disk_io.h"
-#include "prodos/floppy_image.h"
+#include "disk/floppy_image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
 #include "support/error_report.h"

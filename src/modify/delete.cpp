@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "extract/type_suffix.h"
-#include "modify/folder_tree.h"
-#include "modify/freed_blocks.h"
-#include "modify/holding_directory.h"
+#include "exchange/type_suffix.h"
+#include "prodos/folder_tree.h"
+#include "prodos/freed_blocks.h"
+#include "prodos/holding_directory.h"
 #include "prodos/block_allocation.h"
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modify/new_entry.h"
+#include "prodos/new_entry.h"
 #include "prodos/block_allocation.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_lists.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "modify/folder_creation.h"
-#include "modify/folder_tree.h"
-#include "modify/holding_directory.h"
+#include "prodos/folder_tree.h"
+#include "prodos/holding_directory.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_lists.h"
 #include "prodos/directory_layout.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "modify/holding_directory.h"
+#include "prodos/holding_directory.h"
 #include "prodos/directory_layout.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_decoding.h"

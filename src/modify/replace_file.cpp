@@ -2,8 +2,8 @@
 
 #include "modify/add_file.h"
 #include "modify/delete.h"
-#include "modify/host_file_loading.h"
-#include "modify/sidecar_cache.h"
+#include "exchange/host_file_loading.h"
+#include "exchange/sidecar_cache.h"
 #include "prodos/image.h"
 #include "support/error_report.h"
 

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "prodos/entry_decoding.h"
-#include "prodos/image_journal.h"
+#include "disk/image_journal.h"
 #include "prodos/load_failure.h"
 #include "prodos/volume_signature.h"
-#include "prodos/woz_layout.h"
+#include "disk/woz_layout.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "prodos/image.h"
-#include "prodos/image_file.h"
-#include "prodos/two_img_header.h"
+#include "disk/image_file.h"
+#include "disk/two_img_header.h"
 
 enum class encoded_load {
   not_encoded,  // blocks at offsets in the file: the plain loader goes on

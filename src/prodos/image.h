@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "prodos/allocation_state.h"
-#include "prodos/block_cache.h"
+#include "disk/block_cache.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry.h"
-#include "prodos/floppy_image.h"
-#include "prodos/image_file.h"
-#include "prodos/image_lock.h"
+#include "disk/floppy_image.h"
+#include "disk/image_file.h"
+#include "disk/image_lock.h"
 #include "support/zeroed_table.h"
 
 inline constexpr int block_size = 512;

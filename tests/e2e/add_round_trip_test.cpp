@@ -17,7 +17,7 @@
 
 #include "host/host_entries.h"
 #include "e2e/add_test_support.h"
-#include "extract/sidecar_lookup.h"
+#include "exchange/sidecar_lookup.h"
 #include "support/bytes.h"
 #include "support/volume_reader.h"
 

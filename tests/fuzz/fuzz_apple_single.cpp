@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "modify/apple_single.h"
+#include "exchange/apple_single.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "fuzz/fuzz_session.h"
 #include "fuzz/write_guard.h"
-#include "prodos/image_journal.h"
+#include "disk/image_journal.h"
 #include "prodos/volume_signature.h"
 #include "prodos/entry_path.h"
 #include "support/object_registry.h"

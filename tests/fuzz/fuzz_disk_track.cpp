@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "prodos/disk_track.h"
+#include "disk/disk_track.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

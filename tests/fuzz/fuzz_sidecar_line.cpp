@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/sidecar_lookup.h"
+#include "exchange/sidecar_lookup.h"
 
 namespace {
 

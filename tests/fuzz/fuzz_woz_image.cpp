@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "prodos/floppy_image.h"
+#include "disk/floppy_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);

@@ -1,0 +1,182 @@
+#include "prodos/fork_writers.h"
+
+#include <algorithm>
+
+#include "prodos/block_allocation.h"
+#include "prodos/entry.h"
+#include "prodos/image.h"
+#include "support/bytes.h"
+
+namespace {
+
+// Extended key block: the data fork's mini entry at 0, the resource fork's at
+// 256, each storage type, key block, blocks used and end of file; the two
+// Finder information entries of 18 bytes at 8 and 26.
+constexpr size_t data_mini_entry = 0;
+constexpr size_t resource_mini_entry = 256;
+constexpr size_t finder_info_1 = 8;
+constexpr size_t finder_info_2 = 26;
+
+std::vector<int> claim(prodos_image& image, int count, std::vector<int>& claimed) {
+  std::vector<int> blocks = allocate_blocks(image, count);
+  claimed.insert(claimed.end(), blocks.begin(), blocks.end());
+  return blocks;
+}
+
+// One piece (or, past the fork's end, zeros) into a newly claimed block.
+void write_piece(prodos_image& image, int block, std::span<const uint8_t> fork, int piece) {
+  block_bytes bytes{};
+  size_t start = static_cast<size_t>(piece) * block_size;
+  if (start < fork.size()) {
+    size_t length = std::min<size_t>(block_size, fork.size() - start);
+    std::copy_n(fork.begin() + static_cast<long>(start), length, bytes.begin());
+  }
+  write_claimed_blocks(image, block, 1, bytes.data());
+}
+
+// Consecutive whole pieces that went to consecutive blocks, written together
+// straight from the fork's bytes.
+struct piece_run {
+  int first_piece = 0;
+  int first_block = 0;
+  int count = 0;
+
+  bool extends_to(int piece, int block) const {
+    return count > 0 && piece == first_piece + count && block == first_block + count;
+  }
+  void flush(prodos_image& image, std::span<const uint8_t> fork) {
+    if (count > 0)
+      write_claimed_blocks(image, first_block, count, fork.data() + static_cast<size_t>(first_piece) * block_size);
+    count = 0;
+  }
+};
+
+void set_index_pointer(block_bytes& index, int i, int block) {
+  index[static_cast<size_t>(i)] = static_cast<uint8_t>(block);
+  index[static_cast<size_t>(256 + i)] = static_cast<uint8_t>(block >> 8);
+}
+
+// The block of each piece: the claimed data blocks handed out in order to the
+// pieces that get one, 0 for a hole.
+std::vector<int> hand_out_data_blocks(std::span<const uint8_t> fork, const fork_plan& plan,
+                                      const std::vector<int>& data_blocks) {
+  std::vector<int> block_of_piece(static_cast<size_t>(plan.chunk_count), 0);
+  size_t next = 0;
+  for (int piece = 0; piece < plan.chunk_count; ++piece)
+    if (piece_gets_block(plan, fork, piece) && next < data_blocks.size())
+      block_of_piece[static_cast<size_t>(piece)] = data_blocks[next++];
+  return block_of_piece;
+}
+
+// The pieces into their blocks. Written after the index blocks, which come
+// first on the volume, so that a whole small file goes out in one write.
+void write_pieces(prodos_image& image, std::span<const uint8_t> fork, const std::vector<int>& block_of_piece) {
+  piece_run run;
+  for (int piece = 0; piece < static_cast<int>(block_of_piece.size()); ++piece) {
+    int block = block_of_piece[static_cast<size_t>(piece)];
+    if (block == 0) continue;
+    bool whole = static_cast<size_t>(piece + 1) * block_size <= fork.size();
+    if (!whole) {
+      run.flush(image, fork);
+      write_piece(image, block, fork, piece);
+    } else if (!run.extends_to(piece, block)) {
+      run.flush(image, fork);
+      run = {piece, block, 1};
+    } else {
+      ++run.count;
+    }
+  }
+  run.flush(image, fork);
+}
+
+void write_mini_entry(uint8_t* at, const fork_plan& plan, int key_block, int length) {
+  at[0] = static_cast<uint8_t>(plan.storage_type);
+  write_u16(at, 1, static_cast<uint32_t>(key_block));
+  write_u16(at, 3, static_cast<uint32_t>(plan.blocks_used()));
+  write_u24(at, 5, static_cast<uint32_t>(length));
+}
+
+int write_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan, std::vector<int>& claimed) {
+  switch (plan.storage_type) {
+    case storage_seedling: return write_seedling_fork(image, fork, plan, claimed);
+    case storage_sapling: return write_sapling_fork(image, fork, plan, claimed);
+    default: return write_tree_fork(image, fork, plan, claimed);
+  }
+}
+
+}  // namespace
+
+int write_seedling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                        std::vector<int>& claimed) {
+  std::vector<int> block = claim(image, 1, claimed);
+  if (block.empty()) return 0;
+  // An all-zero fork longer than one block keeps its length in the entry only.
+  write_piece(image, block.front(), plan.all_zero ? std::span<const uint8_t>() : fork, 0);
+  return block.front();
+}
+
+int write_sapling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                       std::vector<int>& claimed) {
+  std::vector<int> index_block = claim(image, 1, claimed);
+  if (index_block.empty()) return 0;
+  std::vector<int> data_blocks = claim(image, plan.filled_blocks, claimed);
+  if (data_blocks.empty()) return 0;
+  std::vector<int> block_of_piece = hand_out_data_blocks(fork, plan, data_blocks);
+  block_bytes index{};
+  for (size_t piece = 0; piece < block_of_piece.size(); ++piece)
+    set_index_pointer(index, static_cast<int>(piece), block_of_piece[piece]);
+  write_claimed_blocks(image, index_block.front(), 1, index.data());
+  write_pieces(image, fork, block_of_piece);
+  return index_block.front();
+}
+
+int write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                    std::vector<int>& claimed) {
+  std::vector<int> master_block = claim(image, 1, claimed);
+  if (master_block.empty()) return 0;
+  std::vector<int> index_blocks = claim(image, plan.index_blocks - 1, claimed);
+  if (index_blocks.empty()) return 0;
+  std::vector<int> data_blocks = claim(image, plan.filled_blocks, claimed);
+  if (data_blocks.empty()) return 0;
+
+  block_bytes master{};
+  for (size_t j = 0; j < index_blocks.size(); ++j) set_index_pointer(master, static_cast<int>(j), index_blocks[j]);
+  write_claimed_blocks(image, master_block.front(), 1, master.data());
+
+  // Every index block of the plan is written, also one whose pieces are all holes.
+  std::vector<int> block_of_piece = hand_out_data_blocks(fork, plan, data_blocks);
+  std::vector<block_bytes> indexes(index_blocks.size(), block_bytes{});
+  for (size_t piece = 0; piece < block_of_piece.size(); ++piece)
+    set_index_pointer(indexes[piece / pointers_per_index], static_cast<int>(piece % pointers_per_index),
+                      block_of_piece[piece]);
+  for (size_t j = 0; j < index_blocks.size(); ++j) write_claimed_blocks(image, index_blocks[j], 1, indexes[j].data());
+  write_pieces(image, fork, block_of_piece);
+  return master_block.front();
+}
+
+int write_file_blocks(prodos_image& image, const file_contents& contents, const file_block_plan& plan) {
+  std::vector<int> claimed;
+  auto fail = [&image, &claimed]() {
+    release_blocks(image, claimed);
+    return 0;
+  };
+  if (plan.entry_storage_type != storage_extended) {
+    int key = write_fork(image, contents.data_fork, plan.data, claimed);
+    return key != 0 ? key : fail();
+  }
+
+  std::vector<int> key_block = claim(image, 1, claimed);
+  if (key_block.empty()) return fail();
+  int data_key = write_fork(image, contents.data_fork, plan.data, claimed);
+  if (data_key == 0) return fail();
+  int resource_key = write_fork(image, contents.resource_fork, plan.resource, claimed);
+  if (resource_key == 0) return fail();
+
+  block_bytes key{};
+  write_mini_entry(key.data() + data_mini_entry, plan.data, data_key, contents.data_length);
+  std::copy(contents.folder_info1.begin(), contents.folder_info1.end(), key.begin() + finder_info_1);
+  std::copy(contents.folder_info2.begin(), contents.folder_info2.end(), key.begin() + finder_info_2);
+  write_mini_entry(key.data() + resource_mini_entry, plan.resource, resource_key, contents.resource_length);
+  write_claimed_blocks(image, key_block.front(), 1, key.data());
+  return key_block.front();
+}
