@@ -167,11 +167,13 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
     if (refuse_replacing_write_protected(image_path)) return nullptr;
   }
   // The new image is written beside the old one, and takes its name only once
-  // it is whole and on the disk.
+  // it is whole and on the disk. A symbolic link to the old image stays a link:
+  // the file it leads to is the one replaced.
   host_file_writer writer;
   writer.make_durable();
   uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
-  bool written = writer.open(image_path) == host_write_ok && writer.write_at(0, used);
+  std::string replaced_path = host_real_path(image_path).value_or(image_path);
+  bool written = writer.open(replaced_path) == host_write_ok && writer.write_at(0, used);
   // The lock is held over the rename where the host allows it: a command
   // waiting for the old image then finds the new one in its place. Windows
   // replaces no open file; there a command that opened the old image in the

@@ -235,6 +235,23 @@ TEST(CreateVolume, ReplacesAnExistingFile) {
   EXPECT_TRUE(without_dates(image, 0) == expected_image(144, "NEW", false));
 }
 
+// A build script's disk.po may be a link to an image kept elsewhere: the
+// image it leads to gets the new volume, and the link stays.
+TEST(CreateVolume, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+  if (on_windows) GTEST_SKIP() << "symbolic links need privileges on Windows";
+  temp_folder folder;
+  std::filesystem::create_directory(folder.path() / "store");
+  write_file(folder.path() / "store" / "real.po", std::vector<uint8_t>(300000, 0xAA));
+  std::filesystem::create_symlink("store/real.po", folder.path() / "disk.po");
+  run_result result = run_prodisk({"CREATEVOLUME", "disk.po", "NEW", "144KB"}, folder.path().string());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, progress("disk.po"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "disk.po"));
+  std::vector<uint8_t> image = read_file(folder.path() / "store" / "real.po");
+  ASSERT_EQ(image.size(), 147456u);
+  EXPECT_TRUE(without_dates(image, 0) == expected_image(144, "NEW", false));
+}
+
 TEST(CreateVolume, ReportsAFileThatCannotBeWritten) {
   temp_folder folder;
   run_result missing = run_prodisk({"CREATEVOLUME", "nowhere/disk.po", "VOL", "144KB"}, folder.path().string());
