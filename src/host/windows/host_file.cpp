@@ -82,8 +82,10 @@ bool host_file::open(const std::string& path, host_open_mode mode) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    // A read-only file or share: its lock is taken through reading alone.
-    if (mode == host_open_mode::lock && error == ERROR_ACCESS_DENIED) return open(path, host_open_mode::read);
+    // A file that cannot be opened for writing (read-only, on a read-only share
+    // or medium): its lock is taken through reading alone, and that open says
+    // why when it fails too.
+    if (mode == host_open_mode::lock) return open(path, host_open_mode::read);
     host_note_failure(static_cast<int>(error));
     failure_ = failure_of(error);
     os_error_ = static_cast<int>(error);
