@@ -1,6 +1,7 @@
 #include "disk/two_img_header.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -22,10 +23,12 @@ uint32_t read_le32(std::span<const uint8_t> bytes, size_t at) {
          static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
 }
 
-template <typename... Values>
-two_img_parse refused(const char* pattern, Values... values) {
+[[gnu::format(printf, 1, 2)]] two_img_parse refused(const char* pattern, ...) {
   char text[200];
-  std::snprintf(text, sizeof text, pattern, values...);
+  std::va_list values;
+  va_start(values, pattern);
+  std::vsnprintf(text, sizeof text, pattern, values);
+  va_end(values);
   return {std::nullopt, text};
 }
 
