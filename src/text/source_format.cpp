@@ -27,6 +27,9 @@ int rewrite_source_file(const std::string& path, layout format) {
   // gain a line break.
   if (data->empty()) return source_format_done;
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+  // Every line is written with its line end: the one that ends the last line
+  // is that line's, and no empty line follows it (else each run would add one).
+  if (text.back() == '\n') text.remove_suffix(1);
   std::optional<std::vector<source_line>> lines = parse_source_lines(text);
   if (!lines) return source_format_cannot_parse;
   std::string result = format(*lines);

@@ -196,10 +196,10 @@ TEST(OutdentFile, AbsolutePatternAndTabSeparatedFields) {
   EXPECT_EQ(read_text(folder.file("src/demo.s")), on_disk(demo_outdented));
   EXPECT_EQ(read_text(folder.file("other.s")), demo_source);
 
-  // Indenting the outdented file gives the indented lines, plus the empty line
-  // that the final line break brings.
+  // Indenting the outdented file gives the indented lines again: the final line
+  // break ends the last line and brings no empty line after it.
   EXPECT_EQ(run_prodisk({"INDENTFILE", folder.file("src/demo.s")}).exit_code, 0);
-  EXPECT_EQ(read_text(folder.file("src/demo.s")), on_disk(demo_indented + "\n"));
+  EXPECT_EQ(read_text(folder.file("src/demo.s")), on_disk(demo_indented));
 }
 
 TEST(IndentFile, BadQuoteLeavesTheFileAsItWasAndTheOthersGoOn) {
@@ -215,9 +215,9 @@ TEST(IndentFile, BadQuoteLeavesTheFileAsItWasAndTheOthersGoOn) {
                                  progress + " file 'b.s'\n");
     EXPECT_EQ(read_text(folder.file("a.s")), bad);
   }
-  // A file of one line without a line break gains one; each run adds an empty
-  // line after a final line break.
-  EXPECT_EQ(read_text(folder.file("b.s")), on_disk("LABEL\n\n"));
+  // A file of one line without a line break gains one, and keeps just that one
+  // however many runs follow.
+  EXPECT_EQ(read_text(folder.file("b.s")), on_disk("LABEL\n"));
 }
 
 // An empty file has no line to lay out: both commands leave it empty.
@@ -237,11 +237,11 @@ TEST(IndentFile, TextAfterTheOperandSurvives) {
   temp_folder folder;
   write_text(folder.file("a.s"), "L1 LDA #1 load \"it now\r\n\tSTA\t$C000\tstore it\r\n");
   run_prodisk({"OUTDENTFILE", "a.s"}, folder.path().string());
-  EXPECT_EQ(read_text(folder.file("a.s")), on_disk("L1\tLDA\t#1\tload \"it now\n\tSTA\t$C000\tstore it\n\n"));
+  EXPECT_EQ(read_text(folder.file("a.s")), on_disk("L1\tLDA\t#1\tload \"it now\n\tSTA\t$C000\tstore it\n"));
   run_prodisk({"INDENTFILE", "a.s"}, folder.path().string());
   EXPECT_EQ(read_text(folder.file("a.s")),
             on_disk("L1" + std::string(10, ' ') + "LDA   #1" + std::string(10, ' ') + "load \"it now\n" +
-                    std::string(12, ' ') + "STA   $C000" + std::string(7, ' ') + "store it\n\n\n"));
+                    std::string(12, ' ') + "STA   $C000" + std::string(7, ' ') + "store it\n"));
 }
 
 TEST(TextCommands, WildcardMatchingNothingPrintsOnlyTheBanner) {
