@@ -25,7 +25,6 @@ class block_cache {
   // The block's bytes, read from the file on first use. `block` must lie in
   // 0 .. block_count - 1.
   const uint8_t* block(int block);
-  uint8_t* block_for_change(int block) { return const_cast<uint8_t*>(this->block(block)); }
   // The block's place in the cache for a caller that replaces all its 512 bytes:
   // a block not read yet is not read from the file first.
   uint8_t* block_for_overwrite(int block);

@@ -97,11 +97,6 @@ struct entry_dumps {
 
 }  // namespace
 
-void print_catalog_folder(const file_descriptive_entry& folder, int max_depth) {
-  table_lines lines{max_depth};
-  visit_folder_in_catalog_order(folder, lines);
-}
-
 void print_catalog_footer(const prodos_image& image, int max_depth) {
   std::string line(static_cast<size_t>(2 * max_depth + 10), ' ');
   line += format("Block : %d     ", image.block_count);
@@ -166,11 +161,6 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
     std::printf("%sParent Directory           : %s\n", prefix_text,
                 entry_path(image, *entry.parent_directory()).c_str());
   std::printf("%s", separator_line);
-}
-
-void print_folder_details(const prodos_image& image, const file_descriptive_entry& folder) {
-  entry_dumps dumps{image};
-  visit_folder_in_catalog_order(folder, dumps);
 }
 
 void print_catalog(const prodos_image& image, int verbose) {

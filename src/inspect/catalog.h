@@ -6,7 +6,5 @@ struct prodos_image;
 struct file_descriptive_entry;
 
 void print_catalog(const prodos_image& image, int verbose);
-void print_catalog_folder(const file_descriptive_entry& folder, int max_depth);
 void print_catalog_footer(const prodos_image& image, int max_depth);
 void print_entry_details(const prodos_image& image, const file_descriptive_entry& entry);
-void print_folder_details(const prodos_image& image, const file_descriptive_entry& folder);

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-inline int read_u8(const uint8_t* buffer, size_t offset) { return buffer[offset]; }
-
 inline int read_u16(const uint8_t* buffer, size_t offset) {
   return buffer[offset] | (buffer[offset + 1] << 8);
 }

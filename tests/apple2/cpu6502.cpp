@@ -6,6 +6,7 @@ namespace apple2 {
 
 namespace {
 
+// clang-format off
 enum class op : uint8_t {
   none, adc, and_, asl, bcc, bcs, beq, bit, bmi, bne, bpl, brk, bvc, bvs, clc, cld, cli, clv, cmp, cpx,
   cpy, dec, dex, dey, eor, inc, inx, iny, jmp, jsr, lda, ldx, ldy, lsr, nop, ora, pha, php, pla, plp,
@@ -13,6 +14,7 @@ enum class op : uint8_t {
 };
 
 enum class mode : uint8_t { implied, accumulator, immediate, zp, zpx, zpy, abs, abx, aby, indirect, izx, izy, relative };
+// clang-format on
 
 struct instruction {
   op operation = op::none;
@@ -30,6 +32,7 @@ struct opcode_row {
 };
 
 // The documented opcodes and their cycle counts.
+// clang-format off
 constexpr opcode_row opcode_rows[] = {
     {0x69, op::adc, mode::immediate, 2, false}, {0x65, op::adc, mode::zp, 3, false},
     {0x75, op::adc, mode::zpx, 4, false},       {0x6D, op::adc, mode::abs, 4, false},
@@ -115,6 +118,7 @@ constexpr opcode_row opcode_rows[] = {
     {0xBA, op::tsx, mode::implied, 2, false},   {0x8A, op::txa, mode::implied, 2, false},
     {0x9A, op::txs, mode::implied, 2, false},   {0x98, op::tya, mode::implied, 2, false},
 };
+// clang-format on
 
 std::array<instruction, 256> make_instruction_table() {
   std::array<instruction, 256> table{};

@@ -102,6 +102,7 @@ TEST(Catalog, ListsEveryKindOfEntry) {
 namespace {
 
 std::string dump(const std::string& prefix, const std::vector<std::string>& values) {
+  // clang-format off
   static const char* const labels[] = {
       "File Path                  : ", "Name Length                : ", "File Name                  : ",
       "File Name Case             : ", "Lower Case                 : ", nullptr,
@@ -116,6 +117,7 @@ std::string dump(const std::string& prefix, const std::vector<std::string>& valu
       "Depth                      : ", "Struct Size                : ", "Entry Offset [this block]  : ",
       "Key Pointer Block [Data]   : ", "Header Pointer Block [Dir] : ", "Block Location [Entry]     : ",
       "Parent Directory           : "};
+  // clang-format on
   std::string text;
   size_t next = 0;
   for (const char* label : labels) {

@@ -9,6 +9,7 @@ using namespace test_support;
 
 namespace {
 
+// clang-format off
 std::string usage(const std::string& p) {
   return "Usage : " + p + " COMMAND <param_1> <param_2> <param_3>... [-V] : \n"
          "        ----\n"
@@ -49,6 +50,7 @@ std::string usage(const std::string& p) {
          "        " + p + " OUTDENTFILE   <source_file_path>\n"
          "        ----\n";
 }
+// clang-format on
 
 }  // namespace
 
