@@ -25,8 +25,9 @@ void floppy_device::read_blocks(int first, int count, uint8_t* destination) cons
 
 device_status floppy_device::commit(const block_changes& changes) {
   bool any_change = !changes.journaled.empty() || !changes.unreached.empty();
-  if (write_protected_ && any_change) return device_status::write_protected;
-  if (has_unreadable_sectors_ && any_change) return device_status::unreadable_sectors;
+  // Such a disk is never written, not even its CRC32.
+  if (write_protected_) return any_change ? device_status::write_protected : device_status::done;
+  if (has_unreadable_sectors_) return any_change ? device_status::unreadable_sectors : device_status::done;
   std::unique_ptr<image_file> file = image_file::open_for_update(path_);
   if (!file) return device_status::cannot_open;
   std::vector<uint8_t> changed = file_bytes_;
