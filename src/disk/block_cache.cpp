@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "disk/memory_block_device.h"
+
 namespace {
 
 // Blocks are stored in slabs to spare one allocation per block.
@@ -33,21 +35,15 @@ constexpr size_t largest_queued_write = 512 * 1024;
 
 }  // namespace
 
-block_cache::block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count)
-    : file_(std::move(file)), area_offset_(area_offset), block_count_(block_count) {}
+block_cache::block_cache(std::unique_ptr<block_device> device)
+    : device_(std::move(device)), block_count_(device_->block_count()) {}
 
-block_cache::block_cache(std::vector<uint8_t> decoded)
-    : decoded_(std::move(decoded)),
-      area_offset_(0),
-      block_count_(static_cast<int>(decoded_.size() / bytes_per_block)) {}
+block_cache::block_cache(std::vector<uint8_t> blocks)
+    : block_cache(std::make_unique<memory_block_device>(std::move(blocks))) {}
 
-void block_cache::read_area(uint64_t offset, uint8_t* destination, size_t length) const {
-  if (file_) {
-    file_->read_at(area_offset_ + offset, destination, length);
-    return;
-  }
+void block_cache::read_area(int first, int count, uint8_t* destination) const {
   // Callers ask only for blocks of the image.
-  std::memcpy(destination, decoded_.data() + offset, length);
+  device_->read_blocks(first, count, destination);
 }
 
 const uint8_t* block_cache::window_block(int block) const {
@@ -56,8 +52,7 @@ const uint8_t* block_cache::window_block(int block) const {
     if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(blocks_per_window * bytes_per_block);
     window_first_ = block;
     window_count_ = std::min(blocks_per_window, block_count_ - block);
-    read_area(static_cast<uint64_t>(block) * bytes_per_block, window_.get(),
-              static_cast<size_t>(window_count_) * bytes_per_block);
+    read_area(block, window_count_, window_.get());
   }
   return window_.get() + static_cast<size_t>(block - window_first_) * bytes_per_block;
 }
@@ -120,12 +115,11 @@ void block_cache::prefetch(std::vector<int> blocks) {
     int run_first = wanted[first];
     int run_count = wanted[last] - run_first + 1;
     uint8_t* destination = set.bytes + first * bytes_per_block;
-    uint64_t offset = static_cast<uint64_t>(run_first) * bytes_per_block;
     if (static_cast<size_t>(run_count) == last - first + 1) {
       // Consecutive blocks, all wanted: straight into place.
-      read_area(offset, destination, static_cast<size_t>(run_count) * bytes_per_block);
+      read_area(run_first, run_count, destination);
     } else {
-      read_area(offset, run_buffer_.get(), static_cast<size_t>(run_count) * bytes_per_block);
+      read_area(run_first, run_count, run_buffer_.get());
       for (size_t i = first; i <= last; ++i)
         std::memcpy(set.bytes + i * bytes_per_block,
                     run_buffer_.get() + static_cast<size_t>(wanted[i] - run_first) * bytes_per_block, bytes_per_block);
@@ -163,16 +157,16 @@ void block_cache::read_run(int first, int count, uint8_t* destination) const {
       return;
     }
   }
-  read_area(static_cast<uint64_t>(first) * bytes_per_block, destination, static_cast<size_t>(count) * bytes_per_block);
+  read_area(first, count, destination);
   for (int i = 0; i < count; ++i) {
     const uint8_t* newer = newer_than_file(first + i);
     if (newer != nullptr) std::memcpy(destination + i * bytes_per_block, newer, bytes_per_block);
   }
 }
 
-void block_cache::allow_write_ahead(std::unique_ptr<image_file> writer) {
+void block_cache::allow_write_ahead() {
   // A decoded disk is written back sector by sector in its own encoding.
-  if (file_) writer_ = std::move(writer);
+  if (!writing_ahead_) writing_ahead_ = device_->begin_write_ahead();
 }
 
 void block_cache::write_ahead(int first, int count, const uint8_t* source) {
@@ -204,20 +198,19 @@ const uint8_t* block_cache::queued_block(int block) const {
 
 void block_cache::write_queued() {
   if (queued_.empty()) return;
-  if (!writer_->write_at(area_offset_ + static_cast<uint64_t>(queued_first_) * bytes_per_block, queued_.data(),
-                         queued_.size()))
+  if (!device_->write_ahead(queued_first_, static_cast<int>(queued_.size() / bytes_per_block), queued_.data()))
     write_failed_ = true;
   queued_.clear();
 }
 
 bool block_cache::flush_writes() {
-  if (writer_) write_queued();
+  if (writing_ahead_) write_queued();
   return !write_failed_;
 }
 
 bool block_cache::finish_writes() {
   bool written = flush_writes();
-  if (writer_ && !writer_->close()) written = false;
-  writer_.reset();
+  if (writing_ahead_ && !device_->finish_write_ahead()) written = false;
+  writing_ahead_ = false;
   return written;
 }

@@ -1,5 +1,5 @@
-// The blocks of an image that a command has looked at, read from the image file
-// the first time they are asked for. A block stays at the same address for the
+// The blocks of an image that a command has looked at, read from its block
+// device the first time they are asked for. A block stays at the same address for the
 // cache's life, so a view of it handed out earlier stays valid; a block changed
 // in memory is simply a cached block with new bytes (the image keeps its mark).
 #pragma once
@@ -9,18 +9,19 @@
 #include <memory>
 #include <vector>
 
+#include "disk/block_device.h"
 #include "disk/block_slot_index.h"
-#include "disk/image_file.h"
 
 class block_cache {
  public:
   static constexpr int bytes_per_block = 512;
 
-  // Block n lies at byte `area_offset` + 512 n of the file.
-  block_cache(std::unique_ptr<image_file> file, uint64_t area_offset, int block_count);
-  // The blocks of a disk decoded in memory (block n at 512 n of `decoded`):
-  // nothing is read from a file, and nothing is written ahead.
-  explicit block_cache(std::vector<uint8_t> decoded);
+  // The blocks of `device`, which the cache owns.
+  explicit block_cache(std::unique_ptr<block_device> device);
+  // The blocks of a disk held in memory (block n at 512 n of `blocks`).
+  explicit block_cache(std::vector<uint8_t> blocks);
+
+  block_device& device() const { return *device_; }
 
   // The block's bytes, read from the file on first use. `block` must lie in
   // 0 .. block_count - 1.
@@ -55,17 +56,18 @@ class block_cache {
   void drop_prefetched();
 
   // Writing ahead: blocks that nothing on the volume reaches yet (a new file's)
-  // go to the file before the changed blocks, through a buffer that gathers
-  // consecutive blocks into one write. `writer` is the file opened for update.
-  void allow_write_ahead(std::unique_ptr<image_file> writer);
-  bool writes_ahead() const { return writer_ != nullptr; }
+  // go to the device before the changed blocks, through a buffer that gathers
+  // consecutive blocks into one write. Without effect on a device that cannot
+  // write ahead.
+  void allow_write_ahead();
+  bool writes_ahead() const { return writing_ahead_; }
   // Queues `count` blocks from `first` for the file (cached copies take the new
   // bytes at once). Only when writes_ahead().
   void write_ahead(int first, int count, const uint8_t* source);
   // Writes out what is queued; false when a write failed, now or before (the
   // blocks written ahead may then be missing from the file).
   [[nodiscard]] bool flush_writes();
-  // Flushes, then closes the file written ahead; false on any failure.
+  // Flushes, then ends the device's writing ahead; false on any failure.
   [[nodiscard]] bool finish_writes();
 
  private:
@@ -75,16 +77,14 @@ class block_cache {
   // The block's bytes from wherever they are held (changed, queued,
   // prefetched, window), or nullptr when they would have to be read.
   const uint8_t* held_block(int block) const;
-  // `length` bytes of the block area from `offset`, from the file or the decoded disk.
-  void read_area(uint64_t offset, uint8_t* destination, size_t length) const;
+  // `count` blocks from `first`, from the device.
+  void read_area(int first, int count, uint8_t* destination) const;
 
   struct free_deleter {
     void operator()(void* memory) const { std::free(memory); }
   };
 
-  std::unique_ptr<image_file> file_;
-  std::vector<uint8_t> decoded_;  // the blocks when there is no file
-  uint64_t area_offset_;
+  std::unique_ptr<block_device> device_;
   // Block number -> its bytes, for the blocks read or changed so far: a hash
   // table sized by them, not by the volume (a table with a slot per block
   // touched a page of memory for every few directories of a big volume).
@@ -110,8 +110,8 @@ class block_cache {
   size_t prefetch_area_used_ = 0;  // blocks
   std::unique_ptr<uint8_t[]> run_buffer_;  // what one prefetching read brings in
   // Writing ahead: the queued run of consecutive blocks and its first block.
-  // A block of the queue is read from it, not from the file.
-  std::unique_ptr<image_file> writer_;
+  // A block of the queue is read from it, not from the device.
+  bool writing_ahead_ = false;
   std::vector<uint8_t> queued_;
   int queued_first_ = 0;
   bool write_failed_ = false;

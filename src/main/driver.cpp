@@ -20,7 +20,7 @@
 #include "modify/move.h"
 #include "modify/rename.h"
 #include "modify/replace_file.h"
-#include "prodos/encoded_disk_io.h"
+#include "prodos/write_protection.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"

@@ -10,7 +10,7 @@
 #include "modify/boot_block.h"
 #include "disk/image_journal.h"
 #include "prodos/directory_layout.h"
-#include "prodos/encoded_disk_io.h"
+#include "prodos/write_protection.h"
 #include "disk/floppy_image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"

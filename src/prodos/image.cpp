@@ -7,23 +7,23 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "host/host_failure.h"
-#include "prodos/encoded_disk_io.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
+#include "disk/device_opening.h"
+#include "disk/floppy_sectors.h"
 #include "disk/image_file.h"
 #include "disk/image_journal.h"
 #include "prodos/load_failure.h"
-#include "disk/two_img_header.h"
+#include "prodos/volume_signature.h"
+#include "prodos/write_protection.h"
 #include "support/abandoned_temporaries.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
-#include "support/text_compare.h"
 
 namespace {
 
@@ -44,54 +44,31 @@ constexpr auto free_bits_in_byte = [] {
   return counts;
 }();
 
-uint64_t block_offset(const prodos_image& image, int block) {
-  return static_cast<uint64_t>(image.header_size) + static_cast<uint64_t>(block) * block_size;
+// Runs of consecutive changed blocks for which `wanted` holds (adding a large
+// file changes thousands of neighbouring blocks). Their bytes stay in the
+// cache until they are written: a changed block is always there, write_block
+// put it there.
+template <typename block_filter>
+std::vector<block_run> changed_block_runs(const prodos_image& image, block_filter wanted) {
+  constexpr int longest_run = 256;
+  auto taken = [&](int block) { return image.block_modified[static_cast<size_t>(block)] && wanted(block); };
+  std::vector<block_run> runs;
+  int block = 0;
+  while (block < image.block_count) {
+    // A change touches a few blocks of a volume of thousands: the marks are
+    // searched for, not looked at one by one.
+    block = next_marked_block(&image.block_modified[0], block, image.block_count);
+    if (block == image.block_count) break;
+    if (!wanted(block)) {
+      ++block;
+      continue;
+    }
+    int first = block;
+    while (block < image.block_count && block - first < longest_run && taken(block)) ++block;
+    runs.push_back({first, block - first});
+  }
+  return runs;
 }
-
-// Runs of consecutive changed blocks for which `wanted` holds, one change
-// each (adding a large file changes thousands of neighbouring blocks). Their
-// bytes stay in the cache until they are written: a changed block is always
-// there, write_block put it there.
-class changed_block_runs final : public image_change_source {
- public:
-  template <typename block_filter>
-  changed_block_runs(const prodos_image& image, block_filter wanted) : image_(image) {
-    constexpr int longest_run = 256;
-    auto taken = [&](int block) { return image.block_modified[static_cast<size_t>(block)] && wanted(block); };
-    int block = 0;
-    while (block < image.block_count) {
-      // A change touches a few blocks of a volume of thousands: the marks
-      // are searched for, not looked at one by one.
-      block = next_marked_block(&image.block_modified[0], block, image.block_count);
-      if (block == image.block_count) break;
-      if (!wanted(block)) {
-        ++block;
-        continue;
-      }
-      int first = block;
-      while (block < image.block_count && block - first < longest_run && taken(block)) ++block;
-      runs_.push_back({first, block - first});
-    }
-  }
-
-  size_t count() const override { return runs_.size(); }
-  uint64_t offset(size_t index) const override { return block_offset(image_, runs_[index].first); }
-  size_t length(size_t index) const override { return static_cast<size_t>(runs_[index].blocks) * block_size; }
-  void copy_bytes(size_t index, uint8_t* destination) const override {
-    for (int i = 0; i < runs_[index].blocks; ++i) {
-      const uint8_t* bytes = image_.blocks->block(runs_[index].first + i);
-      std::copy(bytes, bytes + block_size, destination + static_cast<size_t>(i) * block_size);
-    }
-  }
-
- private:
-  struct run {
-    int first;
-    int blocks;
-  };
-  const prodos_image& image_;
-  std::vector<run> runs_;
-};
 
 // A block this run claimed and never released was free and used by nothing
 // when the volume was loaded: nothing in the old volume reaches it.
@@ -116,6 +93,29 @@ std::string reason_in_parentheses() {
   return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
+bool holds_floppy_volume(std::span<const uint8_t, block_size> block_2) {
+  return holds_prodos_volume_header(decode_volume_header(block_2), floppy_block_count);
+}
+
+// The message of an image file that has no usable block device.
+void report_device_refusal(const std::string& path, const opened_device& opened) {
+  switch (opened.refusal) {
+    case device_refusal::none:
+    case device_refusal::unusable_file: report_load_failure(path, opened.cause); return;
+    case device_refusal::two_img_nibbles:
+      report_error("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
+      return;
+    case device_refusal::not_prodos_volume: report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str()); return;
+    case device_refusal::not_standard_disk:
+      report_error("  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n", opened.cause.c_str(),
+                   path.c_str());
+      return;
+    case device_refusal::damaged_woz:
+      report_error("  Error : Damaged WOZ image (%s) : '%s'.\n", opened.cause.c_str(), path.c_str());
+      return;
+  }
+}
+
 }  // namespace
 
 void report_image_write_failure(const std::string& path) {
@@ -124,33 +124,6 @@ void report_image_write_failure(const std::string& path) {
 
 void report_image_open_for_writing_failure(const std::string& path) {
   report_error("  Error : Impossible to open Prodos image '%s' for writing.\n%s", path.c_str(), reason_line().c_str());
-}
-
-int image_format_from_path(const std::string& path) {
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return 0;
-  std::string_view extension = std::string_view(path).substr(dot);
-  if (equals_nocase(extension, ".2MG")) return image_format_2mg;
-  if (equals_nocase(extension, ".HDV")) return image_format_hdv;
-  if (equals_nocase(extension, ".PO")) return image_format_po;
-  if (equals_nocase(extension, ".DO")) return image_format_do;
-  if (equals_nocase(extension, ".DSK")) return image_format_dsk;
-  if (equals_nocase(extension, ".NIB")) return image_format_nib;
-  if (equals_nocase(extension, ".WOZ")) return image_format_woz;
-  return 0;
-}
-
-const char* image_format_name(int image_format) {
-  switch (image_format) {
-    case image_format_2mg: return "2mg";
-    case image_format_hdv: return "hdv";
-    case image_format_po: return "po";
-    case image_format_do: return "do";
-    case image_format_dsk: return "dsk";
-    case image_format_nib: return "nib";
-    case image_format_woz: return "woz";
-    default: return "unknown";
-  }
 }
 
 std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode,
@@ -209,35 +182,15 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   }
   // A journal that could not be applied is read through: the volume as it leaves it.
   file->read_through(std::move(unapplied));
-  // The blocks of a .2mg lie where its header says, and no further: what
-  // follows them (a comment, the creator's data) is no block of the volume.
-  std::optional<two_img_layout> two_img;
-  if (image->image_format == image_format_2mg) {
-    uint8_t header[two_img_header_bytes];
-    size_t got = file->read_at(0, header, sizeof header);
-    two_img_parse parsed = parse_two_img_header(std::span<const uint8_t>(header, got), file->size());
-    if (!parsed.layout) {
-      report_load_failure(path, "Its 2MG header cannot be used : " + parsed.problem);
-      return nullptr;
-    }
-    two_img = parsed.layout;
+  opened_device opened = open_block_device(image->image_format, path, std::move(file), holds_floppy_volume);
+  if (!opened.device) {
+    report_device_refusal(path, opened);
+    return nullptr;
   }
-  std::vector<uint8_t> decoded;
-  encoded_load encoded = load_encoded_disk(*image, *file, two_img ? &*two_img : nullptr, decoded);
-  if (encoded == encoded_load::failed) return nullptr;
-  if (encoded == encoded_load::loaded) {
-    image->header_size = static_cast<int>(image->encoded->area_offset);
-    image->block_count = static_cast<int>(decoded.size() / block_size);
-    image->blocks = std::make_unique<block_cache>(std::move(decoded));
-  } else {
-    uint64_t header = two_img ? two_img->data_offset : 0;
-    uint64_t area = two_img ? two_img->data_length : file->size();
-    image->header_size = static_cast<int>(header);
-    // Block numbers are 16-bit; a larger file has blocks no entry can name, but
-    // counting them keeps the arithmetic below in range all the same.
-    image->block_count = static_cast<int>(std::min<uint64_t>(area / block_size, INT32_MAX / block_size));
-    image->blocks = std::make_unique<block_cache>(std::move(file), header, image->block_count);
-  }
+  for (const unreadable_sector& sector : opened.unreadable)
+    report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
+  image->block_count = opened.device->block_count();
+  image->blocks = std::make_unique<block_cache>(std::move(opened.device));
   image->image_length = image->block_count * block_size;
 
   size_t count = static_cast<size_t>(image->block_count);
@@ -294,10 +247,7 @@ block_bytes read_block(const prodos_image& image, int block) {
   return copy;
 }
 
-void allow_write_ahead(prodos_image& image) {
-  std::unique_ptr<image_file> writer = image_file::open_for_update(image.image_file_path);
-  if (writer) image.blocks->allow_write_ahead(std::move(writer));
-}
+void allow_write_ahead(prodos_image& image) { image.blocks->allow_write_ahead(); }
 
 void write_block(prodos_image& image, int block, const uint8_t* source) {
   if (!block_in_image(image, block)) return;
@@ -331,30 +281,25 @@ void decode_free_map(prodos_image& image) {
 
 int write_image(prodos_image& image) {
   host_forget_failure();
-  if (image.encoded) return write_encoded_disk(image);
-  std::unique_ptr<image_file> file = image_file::open_for_update(image.image_file_path);
-  if (!file) {
-    report_image_open_for_writing_failure(image.image_file_path);
-    return 1;
+  block_changes changes;
+  changes.wrote_ahead = image.blocks->writes_ahead();
+  if (changes.wrote_ahead)
+    changes.unreached = changed_block_runs(image, [&image](int block) { return unreached_by_old_volume(image, block); });
+  changes.journaled = changed_block_runs(image, [&image, &changes](int block) {
+    return !changes.wrote_ahead || !unreached_by_old_volume(image, block);
+  });
+  changes.bytes = [&image](int block) { return image.blocks->block(block); };
+  changes.finish_write_ahead = [&image] { return image.blocks->finish_writes(); };
+  const std::string& path = image.image_file_path;
+  switch (image.blocks->device().commit(changes)) {
+    case device_status::done: break;
+    case device_status::cannot_open: report_image_open_for_writing_failure(path); return 1;
+    case device_status::write_failed: report_image_write_failure(path); return 1;
+    case device_status::write_protected: report_write_protected(path); return 1;
+    case device_status::unreadable_sectors:
+      report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());
+      return 1;
   }
-  auto report_failure = [&image]() {
-    report_image_write_failure(image.image_file_path);
-    return 1;
-  };
-  // New files' blocks first, and on the disk, before the entries and the
-  // bitmap that lead to them. A late failure shows when their file closes. A
-  // command that writes ahead (adding) writes its other new blocks, such as
-  // the new files' index blocks, with them; every block of the old volume
-  // goes through the journal.
-  bool wrote_ahead = image.blocks->writes_ahead();
-  if (!image.blocks->finish_writes()) return report_failure();
-  if (wrote_ahead) {
-    auto unreached = [&image](int block) { return unreached_by_old_volume(image, block); };
-    if (!write_changes(*file, changed_block_runs(image, unreached))) return report_failure();
-  }
-  auto journaled = [&image, wrote_ahead](int block) { return !wrote_ahead || !unreached_by_old_volume(image, block); };
-  if (!commit_through_journal(*file, image.image_file_path, changed_block_runs(image, journaled)) || !file->close())
-    return report_failure();
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
   return 0;
 }

@@ -16,7 +16,7 @@
 #include "disk/block_cache.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry.h"
-#include "disk/floppy_image.h"
+#include "disk/container_format.h"
 #include "disk/image_file.h"
 #include "disk/image_lock.h"
 #include "support/zeroed_table.h"
@@ -24,28 +24,9 @@
 inline constexpr int block_size = 512;
 inline constexpr int blocks_per_bitmap_block = block_size * 8;
 
-inline constexpr int image_format_2mg = 1;
-inline constexpr int image_format_hdv = 2;
-inline constexpr int image_format_po = 3;
-// 5.25-inch disks in other encodings than ProDOS-order blocks (see encoded_disk).
-inline constexpr int image_format_do = 4;
-inline constexpr int image_format_dsk = 5;
-inline constexpr int image_format_nib = 6;
-inline constexpr int image_format_woz = 7;
 inline constexpr int header_size_2mg = 64;
 
 using block_bytes = std::array<uint8_t, block_size>;
-
-// A 140 KB disk whose file does not hold its blocks at offsets (DOS order,
-// nibbles, WOZ, or a .dsk in either order): the file's bytes as they are on
-// disk, which the changed blocks are encoded into when written back.
-struct encoded_disk {
-  floppy_encoding encoding = floppy_encoding::dos_order;
-  size_t area_offset = 0;  // where the disk begins in the file (after a 2MG header)
-  std::vector<uint8_t> file_bytes;
-  bool has_unreadable_sectors = false;  // then nothing is written back
-  bool write_protected = false;  // a WOZ marked so in its INFO chunk: never written
-};
 
 struct prodos_image {
   std::string image_file_path;
@@ -53,11 +34,10 @@ struct prodos_image {
   // changes the image. Declared first, so that it is let go last.
   std::unique_ptr<image_lock> lock;
   int image_format = 0;
-  int header_size = 0;
-  std::unique_ptr<encoded_disk> encoded;  // null for blocks at offsets in the file
   int image_length = 0;  // block_count * 512
-  // The blocks read so far and the changed ones; block n at file offset
-  // header_size + 512 n. Reading fills it, so it is reached through a pointer.
+  // The blocks read so far and the changed ones, over the image's block
+  // device (blocks->device()), which every read and write goes through.
+  // Reading fills it, so it is reached through a pointer.
   std::unique_ptr<block_cache> blocks;
   int block_count = 0;
   int free_block_count = 0;
@@ -84,14 +64,6 @@ struct prodos_image {
   mutable int64_t blocks_read_past_end = 0;
 };
 
-// Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
-// 3 .PO, 4 .DO, 5 .DSK, 6 .NIB, 7 .WOZ, 0 for anything else.
-int image_format_from_path(const std::string& path);
-
-// The container kind as JSON listings name it: "2mg", "hdv", "po"; "unknown"
-// for any other value. Each container kind has its name here.
-const char* image_format_name(int image_format);
-
 // Locks the image (a command that will change it asks for an exclusive lock),
 // finishes or throws away what a command killed on it left in its journal,
 // then reads, decodes and scans it. Prints its message and returns nullptr
@@ -114,15 +86,16 @@ void report_image_write_failure(const std::string& path);
 // The same for "  Error : Impossible to open Prodos image '<path>' for writing.".
 void report_image_open_for_writing_failure(const std::string& path);
 
-// Writes the changed blocks back into the file (for an encoded disk: the
-// sectors of the changed blocks) so that a kill or a power cut at any point
+// Writes the changed blocks back through the image's block device (for an
+// encoded disk: the sectors of the changed blocks) so that a kill or a power cut at any point
 // leaves the old volume or the new one: the blocks written ahead reach the
 // disk first, then the changed blocks go through the image's journal (see
 // image_journal.h). 0 when done; 1 after a message when the file cannot be
 // opened or written (the marks stay, and the volume in the file is the old
 // one, or the new one once the journal is replayed). When a block written
 // ahead did not reach the file, no changed block is written: nothing then
-// leads to it.
+// leads to it. A write-protected disk, or one with unreadable sectors, is not
+// written (1 after a message) when a block changed.
 [[nodiscard]] int write_image(prodos_image& image);
 
 // Read-only view of a block; a block beyond the image reads as 512 zeros (and

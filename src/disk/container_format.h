@@ -1,0 +1,21 @@
+// The kinds of image file, told apart by the file name's extension.
+#pragma once
+
+#include <string>
+
+inline constexpr int image_format_2mg = 1;
+inline constexpr int image_format_hdv = 2;
+inline constexpr int image_format_po = 3;
+// 5.25-inch disks in other encodings than ProDOS-order blocks (see floppy_device).
+inline constexpr int image_format_do = 4;
+inline constexpr int image_format_dsk = 5;
+inline constexpr int image_format_nib = 6;
+inline constexpr int image_format_woz = 7;
+
+// Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
+// 3 .PO, 4 .DO, 5 .DSK, 6 .NIB, 7 .WOZ, 0 for anything else.
+int image_format_from_path(const std::string& path);
+
+// The container kind as JSON listings name it: "2mg", "hdv", "po"; "unknown"
+// for any other value. Each container kind has its name here.
+const char* image_format_name(int image_format);
