@@ -70,9 +70,11 @@ TEST(CommandTable, WordsFillDistinctFieldsWithoutGaps) {
       EXPECT_EQ(std::find(fields.begin(), fields.end(), word.text), fields.end()) << row.keyword << ": " << word.placeholder;
       fields.push_back(word.text);
     }
-    // The driver loads, creates or expands exactly this field.
+    // The driver loads, creates or expands exactly this field; a row that
+    // takes an image but says nothing of it would expand the image path.
     if (row.image == image_use::host_files) {
       EXPECT_TRUE(row_fills(row, &Param::host_file_path)) << row.keyword;
+      EXPECT_FALSE(row_fills(row, &Param::image_path)) << row.keyword;
     } else {
       EXPECT_EQ(row.words[0].text, &Param::image_path) << row.keyword;
     }
