@@ -3,106 +3,44 @@
 #include <cstdio>
 #include <string_view>
 
+#include "main/command_table.h"
 #include "modify/create_volume.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
 
-// Where each argument word of a command goes.
-using param_field = std::string Param::*;
-
-struct command_row {
-  const char* keyword;
-  int action;
-  int word_count;  // program name and keyword included
-  param_field arguments[3];
-};
-
-const command_row command_table[] = {
-    {"CATALOG", action_catalog, 3, {&Param::image_path}},
-    {"CHECKVOLUME", action_check_volume, 3, {&Param::image_path}},
-    {"EXTRACTFILE", action_extract_file, 5, {&Param::image_path, &Param::prodos_file_path, &Param::output_directory}},
-    {"EXTRACTFOLDER", action_extract_folder, 5, {&Param::image_path, &Param::prodos_folder_path, &Param::output_directory}},
-    {"EXTRACTVOLUME", action_extract_volume, 4, {&Param::image_path, &Param::output_directory}},
-    {"RENAMEFILE", action_rename_file, 5, {&Param::image_path, &Param::prodos_file_path, &Param::new_file_name}},
-    {"RENAMEFOLDER", action_rename_folder, 5, {&Param::image_path, &Param::prodos_folder_path, &Param::new_folder_name}},
-    {"RENAMEVOLUME", action_rename_volume, 4, {&Param::image_path, &Param::new_volume_name}},
-    {"MOVEFILE", action_move_file, 5, {&Param::image_path, &Param::prodos_file_path, &Param::file_target_path}},
-    {"MOVEFOLDER", action_move_folder, 5, {&Param::image_path, &Param::prodos_folder_path, &Param::folder_target_path}},
-    {"DELETEFILE", action_delete_file, 4, {&Param::image_path, &Param::prodos_file_path}},
-    {"DELETEFOLDER", action_delete_folder, 4, {&Param::image_path, &Param::prodos_folder_path}},
-    {"DELETEVOLUME", action_delete_volume, 3, {&Param::image_path}},
-    {"ADDFILE", action_add_file, 5, {&Param::image_path, &Param::prodos_folder_path, &Param::host_file_path}},
-    {"ADDFOLDER", action_add_folder, 5, {&Param::image_path, &Param::prodos_folder_path, &Param::host_folder_path}},
-    {"REPLACEFILE", action_replace_file, 5, {&Param::image_path, &Param::prodos_folder_path, &Param::host_file_path}},
-    {"CREATEFOLDER", action_create_folder, 4, {&Param::image_path, &Param::prodos_folder_path}},
-    // The size word of CREATEVOLUME is converted, not copied (see below).
-    {"CREATEVOLUME", action_create_volume, 5, {&Param::image_path, &Param::new_volume_name}},
-    {"CLEARHIGHBIT", action_clear_high_bit, 3, {&Param::host_file_path}},
-    {"SETHIGHBIT", action_set_high_bit, 3, {&Param::host_file_path}},
-    {"INDENTFILE", action_indent_file, 3, {&Param::host_file_path}},
-    {"OUTDENTFILE", action_outdent_file, 3, {&Param::host_file_path}},
-};
-
-const command_row* find_command(const char* keyword, int word_count) {
-  for (const command_row& row : command_table)
-    if (row.word_count == word_count && equals_nocase(keyword, row.keyword)) return &row;
-  return nullptr;
-}
-
-bool is_command_keyword(const char* word) {
-  for (const command_row& row : command_table)
-    if (equals_nocase(word, row.keyword)) return true;
-  return false;
-}
-
 constexpr int floppy_volume_kb = 140;
 constexpr int smallest_volume_kb = 144;
 constexpr int largest_volume_kb = 32768;
 
+// A command's line of the usage text: its keyword in a column of 14, then its
+// words, each but the last in its column: the image path's, then the next.
+void print_usage_line(const char* program_name, const command_row& row) {
+  constexpr int keyword_width = 14;
+  constexpr int word_widths[max_command_words] = {28, 22, 0};
+  std::printf("        %s %-*s", program_name, keyword_width, row.keyword);
+  const char* shown[max_command_words + 1] = {};
+  int count = 0;
+  for (const command_word& word : row.words)
+    if (word.placeholder != nullptr) shown[count++] = word.placeholder;
+  if (row.usage_options != nullptr) shown[count++] = row.usage_options;
+  for (int i = 0; i < count; ++i)
+    std::printf("%-*s", i + 1 < count ? word_widths[i] : 0, shown[i]);
+  std::printf("\n");
+}
+
 }  // namespace
 
 void print_usage(const char* program_name) {
-  const char* p = program_name;
-  std::printf("Usage : %s COMMAND <param_1> <param_2> <param_3>... [-V] : \n", p);
+  std::printf("Usage : %s COMMAND <param_1> <param_2> <param_3>... [-V] : \n", program_name);
   std::printf("        ----\n");
-  std::printf("        %s CATALOG       <[2mg|hdv|po]_image_path>   [-V]\n", p);
-  std::printf("        %s CHECKVOLUME   <[2mg|hdv|po]_image_path>   [-V]\n", p);
-  std::printf("        ----\n");
-  std::printf("        %s EXTRACTFILE   <[2mg|hdv|po]_image_path>   <prodos_file_path>    <output_directory>\n", p);
-  std::printf("        %s EXTRACTFOLDER <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <output_directory>\n", p);
-  std::printf("        %s EXTRACTVOLUME <[2mg|hdv|po]_image_path>   <output_directory>\n", p);
-  std::printf("        ----\n");
-  std::printf("        %s RENAMEFILE    <[2mg|hdv|po]_image_path>   <prodos_file_path>    <new_file_name>\n", p);
-  std::printf("        %s RENAMEFOLDER  <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <new_folder_name>\n", p);
-  std::printf("        %s RENAMEVOLUME  <[2mg|hdv|po]_image_path>   <new_volume_name>\n", p);
-  std::printf("        ----\n");
-  std::printf("        %s MOVEFILE      <[2mg|hdv|po]_image_path>   <prodos_file_path>    <target_folder_path>\n", p);
-  std::printf("        %s MOVEFOLDER    <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <target_folder_path>\n", p);
-  std::printf("        ----\n");
-  std::printf("        %s DELETEFILE    <[2mg|hdv|po]_image_path>   <prodos_file_path>\n", p);
-  std::printf("        %s DELETEFOLDER  <[2mg|hdv|po]_image_path>   <prodos_folder_path>\n", p);
-  std::printf("        %s DELETEVOLUME  <[2mg|hdv|po]_image_path>\n", p);
-  std::printf("        ----\n");
-  std::printf("        %s ADDFILE       <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <file_path>\n", p);
-  std::printf("        Specify a file's type and auxtype by formatting the file name: THING.S16#B30000\n");
-  std::printf("        Delimiter must be '#'. Also works with REPLACEFILE, DELETEFILE, etc.\n");
-  std::printf("        ----\n");
-  std::printf("        %s REPLACEFILE   <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <file_path>\n", p);
-  std::printf("        You may also specify a different type/auxtype for the file you intend to replace\n");
-  std::printf("        (i.e. by changing the suffix) \n");
-  std::printf("        ----\n");
-  std::printf("        %s ADDFOLDER     <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <folder_path>\n", p);
-  std::printf("        ----\n");
-  std::printf("        %s CREATEFOLDER  <[2mg|hdv|po]_image_path>   <prodos_folder_path>\n", p);
-  std::printf("        %s CREATEVOLUME  <[2mg|hdv|po]_image_path>   <volume_name>         <volume_size>\n", p);
-  std::printf("        ----\n");
-  std::printf("        %s CLEARHIGHBIT  <source_file_path>\n", p);
-  std::printf("        %s SETHIGHBIT    <source_file_path>\n", p);
-  std::printf("        %s INDENTFILE    <source_file_path>\n", p);
-  std::printf("        %s OUTDENTFILE   <source_file_path>\n", p);
-  std::printf("        ----\n");
+  for (const command_row& row : command_table()) {
+    print_usage_line(program_name, row);
+    for (const char* note : row.usage_notes)
+      if (note != nullptr) std::printf("        %s\n", note);
+    if (row.ends_usage_group) std::printf("        ----\n");
+  }
 }
 
 int convert_volume_size(const std::string& word) {
@@ -156,13 +94,16 @@ std::unique_ptr<Param> parse_command_line(int word_count, const char* const* wor
   }
   auto param = std::make_unique<Param>();
   param->action = row->action;
-  for (int i = 0; i < 3 && 2 + i < word_count; ++i)
-    if (row->arguments[i] != nullptr) (*param).*(row->arguments[i]) = words[2 + i];
-  if (row->action == action_create_volume) {
-    param->volume_size = convert_volume_size(words[4]);
+  // The row matched this word count: every word it names is there.
+  for (int i = 0; i < word_count - 2; ++i) {
+    const command_word& word = row->words[i];
+    const char* text = words[2 + i];
+    if (word.text != nullptr) (*param).*(word.text) = text;
+    if (!word.volume_size) continue;
+    param->volume_size = convert_volume_size(text);
     // A 5.25-inch disk image holds a 140 KB volume only.
     if (param->volume_size == 0 || !volume_size_fits_container(param->image_path, param->volume_size)) {
-      report_error("  Error : Invalide volume size : '%s'.\n", words[4]);
+      report_error("  Error : Invalide volume size : '%s'.\n", text);
       return nullptr;
     }
   }

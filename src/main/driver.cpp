@@ -6,229 +6,91 @@
 #include <string>
 #include <string_view>
 
-#include "extract/extraction.h"
-#include "inspect/catalog.h"
-#include "inspect/catalog_json.h"
 #include "inspect/json_document.h"
-#include "inspect/volume_check.h"
 #include "main/command_line.h"
-#include "modify/add_file.h"
-#include "modify/add_folder.h"
-#include "modify/create_volume.h"
-#include "modify/delete.h"
-#include "modify/folder_creation.h"
-#include "modify/move.h"
-#include "modify/rename.h"
-#include "modify/replace_file.h"
+#include "main/command_table.h"
 #include "prodos/write_protection.h"
 #include "prodos/image.h"
-#include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
 #include "support/error_report.h"
 #include "support/file_lists.h"
-#include "support/host_path.h"
 #include "support/object_registry.h"
 #include "support/text_compare.h"
-#include "text/high_bit.h"
-#include "text/source_format.h"
 
 namespace {
 
 constexpr const char* banner_notice = " - Apple II ProDOS disk image utility";
 
-// The summary of the commands that count; an error counted is an error reported.
-int print_count_summary(int files, int folders, int errors) {
-  std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
-  return errors > 0 ? exit_reported_error : exit_ok;
+const char* progress_text(const progress_value& value, const Param& param, const prodos_image* image,
+                          const std::string* host_file) {
+  switch (value.source) {
+    case progress_source::none: return "";
+    case progress_source::word: return (param.*(value.field)).c_str();
+    case progress_source::volume_name: return image->volume_header.volume_name_case.c_str();
+    case progress_source::host_file: return host_file->c_str();
+  }
+  return "";
 }
 
-// CATALOG and CHECKVOLUME with "--json": one document on standard output, and
-// no progress line; the messages of a failed load go into it.
-bool lists_as_json(int action) { return action == action_catalog || action == action_check_volume; }
+// The row's progress line; its format is one of the table's own.
+void print_progress(const command_row& row, const Param& param, const prodos_image* image = nullptr,
+                    const std::string* host_file = nullptr) {
+  const progress_value* values = row.progress.values;
+  std::printf(row.progress.format, progress_text(values[0], param, image, host_file),
+              progress_text(values[1], param, image, host_file));
+}
 
-const char* command_keyword(int action) { return action == action_catalog ? "CATALOG" : "CHECKVOLUME"; }
-
-// CATALOG, CHECKVOLUME, EXTRACTFILE and EXTRACTFOLDER print their line first.
-// The JSON listings run here too, through the same loading and the same calls
-// as the plain reports, and end with the same exit codes.
-int run_print_then_load(const Param& param) {
-  // Ended early, the document carries the error messages (see json_document).
+// The commands that load the volume. A JSON listing prints one document on
+// standard output instead of its progress line; the messages of a failed load
+// go into it.
+int run_on_volume(const command_row& row, const Param& param) {
   std::optional<json_document> document;
-  if (param.json) {
-    document.emplace(command_keyword(param.action), param.image_path);
-  } else {
-    switch (param.action) {
-      case action_catalog: std::printf("  - Catalog volume '%s'\n", param.image_path.c_str()); break;
-      case action_check_volume: std::printf("  - Check volume '%s'\n", param.image_path.c_str()); break;
-      case action_extract_file: std::printf("  - Extract file '%s'\n", param.prodos_file_path.c_str()); break;
-      default: std::printf("  - Extract folder '%s' :\n", param.prodos_folder_path.c_str()); break;
-    }
-  }
-  // Only the check looks at every entry's owned blocks.
-  block_lists lists = param.action == action_check_volume ? block_lists::kept : block_lists::dropped;
-  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists);
+  if (param.json)
+    document.emplace(row.keyword, param.image_path);
+  else if (row.progress.timing == progress_timing::before_load)
+    print_progress(row, param);
+  // The lock is held from before the load to after the last write: no other
+  // command sees the volume halfway, nor changes it under this one.
+  std::unique_ptr<prodos_image> image = load_image(param.image_path, row.lists, row.lock);
   if (!image) return exit_image_failure;
-  if (require_prodos_volume(*image, volume_use::read) != 0) return exit_image_failure;
-  json_writer* json = document ? &document->writer() : nullptr;
-  switch (param.action) {
-    case action_catalog:
-      if (json != nullptr)
-        write_catalog_json(*image, *json);
-      else
-        print_catalog(*image, param.verbose);
-      break;
-    case action_check_volume:
-      if (json != nullptr) write_volume_json(*image, *json);
-      if (check_volume(*image, param.verbose, json) > 0) {
-        if (document) document->finish();
-        return exit_reported_error;
-      }
-      break;
-    case action_extract_file: extract_file(*image, param.prodos_file_path.c_str(), param.output_directory); break;
-    default: {
-      file_descriptive_entry* folder =
-          find_folder_by_path(*image, param.prodos_folder_path.c_str(), lookup_report);
-      if (folder == nullptr) return exit_folder_not_found;
-      extract_folder(*image, *folder, param.output_directory);
-      return print_count_summary(image->extract_file_count, image->extract_folder_count,
-                                 image->extract_error_count);
-    }
-  }
-  if (document) document->finish();
-  return exit_ok;
-}
-
-// What a command needs of every entry's owned blocks: extraction nothing,
-// adding only which blocks are in use, deleting, moving and renaming the lists.
-block_lists lists_needed_by(int action) {
-  switch (action) {
-    case action_extract_volume: return block_lists::dropped;
-    case action_add_file:
-    case action_add_folder:
-    case action_create_folder: return block_lists::marked;
-    default: return block_lists::kept;
-  }
-}
-
-// The commands that change a volume load it before they say what they do.
-void print_load_first_progress(const Param& param, const prodos_image& image) {
-  const char* volume = image.volume_header.volume_name_case.c_str();
-  switch (param.action) {
-    case action_extract_volume: std::printf("  - Extract volume '%s' :\n", volume); break;
-    case action_rename_file:
-      std::printf("  - Rename file '%s' as '%s' :\n", param.prodos_file_path.c_str(), param.new_file_name.c_str());
-      break;
-    case action_rename_folder:
-      std::printf("  - Rename folder '%s' as '%s' :\n", param.prodos_folder_path.c_str(),
-                  param.new_folder_name.c_str());
-      break;
-    case action_rename_volume:
-      std::printf("  - Rename volume '%s' as '%s' :\n", volume, param.new_volume_name.c_str());
-      break;
-    case action_move_file:
-      std::printf("  - Move file '%s' to folder '%s' :\n", param.prodos_file_path.c_str(),
-                  param.file_target_path.c_str());
-      break;
-    case action_move_folder:
-      std::printf("  - Move folder '%s' to '%s' :\n", param.prodos_folder_path.c_str(),
-                  param.folder_target_path.c_str());
-      break;
-    case action_delete_file: std::printf("  - Delete file '%s' :\n", param.prodos_file_path.c_str()); break;
-    case action_delete_folder: std::printf("  - Delete folder '%s' :\n", param.prodos_folder_path.c_str()); break;
-    case action_delete_volume: std::printf("  - Delete volume '%s' :\n", volume); break;
-    case action_add_file: std::printf("  - Add file '%s' :\n", param.host_file_path.c_str()); break;
-    case action_add_folder: std::printf("  - Add folder '%s' :\n", param.host_folder_path.c_str()); break;
-    case action_replace_file: std::printf("  - Replacing file '%s' :\n", param.host_file_path.c_str()); break;
-    default: std::printf("  - Create folder '%s' :\n", param.prodos_folder_path.c_str()); break;
-  }
-}
-
-int run_load_then_print(const Param& param) {
-  // Held from before the load to after the last write: no other command sees
-  // the volume halfway, nor changes it under this one.
-  host_lock_mode lock = param.action == action_extract_volume ? host_lock_mode::shared : host_lock_mode::exclusive;
-  std::unique_ptr<prodos_image> image = load_image(param.image_path, lists_needed_by(param.action), lock);
-  if (!image) return exit_image_failure;
-  bool changes = param.action != action_extract_volume;
+  bool changes = row.image == image_use::changes;
   if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
   if (changes && refuse_write_protected(*image) != 0) return exit_image_failure;
   if (changes && refuse_bitmap_on_volume_directory(*image) != 0) return exit_image_failure;
-  print_load_first_progress(param, *image);
-  // Adding may write a new file's blocks ahead of its entry. REPLACEFILE may
-  // not: when its add fails, the image must stay as it was, byte for byte.
-  if (param.action == action_add_file || param.action == action_add_folder) allow_write_ahead(*image);
-  switch (param.action) {
-    case action_extract_volume:
-      extract_volume(*image, param.output_directory);
-      return print_count_summary(image->extract_file_count, image->extract_folder_count,
-                                 image->extract_error_count);
-    case action_rename_file: rename_file(*image, param.prodos_file_path, param.new_file_name); break;
-    case action_rename_folder: rename_folder(*image, param.prodos_folder_path, param.new_folder_name); break;
-    case action_rename_volume: rename_volume(*image, param.new_volume_name); break;
-    case action_move_file: move_file(*image, param.prodos_file_path, param.file_target_path); break;
-    case action_move_folder: move_folder(*image, param.prodos_folder_path, param.folder_target_path); break;
-    case action_delete_file: delete_file(*image, param.prodos_file_path); break;
-    case action_delete_folder: delete_folder(*image, param.prodos_folder_path); break;
-    case action_delete_volume: delete_volume(*image); break;
-    case action_add_file:
-      add_file(*image, param.host_file_path, param.prodos_folder_path, write_back_image);
-      break;
-    case action_replace_file: replace_file(*image, param.prodos_folder_path, param.host_file_path); break;
-    case action_add_folder:
-      add_folder(*image, param.host_folder_path, param.prodos_folder_path);
-      return print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
-    default:  // CREATEFOLDER
-      create_folder(*image, param.prodos_folder_path);
-      break;
-  }
-  return exit_ok;
+  if (!param.json && row.progress.timing == progress_timing::after_load) print_progress(row, param, image.get());
+  if (row.writes_ahead) allow_write_ahead(*image);
+  int result = row.run({.param = param, .image = image.get(), .json = document ? &document->writer() : nullptr});
+  if (document) document->finish();
+  return result;
 }
 
-int run_create_volume(const Param& param) {
-  std::printf("  - Create volume '%s' :\n", param.image_path.c_str());
-  std::unique_ptr<prodos_image> image = create_volume(param.image_path, param.new_volume_name, param.volume_size);
-  return image ? exit_ok : exit_image_failure;
-}
-
-// The four text commands treat each host file that the argument names.
-int run_text_command(const Param& param) {
+// The text commands treat each host file that the argument names, in turn.
+int run_on_host_files(const command_row& row, const Param& param) {
+  int result = exit_ok;
   for (const std::string& path : build_file_list(param.host_file_path)) {
-    const char* p = path.c_str();
-    switch (param.action) {
-      case action_clear_high_bit: std::printf("  - Clear High bit for file '%s'\n", p); clear_high_bit(path); break;
-      case action_set_high_bit: std::printf("  - Set High bit for file '%s'\n", p); set_high_bit(path); break;
-      case action_indent_file: std::printf("  - Indent file '%s'\n", p); indent_file(path); break;
-      default: std::printf("  - Outdent file '%s'\n", p); outdent_file(path); break;
-    }
+    print_progress(row, param, nullptr, &path);
+    int file_result = row.run({.param = param, .host_file = &path});
+    if (result == exit_ok) result = file_result;
   }
-  return exit_ok;
+  return result;
 }
 
-int run_command_of_table(const Param& param) {
-  switch (param.action) {
-    case action_catalog:
-    case action_check_volume:
-    case action_extract_file:
-    case action_extract_folder:
-      return run_print_then_load(param);
-    case action_create_volume:
-      return run_create_volume(param);
-    case action_clear_high_bit:
-    case action_set_high_bit:
-    case action_indent_file:
-    case action_outdent_file:
-      return run_text_command(param);
-    default:
-      return run_load_then_print(param);
+int run_row(const command_row& row, const Param& param) {
+  switch (row.image) {
+    case image_use::host_files: return run_on_host_files(row, param);
+    case image_use::creates: print_progress(row, param); return row.run({.param = param});
+    case image_use::reads:
+    case image_use::changes: return run_on_volume(row, param);
   }
+  return exit_bad_command_line;
 }
 
 // A command that ran to its end but printed an error line did not do all that
 // was asked: make and shell scripts must see that.
 // Counted from the command's start: a program may run several in turn.
-int run_command(const Param& param) {
+int run_command(const command_row& row, const Param& param) {
   int errors_before = reported_error_count();
-  int result = run_command_of_table(param);
+  int result = run_row(row, param);
   return result == exit_ok && reported_error_count() > errors_before ? exit_reported_error : result;
 }
 
@@ -256,13 +118,14 @@ int run_prodisk(int word_count, const char* const* words) {
   registry_init();
   std::unique_ptr<Param> param = parse_command_line(word_count - options.count, words);
   if (!param) return exit_bad_command_line;
-  if (options.json && !lists_as_json(param->action)) {
+  const command_row* row = command_for_action(param->action);
+  if (row == nullptr || (options.json && !row->json_listing)) {
     print_usage(words[0]);
     return exit_bad_command_line;
   }
   param->verbose = options.verbose;
   param->json = options.json;
-  int result = run_command(*param);
+  int result = run_command(*row, *param);
   registry_release_all();
   return result;
 }

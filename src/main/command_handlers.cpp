@@ -1,0 +1,159 @@
+#include "main/command_handlers.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "extract/extraction.h"
+#include "inspect/catalog.h"
+#include "inspect/catalog_json.h"
+#include "inspect/volume_check.h"
+#include "main/exit_codes.h"
+#include "modify/add_file.h"
+#include "modify/add_folder.h"
+#include "modify/create_volume.h"
+#include "modify/delete.h"
+#include "modify/folder_creation.h"
+#include "modify/move.h"
+#include "modify/rename.h"
+#include "modify/replace_file.h"
+#include "prodos/image.h"
+#include "prodos/path_lookup.h"
+#include "text/high_bit.h"
+#include "text/source_format.h"
+
+namespace {
+
+// The summary of the commands that count; an error counted is an error reported.
+int print_count_summary(int files, int folders, int errors) {
+  std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
+  return errors > 0 ? exit_reported_error : exit_ok;
+}
+
+}  // namespace
+
+// The three commands that count what they did, and end with the summary.
+
+int run_extract_folder(const command_run& run) {
+  prodos_image& image = *run.image;
+  file_descriptive_entry* folder = find_folder_by_path(image, run.param.prodos_folder_path.c_str(), lookup_report);
+  if (folder == nullptr) return exit_folder_not_found;
+  extract_folder(image, *folder, run.param.output_directory);
+  return print_count_summary(image.extract_file_count, image.extract_folder_count, image.extract_error_count);
+}
+
+int run_extract_volume(const command_run& run) {
+  prodos_image& image = *run.image;
+  extract_volume(image, run.param.output_directory);
+  return print_count_summary(image.extract_file_count, image.extract_folder_count, image.extract_error_count);
+}
+
+int run_add_folder(const command_run& run) {
+  prodos_image& image = *run.image;
+  add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path);
+  return print_count_summary(image.add_file_count, image.add_folder_count, image.add_error_count);
+}
+
+// The listings.
+
+int run_catalog(const command_run& run) {
+  if (run.json != nullptr)
+    write_catalog_json(*run.image, *run.json);
+  else
+    print_catalog(*run.image, run.param.verbose);
+  return exit_ok;
+}
+
+int run_check_volume(const command_run& run) {
+  if (run.json != nullptr) write_volume_json(*run.image, *run.json);
+  return check_volume(*run.image, run.param.verbose, run.json) > 0 ? exit_reported_error : exit_ok;
+}
+
+// The commands whose own messages tell how they went.
+
+int run_extract_file(const command_run& run) {
+  extract_file(*run.image, run.param.prodos_file_path.c_str(), run.param.output_directory);
+  return exit_ok;
+}
+
+int run_rename_file(const command_run& run) {
+  rename_file(*run.image, run.param.prodos_file_path, run.param.new_file_name);
+  return exit_ok;
+}
+
+int run_rename_folder(const command_run& run) {
+  rename_folder(*run.image, run.param.prodos_folder_path, run.param.new_folder_name);
+  return exit_ok;
+}
+
+int run_rename_volume(const command_run& run) {
+  rename_volume(*run.image, run.param.new_volume_name);
+  return exit_ok;
+}
+
+int run_move_file(const command_run& run) {
+  move_file(*run.image, run.param.prodos_file_path, run.param.file_target_path);
+  return exit_ok;
+}
+
+int run_move_folder(const command_run& run) {
+  move_folder(*run.image, run.param.prodos_folder_path, run.param.folder_target_path);
+  return exit_ok;
+}
+
+int run_delete_file(const command_run& run) {
+  delete_file(*run.image, run.param.prodos_file_path);
+  return exit_ok;
+}
+
+int run_delete_folder(const command_run& run) {
+  delete_folder(*run.image, run.param.prodos_folder_path);
+  return exit_ok;
+}
+
+int run_delete_volume(const command_run& run) {
+  delete_volume(*run.image);
+  return exit_ok;
+}
+
+int run_add_file(const command_run& run) {
+  add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image);
+  return exit_ok;
+}
+
+int run_replace_file(const command_run& run) {
+  replace_file(*run.image, run.param.prodos_folder_path, run.param.host_file_path);
+  return exit_ok;
+}
+
+int run_create_folder(const command_run& run) {
+  create_folder(*run.image, run.param.prodos_folder_path);
+  return exit_ok;
+}
+
+int run_create_volume(const command_run& run) {
+  const Param& param = run.param;
+  std::unique_ptr<prodos_image> image = create_volume(param.image_path, param.new_volume_name, param.volume_size);
+  return image ? exit_ok : exit_image_failure;
+}
+
+// The text commands, once per host file.
+
+int run_clear_high_bit(const command_run& run) {
+  clear_high_bit(*run.host_file);
+  return exit_ok;
+}
+
+int run_set_high_bit(const command_run& run) {
+  set_high_bit(*run.host_file);
+  return exit_ok;
+}
+
+int run_indent_file(const command_run& run) {
+  indent_file(*run.host_file);
+  return exit_ok;
+}
+
+int run_outdent_file(const command_run& run) {
+  outdent_file(*run.host_file);
+  return exit_ok;
+}

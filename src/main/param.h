@@ -1,0 +1,24 @@
+// The parsed command line of one run.
+#pragma once
+
+#include <string>
+
+// Which command runs, and its arguments. Fields a command does not use stay
+// empty or 0.
+struct Param {
+  int action = 0;  // the action code of the command's row in the command table
+  std::string image_path;
+  std::string prodos_file_path;
+  std::string prodos_folder_path;
+  std::string output_directory;
+  std::string new_file_name;
+  std::string new_folder_name;
+  std::string new_volume_name;
+  std::string file_target_path;
+  std::string folder_target_path;
+  int volume_size = 0;  // kilobytes, 144..32768
+  std::string host_file_path;
+  std::string host_folder_path;
+  int verbose = 0;
+  int json = 0;  // a trailing "--json": CATALOG and CHECKVOLUME print one JSON document
+};
