@@ -7,7 +7,7 @@
 #include <span>
 #include <utility>
 
-#include "prodos/entry_decoding.h"
+#include "prodos/entry_codec.h"
 #include "disk/image_journal.h"
 #include "prodos/load_failure.h"
 #include "prodos/volume_signature.h"

@@ -14,7 +14,7 @@
 
 #include "host/host_failure.h"
 #include "prodos/encoded_disk_io.h"
-#include "prodos/entry_decoding.h"
+#include "prodos/entry_codec.h"
 #include "prodos/tree_scan.h"
 #include "disk/image_file.h"
 #include "disk/image_journal.h"
