@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int largest_entries_per_block = (block_size - 4) / entry_size;
+constexpr int largest_entries_per_block = (block_size - directory_first_slot) / entry_size;
 
 int report_damaged(const prodos_image& image, const file_descriptive_entry* folder) {
   std::string path = folder != nullptr ? entry_path(image, *folder) : "/" + image.volume_header.volume_name_case;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "prodos/entry.h"
+#include "prodos/entry_codec.h"
 
 struct prodos_image;
 
@@ -16,7 +17,7 @@ inline constexpr int last_fixed_volume_directory_block = 5;
 
 // Slot n of a directory block begins at 4 + (n - 1) * 39: slot 1 of a key
 // block is its header.
-inline int entry_offset_of(int slot_number) { return entry_size * slot_number - 35; }
+inline int entry_offset_of(int slot_number) { return directory_first_slot + entry_size * (slot_number - 1); }
 
 struct entry_slot {
   int slot_block = 0;
