@@ -43,7 +43,6 @@ int check_name_is_free(const prodos_image& image, const file_descriptive_entry* 
 // the slot held; the version bytes carry the lower-case flags.
 void create_file_entry(prodos_image& image, const file_contents& contents, const file_block_plan& plan,
                        int key_block, const entry_slot& slot) {
-  block_bytes bytes = read_block(image, slot.slot_block);
   stored_entry entry{
       .storage_type = static_cast<uint8_t>(plan.entry_storage_type),
       .name_length = static_cast<uint8_t>(contents.file_name.size()),
@@ -60,8 +59,7 @@ void create_file_entry(prodos_image& image, const file_contents& contents, const
       .file_modification = {contents.modification_date_word, contents.modification_time_word},
       .header_pointer_block = static_cast<uint16_t>(slot.directory_key_block),
   };
-  encode_stored_entry(entry, entry_bytes_at(bytes, static_cast<size_t>(entry_offset_of(slot.slot_number))));
-  write_block(image, slot.slot_block, bytes.data());
+  write_entry_in_slot(image, slot, entry);
   add_to_file_count(image, slot.directory_key_block, 1);
 }
 

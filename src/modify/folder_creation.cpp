@@ -51,7 +51,6 @@ block_bytes subdirectory_key_block(const std::string& stored, uint16_t lowercase
 // the slot held.
 void write_folder_entry(prodos_image& image, const std::string& stored, uint16_t lowercase, prodos_date_time now,
                         const entry_slot& slot, int key_block) {
-  block_bytes bytes = read_block(image, slot.slot_block);
   stored_entry entry{
       .storage_type = storage_subdirectory,
       .name_length = static_cast<uint8_t>(stored.size()),
@@ -67,8 +66,7 @@ void write_folder_entry(prodos_image& image, const std::string& stored, uint16_t
       .file_modification = now,
       .header_pointer_block = static_cast<uint16_t>(slot.directory_key_block),
   };
-  encode_stored_entry(entry, entry_bytes_at(bytes, static_cast<size_t>(entry_offset_of(slot.slot_number))));
-  write_block(image, slot.slot_block, bytes.data());
+  write_entry_in_slot(image, slot, entry);
 }
 
 std::vector<std::string_view> path_components(std::string_view path) {

@@ -99,6 +99,12 @@ int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_s
   return 0;
 }
 
+void write_entry_in_slot(prodos_image& image, const entry_slot& slot, const stored_entry& entry) {
+  block_bytes bytes = read_block(image, slot.slot_block);
+  encode_stored_entry(entry, entry_bytes_at(bytes, static_cast<size_t>(entry_offset_of(slot.slot_number))));
+  write_block(image, slot.slot_block, bytes.data());
+}
+
 void forget_free_slot(prodos_image& image, int directory_key_block) {
   image.allocation.free_slots.erase(directory_key_block);
 }

@@ -39,6 +39,10 @@ inline int directory_key_block_of(const file_descriptive_entry* folder) {
 // one block and 512 bytes to the folder's entry, on the volume and in memory.
 int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_slot& slot);
 
+// Writes a new entry into the slot found; the name field past the name keeps
+// what the slot held.
+void write_entry_in_slot(prodos_image& image, const entry_slot& slot, const stored_entry& entry);
+
 // A command that clears a slot of a directory calls this so that the slot is
 // found again by the next search.
 void forget_free_slot(prodos_image& image, int directory_key_block);
