@@ -112,6 +112,7 @@ inline std::string_view stored_name_at(const uint8_t* field, int name_length) {
 // Only the name's own bytes are written; the rest of the 15-byte field keeps
 // what it held. The name may lie in the bytes it is written to.
 inline void store_name_at(uint8_t* field, std::string_view name) {
+  if (name.empty()) return;  // an empty view may hold no address at all
   std::memmove(field, name.data(), std::min<size_t>(name.size(), 15));
 }
 
