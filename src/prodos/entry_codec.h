@@ -98,6 +98,9 @@ inline constexpr size_t blocks_used = 3;
 inline constexpr size_t eof = 5;  // 24 bits
 }  // namespace mini_entry_field
 
+// Every name field: up to 15 upper-case bytes, no terminator.
+inline constexpr size_t name_field_size = 15;
+
 // The total_blocks field is 16 bits: a file of 65,536 blocks holds a volume of 65,535.
 inline constexpr int largest_total_blocks = 0xFFFF;
 
@@ -113,9 +116,10 @@ inline std::string_view stored_name_at(const uint8_t* field, int name_length) {
 // what it held. The name may lie in the bytes it is written to.
 inline void store_name_at(uint8_t* field, std::string_view name) {
   if (name.empty()) return;  // an empty view may hold no address at all
-  std::memmove(field, name.data(), std::min<size_t>(name.size(), 15));
+  std::memmove(field, name.data(), std::min(name.size(), name_field_size));
 }
 
+// A date word, then its time word.
 inline prodos_date_time stored_moment_at(const uint8_t* bytes, size_t date_offset) {
   return {static_cast<uint16_t>(read_u16(bytes, date_offset)), static_cast<uint16_t>(read_u16(bytes, date_offset + 2))};
 }
