@@ -6,8 +6,8 @@
 
 #include "inspect/catalog_order.h"
 #include "prodos/entry_decoding.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry_path.h"
-#include "prodos/directory_layout.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/json_writer.h"
@@ -17,9 +17,6 @@ namespace {
 
 // The volume directory's key block, which holds the volume header.
 constexpr int volume_directory_key_block = 2;
-// Finder information in the key block of an extended file: two 18-byte entries.
-constexpr size_t finder_info_offset = 8;
-constexpr size_t finder_info_size = 18;
 
 // A date and time word pair, stored together: the date word, then the time word.
 struct stored_moment {
@@ -83,10 +80,9 @@ std::string file_type_name(uint8_t file_type) {
 void write_finder_info(json_writer& json, const prodos_image& image, const file_descriptive_entry& entry) {
   auto key_block = block_view(image, entry.key_pointer_block);
   json.key("finder_info").begin_array();
-  for (size_t info = 0; info < 2; ++info) {
+  for (size_t info : {finder_info_1, finder_info_2}) {
     json.begin_array();
-    for (size_t i = 0; i < finder_info_size; ++i)
-      json.value(static_cast<int>(key_block[finder_info_offset + info * finder_info_size + i]));
+    for (size_t i = 0; i < finder_info_size; ++i) json.value(static_cast<int>(key_block[info + i]));
     json.end_array();
   }
   json.end_array();
@@ -140,9 +136,9 @@ struct entry_objects {
     write_access(json, entry.access);
     size_t place = static_cast<size_t>(entry.entry_offset);
     write_moment(json, "created", entry.file_creation_date, entry.file_creation_time,
-                 {image, entry.block_location, place + entry_creation_words});
+                 {image, entry.block_location, place + file_entry_field::file_creation_date});
     write_moment(json, "modified", entry.file_modification_date, entry.file_modification_time,
-                 {image, entry.block_location, place + entry_modification_words});
+                 {image, entry.block_location, place + file_entry_field::file_modification_date});
     json.member("version_created", entry.version_created());
     json.member("min_version", entry.min_version());
   }
@@ -168,7 +164,7 @@ void write_volume_json(const prodos_image& image, json_writer& json) {
   json.member("folder_count", folder_list_count());
   write_access(json, header.access);
   write_moment(json, "created", header.volume_creation_date, header.volume_creation_time,
-               {image, volume_directory_key_block, header_creation_words});
+               {image, volume_directory_key_block, header_field::creation_date});
   json.member("version_created", header.version_created);
   json.member("min_version", header.min_version);
   json.end_object();

@@ -9,9 +9,9 @@
 #include "prodos/new_entry.h"
 #include "exchange/sidecar_cache.h"
 #include "prodos/directory_slots.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
-#include "support/bytes.h"
 #include "support/error_report.h"
 
 namespace {
@@ -43,24 +43,23 @@ int check_name_is_free(const prodos_image& image, const file_descriptive_entry* 
 // the slot held; the version bytes carry the lower-case flags.
 void create_file_entry(prodos_image& image, const file_contents& contents, const file_block_plan& plan,
                        int key_block, const entry_slot& slot) {
-  block_bytes bytes = read_block(image, slot.slot_block);
-  uint8_t* entry = bytes.data() + entry_offset_of(slot.slot_number);
-  entry[0] = static_cast<uint8_t>((plan.entry_storage_type << 4) | contents.file_name.size());
-  std::copy(contents.file_name.begin(), contents.file_name.end(), entry + 1);
-  entry[16] = contents.file_type;
-  write_u16(entry, 17, static_cast<uint32_t>(key_block));
-  write_u16(entry, 19, static_cast<uint32_t>(plan.blocks_needed));
-  write_u24(entry, 21, static_cast<uint32_t>(plan.entry_storage_type == storage_extended ? block_size
-                                                                                          : contents.data_length));
-  write_u16(entry, 24, contents.creation_date_word);
-  write_u16(entry, 26, contents.creation_time_word);
-  write_u16(entry, 28, contents.lowercase);
-  entry[30] = contents.access;
-  write_u16(entry, 31, contents.file_aux_type);
-  write_u16(entry, 33, contents.modification_date_word);
-  write_u16(entry, 35, contents.modification_time_word);
-  write_u16(entry, 37, static_cast<uint32_t>(slot.directory_key_block));
-  write_block(image, slot.slot_block, bytes.data());
+  stored_entry entry{
+      .storage_type = static_cast<uint8_t>(plan.entry_storage_type),
+      .name_length = static_cast<uint8_t>(contents.file_name.size()),
+      .file_name = contents.file_name,
+      .file_type = contents.file_type,
+      .key_pointer_block = static_cast<uint16_t>(key_block),
+      .blocks_used = static_cast<uint16_t>(plan.blocks_needed),
+      .eof_location = static_cast<uint32_t>(plan.entry_storage_type == storage_extended ? block_size
+                                                                                         : contents.data_length),
+      .file_creation = {contents.creation_date_word, contents.creation_time_word},
+      .lowercase = contents.lowercase,
+      .access = contents.access,
+      .file_aux_type = contents.file_aux_type,
+      .file_modification = {contents.modification_date_word, contents.modification_time_word},
+      .header_pointer_block = static_cast<uint16_t>(slot.directory_key_block),
+  };
+  write_entry_in_slot(image, slot, entry);
   add_to_file_count(image, slot.directory_key_block, 1);
 }
 

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "host/host_entries.h"
 #include "modify/boot_block.h"
 #include "disk/image_journal.h"
-#include "prodos/directory_layout.h"
+#include "prodos/entry_codec.h"
 #include "prodos/write_protection.h"
 #include "disk/floppy_image.h"
 #include "prodos/name_rules.h"
@@ -25,7 +26,6 @@ constexpr int volume_directory_first_block = 2;
 constexpr int volume_directory_last_block = 5;
 constexpr int first_bitmap_block = 6;
 
-constexpr uint8_t volume_header_storage = 0xF0;
 constexpr uint8_t volume_version = 0x05;
 constexpr uint8_t volume_access = 0xC3;
 constexpr uint8_t entries_per_block = 13;
@@ -60,30 +60,33 @@ void fill_volume_directory(uint8_t* blocks, const std::string& volume_name,
   std::string stored = stored_prodos_name(volume_name);
   prodos_date_time now = current_prodos_date_time();
 
-  uint8_t* key = blocks + volume_directory_first_block * block_size;
-  write_u16(key, 0, 0);
-  write_u16(key, 2, volume_directory_first_block + 1);
-  key[4] = static_cast<uint8_t>(volume_header_storage | stored.size());
-  std::copy(stored.begin(), stored.end(), key + 5);
-  write_u16(key, 22, now.date_word);  // modification
-  write_u16(key, 24, now.time_word);
-  write_u16(key, 26, encode_name_case(volume_name));
-  write_u16(key, 28, now.date_word);  // creation: the same moment
-  write_u16(key, 30, now.time_word);
-  key[32] = volume_version;
-  key[33] = 0;  // minimum version
-  key[34] = volume_access;
-  key[35] = entry_size;
-  key[36] = entries_per_block;
-  write_u16(key, 37, 0);  // file count
-  write_u16(key, volume_bitmap_pointer, first_bitmap_block);
-  write_u16(key, volume_total_blocks, static_cast<uint32_t>(std::min(geometry.block_count, largest_total_blocks)));
+  std::span<uint8_t, block_size> key(blocks + volume_directory_first_block * block_size, block_size);
+  encode_stored_volume_header(
+      {
+          .previous_block = 0,
+          .next_block = volume_directory_first_block + 1,
+          .storage_type = storage_volume_header,
+          .name_length = static_cast<uint8_t>(stored.size()),
+          .volume_name = stored,
+          .volume_modification = now,
+          .lowercase = encode_name_case(volume_name),
+          .volume_creation = now,  // the same moment
+          .version_created = volume_version,
+          .min_version = 0,
+          .access = volume_access,
+          .entry_length = entry_size,
+          .entries_per_block = entries_per_block,
+          .file_count = 0,
+          .bitmap_block = first_bitmap_block,
+          .total_blocks = static_cast<uint16_t>(std::min(geometry.block_count, largest_total_blocks)),
+      },
+      key);
 
   // The other directory blocks hold only their links.
   for (int block = volume_directory_first_block + 1; block <= volume_directory_last_block; ++block) {
     uint8_t* bytes = blocks + block * block_size;
-    write_u16(bytes, 0, static_cast<uint32_t>(block - 1));
-    write_u16(bytes, 2, block == volume_directory_last_block ? 0 : static_cast<uint32_t>(block + 1));
+    write_u16(bytes, directory_previous_link, static_cast<uint32_t>(block - 1));
+    write_u16(bytes, directory_next_link, block == volume_directory_last_block ? 0 : static_cast<uint32_t>(block + 1));
   }
 }
 

@@ -5,17 +5,14 @@
 #include <vector>
 
 #include "modify/delete.h"
-#include "prodos/directory_layout.h"
 #include "prodos/directory_slots.h"
-#include "prodos/entry_decoding.h"
+#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
 #include "support/object_registry.h"
 
 namespace {
-
-constexpr size_t volume_header_end = 43;        // the links and the header: kept
 
 // The emptied volume as CREATEVOLUME would lay out a file of this size: its
 // header counts the blocks the file holds, and the bitmap covers just those.
@@ -46,11 +43,12 @@ void empty_volume_directory(prodos_image& image, const volume_layout& layout, pr
     block_bytes bytes = read_block(image, block);
     size_t kept = directory_next_link + 2;
     if (block == volume_directory_key_block) {
-      kept = volume_header_end;
-      write_u16(bytes.data(), volume_modification_words, now.date_word);
-      write_u16(bytes.data(), volume_modification_words + 2, now.time_word);
-      write_u16(bytes.data(), header_file_count, 0);
-      write_u16(bytes.data(), volume_total_blocks, static_cast<uint32_t>(layout.total_blocks));
+      kept = first_entry_offset;  // the links and the header
+      stored_volume_header header = decode_stored_volume_header(bytes);
+      header.volume_modification = now;
+      header.file_count = 0;
+      header.total_blocks = static_cast<uint16_t>(layout.total_blocks);
+      encode_stored_volume_header(header, bytes);
     }
     std::fill(bytes.begin() + static_cast<long>(kept), bytes.end(), 0);
     if (block == chain.back()) write_u16(bytes.data(), directory_next_link, 0);
@@ -108,7 +106,5 @@ void delete_volume(prodos_image& image) {
   zero_free_blocks(image);
   image.volume_header.file_count = 0;
   image.volume_header.total_blocks = layout.total_blocks;
-  image.volume_header.volume_modification_date = decode_prodos_date(now.date_word);
-  image.volume_header.volume_modification_time = decode_prodos_time(now.time_word);
   (void)write_image(image);
 }

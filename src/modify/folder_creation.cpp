@@ -7,11 +7,11 @@
 #include "prodos/new_entry.h"
 #include "prodos/block_allocation.h"
 #include "prodos/directory_slots.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
-#include "support/bytes.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
 
@@ -27,19 +27,23 @@ constexpr uint8_t entries_per_block = 13;
 block_bytes subdirectory_key_block(const std::string& stored, uint16_t lowercase, prodos_date_time now,
                                    const entry_slot& slot) {
   block_bytes key{};
-  key[4] = static_cast<uint8_t>((storage_subdirectory_header << 4) | stored.size());
-  std::copy(stored.begin(), stored.end(), key.begin() + 5);
-  key[20] = header_reserved_byte;
-  write_u16(key.data(), 28, now.date_word);
-  write_u16(key.data(), 30, now.time_word);
-  write_u16(key.data(), 32, lowercase);
-  key[34] = header_access;
-  key[35] = entry_size;
-  key[36] = entries_per_block;
-  write_u16(key.data(), 37, 0);
-  write_u16(key.data(), 39, static_cast<uint32_t>(slot.slot_block));
-  key[41] = static_cast<uint8_t>(slot.slot_number);
-  key[42] = entry_size;
+  encode_stored_subdirectory_header(
+      {
+          .storage_type = storage_subdirectory_header,
+          .name_length = static_cast<uint8_t>(stored.size()),
+          .folder_name = stored,
+          .reserved_byte = header_reserved_byte,
+          .folder_creation = now,
+          .lowercase = lowercase,
+          .access = header_access,
+          .entry_length = entry_size,
+          .entries_per_block = entries_per_block,
+          .file_count = 0,
+          .parent_pointer_block = static_cast<uint16_t>(slot.slot_block),
+          .parent_entry_number = static_cast<uint8_t>(slot.slot_number),
+          .parent_entry_length = entry_size,
+      },
+      key);
   return key;
 }
 
@@ -47,23 +51,22 @@ block_bytes subdirectory_key_block(const std::string& stored, uint16_t lowercase
 // the slot held.
 void write_folder_entry(prodos_image& image, const std::string& stored, uint16_t lowercase, prodos_date_time now,
                         const entry_slot& slot, int key_block) {
-  block_bytes bytes = read_block(image, slot.slot_block);
-  uint8_t* entry = bytes.data() + entry_offset_of(slot.slot_number);
-  entry[0] = static_cast<uint8_t>((storage_subdirectory << 4) | stored.size());
-  std::copy(stored.begin(), stored.end(), entry + 1);
-  entry[16] = folder_file_type;
-  write_u16(entry, 17, static_cast<uint32_t>(key_block));
-  write_u16(entry, 19, 1);
-  write_u24(entry, 21, block_size);
-  write_u16(entry, 24, now.date_word);
-  write_u16(entry, 26, now.time_word);
-  write_u16(entry, 28, lowercase);
-  entry[30] = entry_access;
-  write_u16(entry, 31, 0);
-  write_u16(entry, 33, now.date_word);
-  write_u16(entry, 35, now.time_word);
-  write_u16(entry, 37, static_cast<uint32_t>(slot.directory_key_block));
-  write_block(image, slot.slot_block, bytes.data());
+  stored_entry entry{
+      .storage_type = storage_subdirectory,
+      .name_length = static_cast<uint8_t>(stored.size()),
+      .file_name = stored,
+      .file_type = folder_file_type,
+      .key_pointer_block = static_cast<uint16_t>(key_block),
+      .blocks_used = 1,
+      .eof_location = block_size,
+      .file_creation = now,
+      .lowercase = lowercase,
+      .access = entry_access,
+      .file_aux_type = 0,
+      .file_modification = now,
+      .header_pointer_block = static_cast<uint16_t>(slot.directory_key_block),
+  };
+  write_entry_in_slot(image, slot, entry);
 }
 
 std::vector<std::string_view> path_components(std::string_view path) {

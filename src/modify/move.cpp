@@ -9,7 +9,7 @@
 #include "prodos/holding_directory.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_lists.h"
-#include "prodos/directory_layout.h"
+#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/bytes.h"
@@ -64,7 +64,10 @@ std::optional<entry_slot> move_entry_bytes(prodos_image& image, file_descriptive
   size_t slot_offset = static_cast<size_t>(entry_offset_of(slot.slot_number));
   std::copy_n(old_block.begin() + static_cast<long>(old_offset), entry_size,
               slot_block.begin() + static_cast<long>(slot_offset));
-  write_u16(slot_block.data(), slot_offset + entry_header_pointer, static_cast<uint32_t>(target.key_block));
+  auto moved = entry_bytes_at(slot_block, slot_offset);
+  stored_entry stored = decode_stored_entry(moved);
+  stored.header_pointer_block = static_cast<uint16_t>(target.key_block);
+  encode_stored_entry(stored, moved);
   write_block(image, slot.slot_block, slot_block.data());
 
   old_block = read_block(image, entry.block_location);
@@ -115,8 +118,10 @@ bool move_folder_entry(prodos_image& image, const move_target& destination, file
   // The folder's header names the block and slot of its entry.
   if (holds_folder_header(image, folder)) {
     block_bytes key = read_block(image, folder.key_pointer_block);
-    write_u16(key.data(), folder_parent_block, static_cast<uint32_t>(slot->slot_block));
-    key[folder_parent_entry_number] = static_cast<uint8_t>(slot->slot_number);
+    stored_subdirectory_header header = decode_stored_subdirectory_header(key);
+    header.parent_pointer_block = static_cast<uint16_t>(slot->slot_block);
+    header.parent_entry_number = static_cast<uint8_t>(slot->slot_number);
+    encode_stored_subdirectory_header(header, key);
     write_block(image, folder.key_pointer_block, key.data());
   }
   int shift = depth_in(destination.folder) - folder.depth;

@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "prodos/holding_directory.h"
-#include "prodos/directory_layout.h"
 #include "prodos/directory_slots.h"
-#include "prodos/entry_decoding.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
@@ -25,13 +24,6 @@ struct new_name_form {
 
 new_name_form form_of(const std::string& typed) {
   return {typed, stored_prodos_name(typed), encode_name_case(typed)};
-}
-
-// The storage type stays in the high four bits; only as many name bytes are
-// written as the new name has (the length says where it ends).
-void write_name(uint8_t* at, int storage_type, const std::string& stored) {
-  at[0] = static_cast<uint8_t>(((storage_type & 0x0F) << 4) | stored.size());
-  std::copy(stored.begin(), stored.end(), at + 1);
 }
 
 // Whether the entry is to get the new name: not when the name is not valid or
@@ -62,10 +54,15 @@ void rename_entry(prodos_image& image, file_descriptive_entry& entry, const new_
   entry.lowercase = name.lowercase;
   entry_list_insert(list, &entry);
 
+  // The storage type stays as stored; only as many name bytes are written as
+  // the new name has (the length says where it ends).
   block_bytes block = read_block(image, entry.block_location);
-  uint8_t* bytes = block.data() + entry.entry_offset;
-  write_name(bytes, entry.storage_type, name.stored);
-  write_u16(bytes, entry_lowercase_word, name.lowercase);
+  auto bytes = entry_bytes_at(block, entry.entry_offset);
+  stored_entry stored = decode_stored_entry(bytes);
+  stored.name_length = static_cast<uint8_t>(name.stored.size());
+  stored.file_name = name.stored;
+  stored.lowercase = name.lowercase;
+  encode_stored_entry(stored, bytes);
   write_block(image, entry.block_location, block.data());
 }
 
@@ -96,8 +93,11 @@ void rename_folder(prodos_image& image, const std::string& path, const std::stri
   // The folder's own header carries the name too.
   if (holds_folder_header(image, *folder)) {
     block_bytes key = read_block(image, folder->key_pointer_block);
-    write_name(key.data() + header_kind_and_length, storage_subdirectory_header, name.stored);
-    write_u16(key.data(), folder_lowercase_word, name.lowercase);
+    stored_subdirectory_header header = decode_stored_subdirectory_header(key);
+    header.name_length = static_cast<uint8_t>(name.stored.size());
+    header.folder_name = name.stored;
+    header.lowercase = name.lowercase;
+    encode_stored_subdirectory_header(header, key);
     write_block(image, folder->key_pointer_block, key.data());
   }
   write_back(image);
@@ -116,14 +116,14 @@ void rename_volume(prodos_image& image, const std::string& new_name) {
   header.volume_name = name.stored;
   header.volume_name_case = name.typed;
   header.lowercase = name.lowercase;
-  header.volume_modification_date = decode_prodos_date(now.date_word);
-  header.volume_modification_time = decode_prodos_time(now.time_word);
 
   block_bytes key = read_block(image, volume_directory_key_block);
-  write_name(key.data() + header_kind_and_length, header.storage_type, name.stored);
-  write_u16(key.data(), volume_modification_words, now.date_word);
-  write_u16(key.data(), volume_modification_words + 2, now.time_word);
-  write_u16(key.data(), volume_lowercase_word, name.lowercase);
+  stored_volume_header stored = decode_stored_volume_header(key);
+  stored.name_length = static_cast<uint8_t>(name.stored.size());
+  stored.volume_name = name.stored;
+  stored.volume_modification = now;
+  stored.lowercase = name.lowercase;
+  encode_stored_volume_header(stored, key);
   write_block(image, volume_directory_key_block, key.data());
   write_back(image);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "prodos/directory_layout.h"
+#include "prodos/entry_codec.h"
 #include "prodos/directory_slots.h"
 #include "prodos/image.h"
 #include "support/bytes.h"

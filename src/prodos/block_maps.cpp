@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 
 namespace {
 
 constexpr int pointers_per_index_block = 256;
-
-constexpr int finder_info_1 = 8;
-constexpr int finder_info_2 = 26;
 
 // Statistics of one fork: index blocks, allocated data blocks and holes, plus its
 // owned blocks. Forks of other storage types have none of these.
@@ -162,11 +160,6 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
 
 }  // namespace
 
-mini_entry read_mini_entry(std::span<const uint8_t, block_size> key_block, int offset) {
-  const uint8_t* bytes = key_block.data() + offset;
-  return {bytes[0] & 0x0F, read_u16(bytes, 1), read_u16(bytes, 3), read_u24(bytes, 5)};
-}
-
 int fork_index_count(int storage_type, int length) {
   if (storage_type == storage_sapling) return 1;
   if (storage_type == storage_tree)
@@ -262,7 +255,7 @@ std::vector<int> get_directory_block_list(const prodos_image& image,
       if (seen && memo->sharing()) break;
       seen = 1;
     }
-    block = read_u16(passing_block_view(image, block).data(), 2);
+    block = read_u16(passing_block_view(image, block).data(), directory_next_link);
   }
   return blocks;
 }

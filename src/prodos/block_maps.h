@@ -19,18 +19,6 @@ inline int index_pointer(const uint8_t* index_block, int i) {
   return index_block[i] | (index_block[256 + i] << 8);
 }
 
-// A fork's entry in an extended file's key block.
-struct mini_entry {
-  int storage_type;
-  int key_block;
-  int blocks_used;
-  int eof;
-};
-// Extended key block: the data fork's mini-entry at 0, the resource fork's at 256.
-inline constexpr int data_fork_mini_entry = 0;
-inline constexpr int resource_fork_mini_entry = 256;
-mini_entry read_mini_entry(std::span<const uint8_t, 512> key_block, int offset);
-
 // Seedling, sapling or tree: a plain fork, as opposed to a folder or an
 // extended (forked) file.
 inline bool is_fork_storage(int storage_type) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "prodos/entry.h"
+#include "prodos/entry_codec.h"
 
 struct prodos_image;
 
@@ -16,7 +17,7 @@ inline constexpr int last_fixed_volume_directory_block = 5;
 
 // Slot n of a directory block begins at 4 + (n - 1) * 39: slot 1 of a key
 // block is its header.
-inline int entry_offset_of(int slot_number) { return entry_size * slot_number - 35; }
+inline int entry_offset_of(int slot_number) { return directory_first_slot + entry_size * (slot_number - 1); }
 
 struct entry_slot {
   int slot_block = 0;
@@ -37,6 +38,10 @@ inline int directory_key_block_of(const file_descriptive_entry* folder) {
 // Growing writes the new block, links it after the chain's last block and adds
 // one block and 512 bytes to the folder's entry, on the volume and in memory.
 int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_slot& slot);
+
+// Writes a new entry into the slot found; the name field past the name keeps
+// what the slot held.
+void write_entry_in_slot(prodos_image& image, const entry_slot& slot, const stored_entry& entry);
 
 // A command that clears a slot of a directory calls this so that the slot is
 // found again by the next search.

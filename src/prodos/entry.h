@@ -161,55 +161,31 @@ inline file_descriptive_entry* entry_at(uint32_t handle) {
   return static_cast<file_descriptive_entry*>(entry_pool().object_at(handle));
 }
 
+// What the volume keeps of its directory header (entry_codec.h has every
+// field as stored).
 struct volume_directory_header {
-  int previous_block = 0;
-  int next_block = 0;
   int storage_type = 0;
-  std::string storage_type_ascii;
-  std::string storage_type_ascii_short;
   int name_length = 0;
   std::string volume_name;
   std::string volume_name_case;
   uint16_t lowercase = 0;
   prodos_date volume_creation_date;
   prodos_time volume_creation_time;
-  prodos_date volume_modification_date;
-  prodos_time volume_modification_time;
   int version_created = 0;
   int min_version = 0;
   uint8_t access = 0;
-  std::string access_ascii;
   int entry_length = 0;
   int entries_per_block = 0;
   int file_count = 0;
   int bitmap_block = 0;
   int total_blocks = 0;
-  int first_entry_offset = ::first_entry_offset;
 };
 
+// What the scan and the listing read of a folder's header.
 struct subdirectory_header {
-  int previous_block = 0;
-  int next_block = 0;
-  int storage_type = 0;
-  std::string storage_type_ascii;
-  std::string storage_type_ascii_short;
-  int name_length = 0;
-  std::string folder_name;
-  std::string folder_name_case;
-  uint16_t lowercase = 0;
-  prodos_date folder_creation_date;
-  prodos_time folder_creation_time;
-  int version_created = 0;
-  int min_version = 0;
-  uint8_t access = 0;
-  std::string access_ascii;
   int entry_length = 0;
   int entries_per_block = 0;
   int file_count = 0;
-  int parent_pointer_block = 0;
-  int parent_entry_number = 0;
-  int parent_entry_length = 0;
-  int first_entry_offset = ::first_entry_offset;
 };
 
 // One sort order for every array of entries: the stored names, ignoring case.

@@ -3,39 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
-#include "prodos/block_maps.h"
-#include "prodos/image.h"
-#include "support/bytes.h"
 #include "support/line_builder.h"
 
 namespace {
-
-// Offsets of the 39-byte file entry.
-constexpr size_t entry_name = 1;
-constexpr size_t entry_file_type = 16;
-constexpr size_t entry_key_pointer = 17;
-constexpr size_t entry_blocks_used = 19;
-constexpr size_t entry_eof = 21;
-constexpr size_t entry_creation_date = 24;
-constexpr size_t entry_creation_time = 26;
-constexpr size_t entry_version = 28;  // with min_version also the lower-case word
-constexpr size_t entry_access = 30;
-constexpr size_t entry_aux_type = 31;
-constexpr size_t entry_modification_date = 33;
-constexpr size_t entry_modification_time = 35;
-constexpr size_t entry_header_pointer = 37;
-
-// Offsets of the headers, from the start of the key block.
-constexpr size_t header_previous = 0;
-constexpr size_t header_next = 2;
-constexpr size_t header_kind_and_length = 4;
-constexpr size_t header_name = 5;
-constexpr size_t header_entry_length = 35;
-constexpr size_t header_entries_per_block = 36;
-constexpr size_t header_file_count = 37;
 
 constexpr char digit(int value) { return static_cast<char>('0' + value); }
 
@@ -57,39 +29,6 @@ constexpr named_file_type file_type_names[] = {
     {0xEF, "PAS"}, {0xF0, "CMD"}, {0xF9, "OS "}, {0xFC, "BAS"}, {0xFD, "VAR"}, {0xFE, "REL"},
     {0xFF, "SYS"},
 };
-
-// A stored name ends at its length or at its first NUL byte, whichever comes
-// first: a damaged entry can hold a NUL, and every text made from the name
-// (paths, host names) must end where its printed form ends.
-std::string name_at(const uint8_t* bytes, size_t offset, int length) {
-  const char* name = reinterpret_cast<const char*>(bytes + offset);
-  return std::string(name, strnlen(name, static_cast<size_t>(length)));
-}
-
-prodos_date date_at(const uint8_t* bytes, size_t offset) {
-  return decode_prodos_date(static_cast<uint16_t>(read_u16(bytes, offset)));
-}
-
-prodos_time time_at(const uint8_t* bytes, size_t offset) {
-  return decode_prodos_time(static_cast<uint16_t>(read_u16(bytes, offset)));
-}
-
-// The fields that the volume and subdirectory headers share, at the same offsets.
-template <typename header_record>
-void decode_header_common(const uint8_t* bytes, header_record& header) {
-  header.previous_block = read_u16(bytes, header_previous);
-  header.next_block = read_u16(bytes, header_next);
-  header.storage_type = bytes[header_kind_and_length] >> 4;
-  header.name_length = bytes[header_kind_and_length] & 0x0F;
-  header.version_created = bytes[32];
-  header.min_version = bytes[33];
-  header.access = bytes[34];
-  header.entry_length = bytes[header_entry_length];
-  header.entries_per_block = bytes[header_entries_per_block];
-  header.file_count = read_u16(bytes, header_file_count);
-  storage_type_text(header.storage_type, header.storage_type_ascii, header.storage_type_ascii_short);
-  header.access_ascii = access_text(header.access);
-}
 
 }  // namespace
 
@@ -226,65 +165,4 @@ bool is_calendar_moment(const prodos_date& date, const prodos_time& time) {
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   int days = date.month == 2 && leap ? 29 : month_days[date.month - 1];
   return date.day <= days && time.hour <= 23 && time.minute <= 59;
-}
-
-std::unique_ptr<file_descriptive_entry> decode_entry_record(std::span<const uint8_t> entry_bytes) {
-  const uint8_t* bytes = entry_bytes.data();
-  auto entry = std::make_unique<file_descriptive_entry>();
-  entry->storage_type = bytes[0] >> 4;
-  entry->name_length = bytes[0] & 0x0F;
-  entry->file_name = name_at(bytes, entry_name, entry->name_length);
-  entry->file_type = bytes[entry_file_type];
-  entry->key_pointer_block = read_u16(bytes, entry_key_pointer);
-  entry->blocks_used = read_u16(bytes, entry_blocks_used);
-  entry->eof_location = read_u24(bytes, entry_eof);
-  entry->file_creation_date = date_at(bytes, entry_creation_date);
-  entry->file_creation_time = time_at(bytes, entry_creation_time);
-  entry->lowercase = static_cast<uint16_t>(read_u16(bytes, entry_version));
-  entry->access = bytes[entry_access];
-  entry->file_aux_type = static_cast<uint16_t>(read_u16(bytes, entry_aux_type));
-  entry->file_modification_date = date_at(bytes, entry_modification_date);
-  entry->file_modification_time = time_at(bytes, entry_modification_time);
-  entry->header_pointer_block = read_u16(bytes, entry_header_pointer);
-
-  return entry;
-}
-
-std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
-                                                          std::span<const uint8_t> entry_bytes,
-                                                          listing_memo* memo) {
-  auto entry = decode_entry_record(entry_bytes);
-  if (get_entry_block_usage(image, *entry, memo) != 0) return nullptr;
-  return entry;
-}
-
-volume_directory_header decode_volume_header(std::span<const uint8_t, 512> block) {
-  const uint8_t* bytes = block.data();
-  volume_directory_header header;
-  decode_header_common(bytes, header);
-  header.volume_name = name_at(bytes, header_name, header.name_length);
-  header.volume_modification_date = date_at(bytes, 22);
-  header.volume_modification_time = time_at(bytes, 24);
-  header.lowercase = static_cast<uint16_t>(read_u16(bytes, 26));
-  header.volume_creation_date = date_at(bytes, 28);
-  header.volume_creation_time = time_at(bytes, 30);
-  header.bitmap_block = read_u16(bytes, 39);
-  header.total_blocks = read_u16(bytes, 41);
-  header.volume_name_case = apply_name_case(header.volume_name, header.lowercase);
-  return header;
-}
-
-subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> block) {
-  const uint8_t* bytes = block.data();
-  subdirectory_header header;
-  decode_header_common(bytes, header);
-  header.folder_name = name_at(bytes, header_name, header.name_length);
-  header.folder_creation_date = date_at(bytes, 28);
-  header.folder_creation_time = time_at(bytes, 30);
-  header.lowercase = static_cast<uint16_t>(read_u16(bytes, 32));  // overlays the version bytes
-  header.parent_pointer_block = read_u16(bytes, 39);
-  header.parent_entry_number = bytes[41];
-  header.parent_entry_length = bytes[42];
-  header.folder_name_case = apply_name_case(header.folder_name, header.lowercase);
-  return header;
 }

@@ -1,31 +1,14 @@
-// Turns the raw bytes of directory headers and entries into their decoded
-// records. Nothing read is validated: every value is taken as stored.
+// The decoded date and time words, and the texts printed for the numbers of
+// entries and headers (entry_codec.h reads and writes their bytes).
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "prodos/entry.h"
 
-struct prodos_image;
 class line_builder;
-struct listing_memo;
-
-// Decodes one 39-byte entry as stored, without its block statistics.
-std::unique_ptr<file_descriptive_entry> decode_entry_record(std::span<const uint8_t> entry_bytes);
-
-// Decodes one 39-byte entry and computes its block statistics (with the load's
-// memo when one is given: see listing_memo). Returns nullptr after a message on
-// failure.
-std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
-                                                          std::span<const uint8_t> entry_bytes,
-                                                          listing_memo* memo = nullptr);
-
-volume_directory_header decode_volume_header(std::span<const uint8_t, 512> block);
-subdirectory_header decode_subdirectory_header(std::span<const uint8_t, 512> block);
 
 // The texts printed for an entry's numbers.
 void storage_type_text(int storage_type, std::string& long_text, std::string& short_text);

@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "prodos/block_allocation.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 
 namespace {
-
-// Extended key block: the data fork's mini entry at 0, the resource fork's at
-// 256, each storage type, key block, blocks used and end of file; the two
-// Finder information entries of 18 bytes at 8 and 26.
-constexpr size_t data_mini_entry = 0;
-constexpr size_t resource_mini_entry = 256;
-constexpr size_t finder_info_1 = 8;
-constexpr size_t finder_info_2 = 26;
 
 std::vector<int> claim(prodos_image& image, int count, std::vector<int>& claimed) {
   std::vector<int> blocks = allocate_blocks(image, count);
@@ -87,13 +80,6 @@ void write_pieces(prodos_image& image, std::span<const uint8_t> fork, const std:
     }
   }
   run.flush(image, fork);
-}
-
-void write_mini_entry(uint8_t* at, const fork_plan& plan, int key_block, int length) {
-  at[0] = static_cast<uint8_t>(plan.storage_type);
-  write_u16(at, 1, static_cast<uint32_t>(key_block));
-  write_u16(at, 3, static_cast<uint32_t>(plan.blocks_used()));
-  write_u24(at, 5, static_cast<uint32_t>(length));
 }
 
 int write_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan, std::vector<int>& claimed) {
@@ -173,10 +159,12 @@ int write_file_blocks(prodos_image& image, const file_contents& contents, const 
   if (resource_key == 0) return fail();
 
   block_bytes key{};
-  write_mini_entry(key.data() + data_mini_entry, plan.data, data_key, contents.data_length);
+  write_mini_entry({plan.data.storage_type, data_key, plan.data.blocks_used(), contents.data_length}, key,
+                   data_fork_mini_entry);
   std::copy(contents.folder_info1.begin(), contents.folder_info1.end(), key.begin() + finder_info_1);
   std::copy(contents.folder_info2.begin(), contents.folder_info2.end(), key.begin() + finder_info_2);
-  write_mini_entry(key.data() + resource_mini_entry, plan.resource, resource_key, contents.resource_length);
+  write_mini_entry({plan.resource.storage_type, resource_key, plan.resource.blocks_used(), contents.resource_length},
+                   key, resource_fork_mini_entry);
   write_claimed_blocks(image, key_block.front(), 1, key.data());
   return key_block.front();
 }

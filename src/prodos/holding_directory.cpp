@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "prodos/block_allocation.h"
-#include "prodos/directory_layout.h"
 #include "prodos/directory_slots.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
-#include "support/bytes.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -15,9 +14,9 @@ namespace {
 void adjust_file_count(prodos_image& image, int key_block, int change) {
   if (!block_in_image(image, key_block)) return;
   block_bytes block = read_block(image, key_block);
-  int count = read_u16(block.data(), header_file_count);
+  int count = stored_file_count(block);
   if (count == 0 && change < 0) return;
-  write_u16(block.data(), header_file_count, static_cast<uint32_t>(count + change));
+  store_file_count(block, count + change);
   write_block(image, key_block, block.data());
 }
 
@@ -51,7 +50,12 @@ void raise_file_count(prodos_image& image, int key_block) { adjust_file_count(im
 void mark_entry_deleted(prodos_image& image, const file_descriptive_entry& entry) {
   if (!block_in_image(image, entry.block_location)) return;
   block_bytes block = read_block(image, entry.block_location);
-  block[static_cast<size_t>(entry.entry_offset) + entry_kind_and_length] = 0;
+  auto bytes = entry_bytes_at(block, entry.entry_offset);
+  stored_entry stored = decode_stored_entry(bytes);
+  stored.storage_type = storage_deleted;
+  stored.name_length = 0;
+  stored.file_name = {};  // the name's bytes stay as they were
+  encode_stored_entry(stored, bytes);
   write_block(image, entry.block_location, block.data());
   // The next slot search in this directory (a REPLACEFILE's add) sees the slot.
   forget_free_slot(image, directory_holding(image, entry).key_block);
@@ -64,7 +68,7 @@ namespace {
 // first file entry, at byte 43, is entry 2; other blocks start at byte 4.
 int entry_number_in_block(prodos_image& image, const file_descriptive_entry& entry) {
   int key_block = directory_holding(image, entry).key_block;
-  int step = std::max<int>(block_view(image, key_block)[header_entry_length], entry_size);
+  int step = std::max<int>(stored_entry_length(block_view(image, key_block)), entry_size);
   if (entry.block_location == key_block) return (entry.entry_offset - first_entry_offset) / step + 2;
   return (entry.entry_offset - directory_first_slot) / step + 1;
 }
@@ -74,8 +78,7 @@ int entry_number_in_block(prodos_image& image, const file_descriptive_entry& ent
 bool holds_folder_header(prodos_image& image, const file_descriptive_entry& folder) {
   int key_block = folder.key_pointer_block;
   if (!block_in_image(image, key_block) || is_volume_directory_or_bitmap(image, key_block)) return false;
-  auto header = block_view(image, key_block);
-  return (header[header_kind_and_length] >> 4) == storage_subdirectory_header &&
-         read_u16(header.data(), folder_parent_block) == folder.block_location &&
-         header[folder_parent_entry_number] == entry_number_in_block(image, folder);
+  stored_subdirectory_header header = decode_stored_subdirectory_header(block_view(image, key_block));
+  return header.storage_type == storage_subdirectory_header && header.parent_pointer_block == folder.block_location &&
+         header.parent_entry_number == entry_number_in_block(image, folder);
 }

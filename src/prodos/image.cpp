@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host_failure.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/tree_scan.h"
 #include "disk/device_opening.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "prodos/block_maps.h"
+#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <span>
 
-#include "prodos/entry_decoding.h"
+#include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "support/object_registry.h"

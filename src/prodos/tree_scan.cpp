@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "prodos/block_maps.h"
-#include "prodos/entry_decoding.h"
+#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "prodos/index_prefetch.h"
 #include "support/bytes.h"
@@ -80,7 +80,7 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
   int first_position = 2;  // the header takes position 1 of the key block
   while (block != 0 && state.first_walk(block)) {
     const uint8_t* bytes = passing_block_view(state.image, block).data();
-    int offset = block == key_block ? first_entry_offset : 4;
+    int offset = block == key_block ? first_entry_offset : directory_first_slot;
     for (int position = first_position; position <= entries_per_block; ++position) {
       // An entry that would run past the end of the block is not there to read.
       if (offset + entry_size > block_size) break;
@@ -101,7 +101,7 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
       offset += step;
     }
     first_position = 1;
-    block = read_u16(bytes, 2);
+    block = read_u16(bytes, directory_next_link);
     if (state.unlisted.size() >= entries_per_batch) list_entry_blocks(state);
   }
   target.files->sort_by_name();
