@@ -1,5 +1,6 @@
 #include "disk/two_img_header.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -7,8 +8,11 @@
 
 namespace {
 
+constexpr size_t creator_field = 4;
 constexpr size_t header_length_field = 8;
+constexpr size_t version_field = 10;
 constexpr size_t format_field = 12;
+constexpr size_t flags_field = 16;
 constexpr size_t block_count_field = 20;
 constexpr size_t data_offset_field = 24;
 constexpr size_t data_length_field = 28;
@@ -84,4 +88,21 @@ two_img_parse parse_two_img_header(std::span<const uint8_t> header, uint64_t fil
     if (!problem.empty()) return {std::nullopt, problem};
   }
   return {layout, {}};
+}
+
+void write_two_img_header(uint8_t* header, uint32_t block_count) {
+  auto put = [header](size_t at, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  std::fill_n(header, two_img_header_bytes, uint8_t{0});
+  std::copy_n("2IMG", 4, header);
+  std::copy_n("VOXA", 4, header + creator_field);
+  put(header_length_field, two_img_header_bytes, 2);
+  put(version_field, 1, 2);
+  put(format_field, two_img_prodos_order, 4);
+  put(flags_field, 0, 4);
+  put(block_count_field, block_count, 4);
+  put(data_offset_field, two_img_header_bytes, 4);
+  put(data_length_field, uint64_t{block_count} * bytes_per_block, 4);
+  // Comment and creator's data: none, their offsets and lengths 0.
 }

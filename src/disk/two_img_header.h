@@ -31,3 +31,7 @@ struct two_img_parse {
 // A ProDOS-order header whose data length is 0 takes it from its block count,
 // as some writers leave the length out.
 two_img_parse parse_two_img_header(std::span<const uint8_t> header, uint64_t file_size);
+
+// The header of a new image of `block_count` ProDOS-order blocks right after
+// it, with no comment and no creator's data, into `header` (64 bytes).
+void write_two_img_header(uint8_t* header, uint32_t block_count);

@@ -13,6 +13,7 @@
 #include "prodos/entry_codec.h"
 #include "prodos/write_protection.h"
 #include "disk/floppy_image.h"
+#include "disk/two_img_header.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
@@ -40,19 +41,6 @@ volume_geometry geometry_of(int size_kb) {
   int blocks = size_kb * 1024 / block_size;
   int bitmap_blocks = round_up_divide(blocks, blocks_per_bitmap_block);
   return {blocks, bitmap_blocks, first_bitmap_block + bitmap_blocks};
-}
-
-void fill_2mg_header(uint8_t* header, const volume_geometry& geometry) {
-  std::copy_n("2IMG", 4, header);
-  std::copy_n("VOXA", 4, header + 4);
-  write_u16(header, 8, header_size_2mg);
-  write_u16(header, 10, 1);  // header version
-  write_u32(header, 12, 1);  // image format: ProDOS block order
-  write_u32(header, 16, 0);  // flags
-  write_u32(header, 20, static_cast<uint32_t>(geometry.block_count));
-  write_u32(header, 24, header_size_2mg);  // where the blocks start
-  write_u32(header, 28, static_cast<uint32_t>(geometry.block_count) * block_size);
-  // Comment and creator data: none (offsets and lengths stay 0).
 }
 
 void fill_volume_directory(uint8_t* blocks, const std::string& volume_name,
@@ -144,7 +132,7 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
   // the free blocks after them are zeros, left as holes where the host file
   // system has them (a 32 MB volume is written in a few kilobytes).
   std::vector<uint8_t> used(header_size + static_cast<size_t>(geometry.first_free_block) * block_size, 0);
-  if (format == image_format_2mg) fill_2mg_header(used.data(), geometry);
+  if (format == image_format_2mg) write_two_img_header(used.data(), static_cast<uint32_t>(geometry.block_count));
   uint8_t* blocks = used.data() + header_size;
   std::copy(boot_block.begin(), boot_block.end(), blocks);
   fill_volume_directory(blocks, volume_name, geometry);
