@@ -12,7 +12,6 @@
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/json_writer.h"
-#include "support/object_registry.h"
 #include "support/text_compare.h"
 #include "support/zeroed_table.h"
 
@@ -169,14 +168,14 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind)
 
 void claim_folder_blocks(check_run& run) {
   run.print("%s", folder_heading);
-  for (int position = 1; position <= folder_list_count(); ++position)
-    claim_entry_blocks(run, *folder_list_get(position), owner_folder);
+  for (int position = 1; position <= run.image.folder_list.count(); ++position)
+    claim_entry_blocks(run, *run.image.folder_list.get(position), owner_folder);
 }
 
 void claim_file_blocks(check_run& run) {
   run.print("%s", file_heading);
-  for (int position = 1; position <= file_list_count(); ++position)
-    claim_entry_blocks(run, *file_list_get(position), owner_file);
+  for (int position = 1; position <= run.image.file_list.count(); ++position)
+    claim_entry_blocks(run, *run.image.file_list.get(position), owner_file);
 }
 
 // {"kind": "boot"} ... {"kind": "file", "path": "/VOL/A"}: a block's owner.
@@ -368,8 +367,8 @@ void replay_claims(check_run& run, owner_descriptions& owners) {
       }
     }
   };
-  for (int position = 1; position <= folder_list_count(); ++position) replay(*folder_list_get(position));
-  for (int position = 1; position <= file_list_count(); ++position) replay(*file_list_get(position));
+  for (int position = 1; position <= image.folder_list.count(); ++position) replay(*image.folder_list.get(position));
+  for (int position = 1; position <= image.file_list.count(); ++position) replay(*image.file_list.get(position));
 }
 
 // What the header says of the volume's size: about no block in particular.

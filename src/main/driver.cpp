@@ -27,8 +27,8 @@
 #include "support/error_report.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
-#include "support/object_registry.h"
 #include "support/text_compare.h"
+#include "support/transfer_counts.h"
 #include "text/high_bit.h"
 #include "text/source_format.h"
 
@@ -37,9 +37,9 @@ namespace {
 constexpr const char* banner_notice = " - Apple II ProDOS disk image utility";
 
 // The summary of the commands that count; an error counted is an error reported.
-int print_count_summary(int files, int folders, int errors) {
-  std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
-  return errors > 0 ? exit_reported_error : exit_ok;
+int print_count_summary(const transfer_counts& counts) {
+  std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", counts.files, counts.folders, counts.errors);
+  return counts.errors > 0 ? exit_reported_error : exit_ok;
 }
 
 // CATALOG and CHECKVOLUME with "--json": one document on standard output, and
@@ -89,9 +89,9 @@ int run_print_then_load(const Param& param) {
       file_descriptive_entry* folder =
           find_folder_by_path(*image, param.prodos_folder_path.c_str(), lookup_report);
       if (folder == nullptr) return exit_folder_not_found;
-      extract_folder(*image, *folder, param.output_directory);
-      return print_count_summary(image->extract_file_count, image->extract_folder_count,
-                                 image->extract_error_count);
+      transfer_counts counts;
+      extract_folder(*image, *folder, param.output_directory, counts);
+      return print_count_summary(counts);
     }
   }
   if (document) document->finish();
@@ -158,10 +158,11 @@ int run_load_then_print(const Param& param) {
   // not: when its add fails, the image must stay as it was, byte for byte.
   if (param.action == action_add_file || param.action == action_add_folder) allow_write_ahead(*image);
   switch (param.action) {
-    case action_extract_volume:
-      extract_volume(*image, param.output_directory);
-      return print_count_summary(image->extract_file_count, image->extract_folder_count,
-                                 image->extract_error_count);
+    case action_extract_volume: {
+      transfer_counts counts;
+      extract_volume(*image, param.output_directory, counts);
+      return print_count_summary(counts);
+    }
     case action_rename_file: rename_file(*image, param.prodos_file_path, param.new_file_name); break;
     case action_rename_folder: rename_folder(*image, param.prodos_folder_path, param.new_folder_name); break;
     case action_rename_volume: rename_volume(*image, param.new_volume_name); break;
@@ -170,13 +171,17 @@ int run_load_then_print(const Param& param) {
     case action_delete_file: delete_file(*image, param.prodos_file_path); break;
     case action_delete_folder: delete_folder(*image, param.prodos_folder_path); break;
     case action_delete_volume: delete_volume(*image); break;
-    case action_add_file:
-      add_file(*image, param.host_file_path, param.prodos_folder_path, write_back_image);
+    case action_add_file: {
+      transfer_counts counts;  // ADDFILE prints no summary
+      add_file(*image, param.host_file_path, param.prodos_folder_path, write_back_image, counts);
       break;
+    }
     case action_replace_file: replace_file(*image, param.prodos_folder_path, param.host_file_path); break;
-    case action_add_folder:
-      add_folder(*image, param.host_folder_path, param.prodos_folder_path);
-      return print_count_summary(image->add_file_count, image->add_folder_count, image->add_error_count);
+    case action_add_folder: {
+      transfer_counts counts;
+      add_folder(*image, param.host_folder_path, param.prodos_folder_path, counts);
+      return print_count_summary(counts);
+    }
     default:  // CREATEFOLDER
       create_folder(*image, param.prodos_folder_path);
       break;
@@ -253,7 +258,6 @@ int run_prodisk(int word_count, const char* const* words) {
     print_usage(words[0]);
     return exit_too_few_words;
   }
-  registry_init();
   std::unique_ptr<Param> param = parse_command_line(word_count - options.count, words);
   if (!param) return exit_bad_command_line;
   if (options.json && !lists_as_json(param->action)) {
@@ -262,7 +266,5 @@ int run_prodisk(int word_count, const char* const* words) {
   }
   param->verbose = options.verbose;
   param->json = options.json;
-  int result = run_command(*param);
-  registry_release_all();
-  return result;
+  return run_command(*param);
 }

@@ -19,6 +19,7 @@
 #include "disk/floppy_image.h"
 #include "disk/image_file.h"
 #include "disk/image_lock.h"
+#include "prodos/owned_entry_list.h"
 #include "support/zeroed_table.h"
 
 inline constexpr int block_size = 512;
@@ -69,14 +70,14 @@ struct prodos_image {
   // entry_no_handle for none.
   std::vector<uint8_t> block_owner_kind;
   std::vector<uint32_t> block_owner_entry;
+  // Every live entry of the volume, owned here: each folder in folder_list,
+  // every other entry in file_list, in the order in which the tree scan met
+  // them, then those added since. The sorted arrays below and each folder's
+  // own arrays refer to them.
+  owned_entry_list file_list;
+  owned_entry_list folder_list;
   entry_array root_files;    // sorted by name
   entry_array root_folders;  // sorted by name
-  int extract_file_count = 0;
-  int extract_folder_count = 0;
-  int extract_error_count = 0;
-  int add_file_count = 0;
-  int add_folder_count = 0;
-  int add_error_count = 0;
   allocation_state allocation;  // what block allocation and slot search remember
   // Reads of blocks beyond the end of the image, which give zeros: a command
   // that copies contents out compares it before and after a file, so that a

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "prodos/image.h"
-#include "support/object_registry.h"
 
 namespace fuzz_session {
 
@@ -73,13 +72,11 @@ inline void write_input(const uint8_t* data, size_t size) {
   write_file(the_scratch().image_path, std::vector<uint8_t>(data, data + size));
 }
 
-// The input loaded as an image with an empty registry; nullptr when the load
-// refuses it. The caller ends the run with registry_release_all().
-// Loaded as the command under test loads it (see block_lists).
+// The input loaded as an image; nullptr when the load refuses it. Loaded as
+// the command under test loads it (see block_lists).
 inline std::unique_ptr<prodos_image> load_input(const uint8_t* data, size_t size,
                                                 block_lists lists = block_lists::kept) {
   write_input(data, size);
-  registry_init();
   return load_image(the_scratch().image_path, lists);
 }
 
