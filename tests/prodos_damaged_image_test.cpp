@@ -326,9 +326,14 @@ TEST_F(DamagedImageTest, BitmapPointerOnTheFixedLayoutOrBeyondTheImage) {
     EXPECT_GT(findings, 0);
     EXPECT_EQ(check.substr(0, c.first_finding.size()), c.first_finding) << check;
     EXPECT_EQ(check.find(c.first_finding, 1), std::string::npos) << "reported once";
-    for (int block = 0; block < 6; ++block)
-      EXPECT_EQ(image->block_owner_kind[static_cast<size_t>(block)], block < 2 ? owner_boot : owner_volume_directory)
-          << block;
-    EXPECT_EQ(image->block_owner_kind[6], owner_free) << "block 6 is an ordinary block";
+    // The owners as the verbose check's block list shows them.
+    testing::internal::CaptureStdout();
+    (void)check_volume(*image, 1);
+    std::string verbose = testing::internal::GetCapturedStdout();
+    std::string list = verbose.substr(verbose.find("Block List"));
+    EXPECT_NE(list.find("\n0000-0001;Boot\n0002-0005;Volume\n0006"), std::string::npos) << list;
+    std::string block_6 = list.substr(list.find("\n0006") + 1);
+    block_6 = block_6.substr(0, block_6.find('\n'));
+    EXPECT_TRUE(block_6.ends_with(";Free")) << "block 6 is an ordinary block: " << block_6;
   }
 }

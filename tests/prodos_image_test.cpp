@@ -50,7 +50,6 @@ TEST_F(ImageTest, BlockCountIgnoresAPartialBlockAndTheTwoImgHeader) {
   auto hdv = load_image(folder.file("disk.hdv"));
   ASSERT_TRUE(hdv);
   EXPECT_EQ(hdv->block_count, 280);
-  EXPECT_EQ(hdv->image_length, 280 * 512);
 
   volume.save_2mg(folder.file("disk.2mg"));
   auto two_img = load_image(folder.file("disk.2mg"));

@@ -238,7 +238,6 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
     image->block_count = static_cast<int>(std::min<uint64_t>(area / block_size, INT32_MAX / block_size));
     image->blocks = std::make_unique<block_cache>(std::move(file), header, image->block_count);
   }
-  image->image_length = image->block_count * block_size;
 
   size_t count = static_cast<size_t>(image->block_count);
   image->free_map.assign(count + 8, 0);

@@ -56,7 +56,6 @@ struct prodos_image {
   int image_format = 0;
   int header_size = 0;
   std::unique_ptr<encoded_disk> encoded;  // null for blocks at offsets in the file
-  int image_length = 0;  // block_count * 512
   // The blocks read so far and the changed ones; block n at file offset
   // header_size + 512 n. Reading fills it, so it is reached through a pointer.
   std::unique_ptr<block_cache> blocks;
@@ -65,11 +64,6 @@ struct prodos_image {
   zeroed_table<uint8_t> block_modified;  // per block: 1 when changed in memory
   volume_directory_header volume_header;
   std::vector<uint8_t> free_map;  // 1 = free in the bitmap; block_count + 8 slots
-  // Both empty until the volume check sizes them: each block's owner kind
-  // (volume_check.h), and the handle of the entry that owns it (entry_array.h),
-  // entry_no_handle for none.
-  std::vector<uint8_t> block_owner_kind;
-  std::vector<uint32_t> block_owner_entry;
   // Every live entry of the volume, owned here: each folder in folder_list,
   // every other entry in file_list, in the order in which the tree scan met
   // them, then those added since. The sorted arrays below and each folder's
