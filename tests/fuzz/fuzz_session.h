@@ -1,7 +1,8 @@
 // What every fuzz target shares: a scratch folder made once per process, the
-// input written there as a ".po" image, a fresh registry around each load, and
-// a silenced standard output (the commands print a lot; formatting into
-// /dev/null through a large buffer keeps the cost of a run low).
+// input written there as a ".po" image and loaded afresh (each loaded image
+// owns its entries), and a silenced standard output (the commands print a
+// lot; formatting into /dev/null through a large buffer keeps the cost of a
+// run low).
 #pragma once
 
 #include <stdlib.h>
