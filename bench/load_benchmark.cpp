@@ -6,7 +6,6 @@
 
 #include "inspect/catalog.h"
 #include "prodos/image.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -36,24 +35,20 @@ const std::string& big_volume_path() {
 void BM_LoadImage(benchmark::State& state) {
   const std::string& path = big_volume_path();
   for (auto _ : state) {
-    registry_init();
     auto image = load_image(path);
     benchmark::DoNotOptimize(image.get());
-    registry_release_all();
   }
 }
 BENCHMARK(BM_LoadImage)->Unit(benchmark::kMillisecond);
 
 void BM_Catalog(benchmark::State& state) {
   const std::string& path = big_volume_path();
-  registry_init();
   auto image = load_image(path);
   FILE* saved_stdout = stdout;
   stdout = std::fopen("/dev/null", "w");
   for (auto _ : state) print_catalog(*image, 1);
   std::fclose(stdout);
   stdout = saved_stdout;
-  registry_release_all();
 }
 BENCHMARK(BM_Catalog)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,6 @@
 #include "inspect/catalog.h"
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -20,12 +19,9 @@ namespace {
 
 class FuzzRegressionTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry_init(); }
-  void TearDown() override { registry_release_all(); }
 
   // Loads the bytes as the fuzz targets do and prints the verbose catalog.
   void load(const std::vector<uint8_t>& bytes) {
-    registry_release_all();
     image.reset();
     write_file(folder.file("fuzz.po"), bytes);
     testing::internal::CaptureStdout();
@@ -35,10 +31,10 @@ class FuzzRegressionTest : public ::testing::Test {
     ASSERT_TRUE(image);
   }
 
-  static size_t listed_blocks() {
+  size_t listed_blocks() const {
     size_t total = 0;
-    for (int i = 1; i <= file_list_count(); ++i) total += file_list_get(i)->tab_used_block.size();
-    for (int i = 1; i <= folder_list_count(); ++i) total += folder_list_get(i)->tab_used_block.size();
+    for (int i = 1; i <= image->file_list.count(); ++i) total += image->file_list.get(i)->tab_used_block.size();
+    for (int i = 1; i <= image->folder_list.count(); ++i) total += image->folder_list.get(i)->tab_used_block.size();
     return total;
   }
 
@@ -78,7 +74,7 @@ TEST_F(FuzzRegressionTest, EntryLengthBelowAnEntryStepsByWholeEntries) {
     volume.block(2)[4 + 31] = static_cast<uint8_t>(entry_length);
     volume.block(2)[4 + 32] = 0xFF;  // entries per block
     load(volume.bytes());
-    EXPECT_EQ(file_list_count(), 2) << entry_length;
+    EXPECT_EQ(image->file_list.count(), 2) << entry_length;
   }
 }
 
@@ -93,8 +89,8 @@ TEST_F(FuzzRegressionTest, SaplingWithHugeEofCountsItsUnaddressedPositionsAsSpar
   set_pointer(volume.block(20), 0, 21);
   set_pointer(volume.block(20), 1, 22);
   load(volume.bytes());
-  ASSERT_EQ(file_list_count(), 12);
-  const file_descriptive_entry& first = *file_list_get(1);
+  ASSERT_EQ(image->file_list.count(), 12);
+  const file_descriptive_entry& first = *image->file_list.get(1);
   EXPECT_EQ(first.sparse_block, 32768 - 2);
   EXPECT_EQ(first.index_block(), 1);
   EXPECT_EQ(first.tab_used_block, (std::vector<int>{21, 22, 20}));
@@ -119,14 +115,14 @@ TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
   load(volume.bytes());
   auto elapsed = std::chrono::steady_clock::now() - start;
 
-  ASSERT_EQ(file_list_count(), 60);
-  const file_descriptive_entry& first = *file_list_get(1);
+  ASSERT_EQ(image->file_list.count(), 60);
+  const file_descriptive_entry& first = *image->file_list.get(1);
   // The odd slots of the index block, listed again until the load passes 4 x 128
   // blocks (the folder listed a few before), then the index blocks.
   EXPECT_GE(first.tab_used_block.size(), 4u * 128u - 8u + 129u);
   EXPECT_LE(first.tab_used_block.size(), 5u * 128u + 129u);
-  for (int i = 2; i <= file_list_count(); ++i) {
-    const file_descriptive_entry& other = *file_list_get(i);
+  for (int i = 2; i <= image->file_list.count(); ++i) {
+    const file_descriptive_entry& other = *image->file_list.get(i);
     EXPECT_EQ(other.tab_used_block, std::vector<int>{master}) << i;
     EXPECT_EQ(other.sparse_block, first.sparse_block);
     EXPECT_EQ(other.index_block(), first.index_block());
@@ -147,7 +143,6 @@ TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
 TEST_F(FuzzRegressionTest, PartlySharedIndexBlockListsEachSlotOnceOnlyWhenSharing) {
   for (bool sharing : {false, true}) {
     SCOPED_TRACE(sharing);
-    registry_release_all();
     volume_builder volume(128);
     if (sharing) place_sharing_starter(volume);
     for (int i = 0; i < 4; ++i) set_pointer(volume.block(40), i, 50 + i);
@@ -155,9 +150,9 @@ TEST_F(FuzzRegressionTest, PartlySharedIndexBlockListsEachSlotOnceOnlyWhenSharin
     volume.place_entry(volume.root(), {.storage_type = 2, .name = "B.LONG", .key_block = 40, .blocks_used = 5, .eof = 2048});
     load(volume.bytes());
     int first = sharing ? 2 : 1;
-    ASSERT_EQ(file_list_count(), first + 1);
-    EXPECT_EQ(file_list_get(first)->tab_used_block, (std::vector<int>{50, 51, 40}));
-    EXPECT_EQ(file_list_get(first + 1)->tab_used_block,
+    ASSERT_EQ(image->file_list.count(), first + 1);
+    EXPECT_EQ(image->file_list.get(first)->tab_used_block, (std::vector<int>{50, 51, 40}));
+    EXPECT_EQ(image->file_list.get(first + 1)->tab_used_block,
               sharing ? (std::vector<int>{52, 53, 40}) : (std::vector<int>{50, 51, 52, 53, 40}));
   }
 }
@@ -174,10 +169,10 @@ TEST_F(FuzzRegressionTest, FoldersSharingADirectoryChainListItOnce) {
     volume.place_entry(volume.root(), {.storage_type = 13, .name = "ALIAS" + std::to_string(i),
                                        .key_block = shared.blocks[0], .blocks_used = 4, .eof = 2048});
   load(volume.bytes());
-  ASSERT_EQ(folder_list_count(), 11);
-  EXPECT_EQ(folder_list_get(1)->tab_used_block, shared.blocks);
-  for (int i = 2; i <= folder_list_count(); ++i)
-    EXPECT_EQ(folder_list_get(i)->tab_used_block, std::vector<int>{shared.blocks[0]}) << i;
+  ASSERT_EQ(image->folder_list.count(), 11);
+  EXPECT_EQ(image->folder_list.get(1)->tab_used_block, shared.blocks);
+  for (int i = 2; i <= image->folder_list.count(); ++i)
+    EXPECT_EQ(image->folder_list.get(i)->tab_used_block, std::vector<int>{shared.blocks[0]}) << i;
 }
 
 // The worst of the family in 64 KB: 122 directory blocks of 13 entries, all on
@@ -201,7 +196,7 @@ TEST_F(FuzzRegressionTest, WholeVolumeOfEntriesOnOneTreeStaysSmall) {
   for (int j = 0; j < 128; ++j) set_pointer(volume.block(master), j, index);
   for (int i = 0; i < 256; ++i) set_pointer(volume.block(index), i, 10 + i % 100);
   load(volume.bytes());
-  EXPECT_EQ(file_list_count(), 12 + 121 * 13);
+  EXPECT_EQ(image->file_list.count(), 12 + 121 * 13);
   EXPECT_LT(listed_blocks(), 4000u);
 }
 
@@ -225,8 +220,8 @@ TEST_F(FuzzRegressionTest, SharedForksKeepTheirStatisticsAndTheirBlocks) {
     load(volume.bytes());
     std::set<int> with_memo;
     std::set<int> without_memo;
-    for (int position = 1; position <= file_list_count(); ++position) {
-      const file_descriptive_entry& entry = *file_list_get(position);
+    for (int position = 1; position <= image->file_list.count(); ++position) {
+      const file_descriptive_entry& entry = *image->file_list.get(position);
       file_descriptive_entry alone = entry;
       ASSERT_EQ(get_entry_block_usage(*image, alone), 0);
       EXPECT_EQ(entry.data_block(), alone.data_block());

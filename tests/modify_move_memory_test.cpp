@@ -5,7 +5,6 @@
 #include "modify/move.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -21,7 +20,6 @@ TEST(MoveInMemory, FolderTreeTakesItsNewParentAndDepths) {
   directory_handle t = volume.add_folder(volume.root(), "T");
   volume.add_folder(t, "U");
   volume.save(folder.file("disk.po"));
-  registry_init();
   auto image = load_image(folder.file("disk.po"));
   ASSERT_TRUE(image);
   file_descriptive_entry* moved = find_folder_by_path(*image, "/VOL/A/B", lookup_silent);
@@ -36,5 +34,4 @@ TEST(MoveInMemory, FolderTreeTakesItsNewParentAndDepths) {
   EXPECT_EQ(moved->child_folders()[0]->child_files()[0]->depth, 5);
   EXPECT_EQ(find_file_by_path(*image, "/VOL/T/U/B/C/F"), moved->child_folders()[0]->child_files()[0]);
   image.reset();
-  registry_release_all();
 }

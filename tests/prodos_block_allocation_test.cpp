@@ -13,7 +13,6 @@
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
 #include "support/bytes.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -23,8 +22,6 @@ namespace {
 
 class AllocationTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry_init(); }
-  void TearDown() override { registry_release_all(); }
 
   std::unique_ptr<prodos_image> load(const volume_builder& volume, block_lists lists = block_lists::kept) {
     volume.save(scratch.file("disk.po"));
@@ -78,7 +75,6 @@ TEST_F(AllocationTest, FirstLongEnoughRunWinsElseTheLowestFreeBlocks) {
   };
   for (const allocation_case& c : cases) {
     SCOPED_TRACE(c.what);
-    registry_init();
     volume_builder volume(280);
     leave_free_only(volume, c.free_blocks);
     auto image = load(volume);
@@ -108,8 +104,6 @@ TEST_F(AllocationTest, RepeatedClaimsStayLowestFirstAcrossGaps) {
 TEST_F(AllocationTest, BlocksInUseAreNeverClaimedWhateverTheBitmapSays) {
   for (block_lists lists : {block_lists::kept, block_lists::marked}) {
     SCOPED_TRACE(lists == block_lists::kept ? "lists kept" : "blocks marked");
-    registry_release_all();
-    registry_init();
     volume_builder volume(280);
     entry_place file = volume.add_file(volume.root(), "DATA", pattern_bytes(1500));  // index 7, data 8-10
     directory_handle sub = volume.add_folder(volume.root(), "SUB");                      // key block 11
@@ -350,7 +344,6 @@ TEST_F(AllocationTest, VolumeSignature) {
   };
   for (const signature_case& c : cases) {
     SCOPED_TRACE(c.what);
-    registry_init();
     volume_builder volume(280);
     if (c.offset != 0) volume.block(2)[c.offset] = c.value;
     if (c.offset == 39) volume.block(2)[40] = c.value == 0 ? 0 : 0x01;

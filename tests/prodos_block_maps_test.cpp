@@ -4,7 +4,6 @@
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -14,15 +13,13 @@ namespace {
 
 class BlockMapsTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry_init(); }
-  void TearDown() override { registry_release_all(); }
 
   const file_descriptive_entry& load_single(volume_builder& volume) {
     volume.save(folder.file("disk.po"));
     image = load_image(folder.file("disk.po"));
     EXPECT_TRUE(image);
-    EXPECT_EQ(file_list_count() + folder_list_count(), 1);
-    return file_list_count() ? *file_list_get(1) : *folder_list_get(1);
+    EXPECT_EQ(image->file_list.count() + image->folder_list.count(), 1);
+    return image->file_list.count() ? *image->file_list.get(1) : *image->folder_list.get(1);
   }
 
   static void set_pointer(uint8_t* index, int i, int block) {
@@ -62,7 +59,6 @@ TEST_F(BlockMapsTest, SeedlingWithNoBytesStillOwnsItsKeyBlock) {
 // the key block, so a delete frees it and the check counts it as the file's.
 TEST_F(BlockMapsTest, EmptySaplingAndTreeStillOwnTheirKeyBlock) {
   for (int storage : {2, 3}) {
-    registry_release_all();
     volume_builder volume(280);
     volume.place_entry(volume.root(), {.storage_type = storage, .name = "E", .key_block = 20, .blocks_used = 1, .eof = 0});
     expect_usage(load_single(volume), {0, 1, 0, {20}});
@@ -81,7 +77,6 @@ TEST_F(BlockMapsTest, SizesOnBlockBoundaries) {
       {1024, 2, {2, 1, 0, {8, 9, 7}}},
   };
   for (const auto& c : cases) {
-    registry_release_all();
     volume_builder volume(280);
     std::vector<uint8_t> data = pattern_bytes(c.length);
     volume.add_file(volume.root(), "F", data);
@@ -178,7 +173,6 @@ TEST_F(BlockMapsTest, FolderChainIsBoundedByItsEndAndByLoops) {
       {100, {7, 0, 0}, {7}},
   };
   for (const auto& c : cases) {
-    registry_release_all();
     volume_builder volume(280);
     for (int i = 0; i < 3; ++i) volume.block(7 + i)[2] = static_cast<uint8_t>(c.next_links[static_cast<size_t>(i)]);
     volume.place_entry(volume.root(), {.storage_type = 13, .name = "DIR", .key_block = 7, .blocks_used = c.blocks_used, .eof = 512});

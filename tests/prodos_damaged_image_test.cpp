@@ -11,7 +11,6 @@
 #include "inspect/catalog.h"
 #include "inspect/volume_check.h"
 #include "prodos/image.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -35,14 +34,13 @@ struct shown {
 
 class DamagedImageTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry_init(); }
-  void TearDown() override { registry_release_all(); }
-
+  // Kept in `loaded` for the test to look at its entries.
   shown load_list_and_check(const std::vector<uint8_t>& bytes) {
-    registry_release_all();
+    loaded.reset();
     write_file(folder.file("damaged.po"), bytes);
     testing::internal::CaptureStdout();
-    auto image = load_image(folder.file("damaged.po"));
+    loaded = load_image(folder.file("damaged.po"));
+    prodos_image* image = loaded.get();
     if (image) print_catalog(*image, 1);
     std::string listing = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
@@ -65,6 +63,7 @@ class DamagedImageTest : public ::testing::Test {
   std::string load_and_list(const std::vector<uint8_t>& bytes) { return load_list_and_check(bytes).listing; }
 
   temp_folder folder;
+  std::unique_ptr<prodos_image> loaded;
 };
 
 // The name column of the listing's lines between the volume line and the
@@ -248,7 +247,7 @@ TEST_F(DamagedImageTest, FoldersNestedVeryDeepStopBeingOpened) {
   directory_handle current = volume.root();
   for (int level = 0; level < 300; ++level) current = volume.add_folder(current, "D");
   std::string listing = load_and_list(volume.bytes());
-  EXPECT_EQ(folder_list_count(), 256);
+  EXPECT_EQ(loaded->folder_list.count(), 256);
 }
 
 TEST_F(DamagedImageTest, ImagesTooShortForTheVolumeDirectory) {
@@ -279,8 +278,8 @@ TEST_F(DamagedImageTest, GarbageInEveryField) {
     // ends, so the listing's lines are not counted.)
     std::set<std::pair<int, int>> places;
     std::vector<file_descriptive_entry*> entries;
-    for (int p = 1; p <= file_list_count(); ++p) entries.push_back(file_list_get(p));
-    for (int p = 1; p <= folder_list_count(); ++p) entries.push_back(folder_list_get(p));
+    for (int p = 1; p <= loaded->file_list.count(); ++p) entries.push_back(loaded->file_list.get(p));
+    for (int p = 1; p <= loaded->folder_list.count(); ++p) entries.push_back(loaded->folder_list.get(p));
     for (const file_descriptive_entry* entry : entries) {
       EXPECT_TRUE(entry->block_location >= 2 && entry->block_location < 64) << entry->block_location;
       EXPECT_TRUE(entry->entry_offset >= 4 && entry->entry_offset + 39 <= 512) << entry->entry_offset;
@@ -315,7 +314,6 @@ TEST_F(DamagedImageTest, BitmapPointerOnTheFixedLayoutOrBeyondTheImage) {
   };
   for (const pointer_case& c : cases) {
     SCOPED_TRACE(c.bitmap_block);
-    registry_release_all();
     volume_builder volume(280);
     volume.add_file(volume.root(), "A", {1});
     put16(volume.block(2) + 39, c.bitmap_block);
@@ -328,9 +326,14 @@ TEST_F(DamagedImageTest, BitmapPointerOnTheFixedLayoutOrBeyondTheImage) {
     EXPECT_GT(findings, 0);
     EXPECT_EQ(check.substr(0, c.first_finding.size()), c.first_finding) << check;
     EXPECT_EQ(check.find(c.first_finding, 1), std::string::npos) << "reported once";
-    for (int block = 0; block < 6; ++block)
-      EXPECT_EQ(image->block_owner_kind[static_cast<size_t>(block)], block < 2 ? owner_boot : owner_volume_directory)
-          << block;
-    EXPECT_EQ(image->block_owner_kind[6], owner_free) << "block 6 is an ordinary block";
+    // The owners as the verbose check's block list shows them.
+    testing::internal::CaptureStdout();
+    (void)check_volume(*image, 1);
+    std::string verbose = testing::internal::GetCapturedStdout();
+    std::string list = verbose.substr(verbose.find("Block List"));
+    EXPECT_NE(list.find("\n0000-0001;Boot\n0002-0005;Volume\n0006"), std::string::npos) << list;
+    std::string block_6 = list.substr(list.find("\n0006") + 1);
+    block_6 = block_6.substr(0, block_6.find('\n'));
+    EXPECT_TRUE(block_6.ends_with(";Free")) << "block 6 is an ordinary block: " << block_6;
   }
 }

@@ -7,7 +7,6 @@
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -17,8 +16,6 @@ namespace {
 
 class ImageTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry_init(); }
-  void TearDown() override { registry_release_all(); }
 
   std::unique_ptr<prodos_image> load(const volume_builder& volume, const std::string& name = "disk.po") {
     volume.save(folder.file(name));
@@ -53,9 +50,7 @@ TEST_F(ImageTest, BlockCountIgnoresAPartialBlockAndTheTwoImgHeader) {
   auto hdv = load_image(folder.file("disk.hdv"));
   ASSERT_TRUE(hdv);
   EXPECT_EQ(hdv->block_count, 280);
-  EXPECT_EQ(hdv->image_length, 280 * 512);
 
-  registry_release_all();
   volume.save_2mg(folder.file("disk.2mg"));
   auto two_img = load_image(folder.file("disk.2mg"));
   ASSERT_TRUE(two_img);
@@ -71,7 +66,6 @@ TEST_F(ImageTest, FreeMapReadsOnlyTheBitsOfExistingBlocks) {
   // The builder marks blocks 0-5 and the bitmap blocks used.
   const size_case cases[] = {{280, 273}, {300, 293}, {4096, 4089}, {4097, 4088}};
   for (const auto& c : cases) {
-    registry_release_all();
     volume_builder volume(c.blocks);
     if (c.blocks == 4097) volume.set_free(4096, false);
     auto image = load(volume);

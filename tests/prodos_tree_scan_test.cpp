@@ -4,7 +4,6 @@
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -14,8 +13,6 @@ namespace {
 
 class TreeScanTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry_init(); }
-  void TearDown() override { registry_release_all(); }
 
   std::unique_ptr<prodos_image> load(const volume_builder& volume) {
     volume.save(folder.file("disk.po"));
@@ -42,9 +39,9 @@ TEST_F(TreeScanTest, SortsEachDirectoryByNameIgnoringCase) {
   ASSERT_TRUE(image);
   EXPECT_EQ(names(image->root_files), (std::vector<std::string>{"A.B", "AB", "B1", "FILE10", "FILE2"}));
   EXPECT_EQ(names(image->root_folders), (std::vector<std::string>{"MID", "ZED"}));
-  // The registry keeps the order in which the scan met the folders.
-  EXPECT_EQ(folder_list_get(1)->file_name, "ZED");
-  EXPECT_EQ(file_list_count(), 5);
+  // The folder list keeps the order in which the scan met the folders.
+  EXPECT_EQ(image->folder_list.get(1)->file_name, "ZED");
+  EXPECT_EQ(image->file_list.count(), 5);
 }
 
 TEST_F(TreeScanTest, RecordsPlaceDepthParentAndPath) {

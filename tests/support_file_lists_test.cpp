@@ -7,7 +7,6 @@
 
 #include "support/file_lists.h"
 #include "support/host_path.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 
 using test_support::temp_folder;
@@ -54,7 +53,6 @@ TEST(BuildFileList, WalksEveryDepthInCaseInsensitiveNameOrder) {
       tree.found("src/", "Zed/y.s")};
   EXPECT_EQ(build_file_list(tree("src/*.s")), expected);
   EXPECT_EQ(build_file_list(tree("src/**.S")), expected);
-  EXPECT_EQ(host_path_list_count(), 0);
 }
 
 TEST(BuildFileList, PatternsNarrowTheList) {
@@ -72,7 +70,6 @@ TEST(BuildFileList, MissingFolderOrNoMatchGivesAnEmptyList) {
   sample_tree tree;
   EXPECT_TRUE(build_file_list(tree("nothing/*.s")).empty());
   EXPECT_TRUE(build_file_list(tree("src/*.xyz")).empty());
-  EXPECT_EQ(host_path_list_count(), 0);
 }
 
 #ifndef _WIN32
@@ -88,16 +85,14 @@ TEST(BuildFileList, LinksToFoldersAreNotFollowed) {
 }
 #endif
 
-TEST(ScanHostFolder, AppendsToTheRegistryList) {
+TEST(ScanHostFolder, AppendsToTheGivenList) {
   sample_tree tree;
-  host_path_list_release();
-  host_path_list_add("earlier");
+  std::vector<std::string> host_path_list{"earlier"};
   // The walk joins names with the host's separator, and so does the pattern.
-  EXPECT_EQ(scan_host_folder(tree("src/lib"), tree("src/lib") + host_separator + "*"), 0);
-  ASSERT_EQ(host_path_list_count(), 3);
-  EXPECT_EQ(*host_path_list_get(1), "earlier");
-  EXPECT_EQ(*host_path_list_get(2), tree.found("src/lib", "/deep/x.s"));
-  EXPECT_EQ(scan_host_folder(tree("missing"), "*"), 0);
-  EXPECT_EQ(host_path_list_count(), 3);
-  host_path_list_release();
+  EXPECT_EQ(scan_host_folder(tree("src/lib"), tree("src/lib") + host_separator + "*", host_path_list), 0);
+  ASSERT_EQ(host_path_list.size(), 3u);
+  EXPECT_EQ(host_path_list[0], "earlier");
+  EXPECT_EQ(host_path_list[1], tree.found("src/lib", "/deep/x.s"));
+  EXPECT_EQ(scan_host_folder(tree("missing"), "*", host_path_list), 0);
+  EXPECT_EQ(host_path_list.size(), 3u);
 }

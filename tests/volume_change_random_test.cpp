@@ -29,7 +29,6 @@
 #include "modify/rename.h"
 #include "modify/replace_file.h"
 #include "prodos/image.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 #include "support/volume_reader.h"
@@ -102,9 +101,7 @@ class random_session {
  public:
   random_session(unsigned seed) : random_(seed) {
     image_path_ = folder_.file("disk.po");
-    registry_init();
     auto created = create_volume(image_path_, "Rand", 800);
-    registry_release_all();
     EXPECT_TRUE(created);
   }
 
@@ -119,7 +116,6 @@ class random_session {
     // Loaded as the program loads it for the command: adding keeps no block
     // lists and writes a new file's blocks ahead.
     bool adding = choice < 30 || (choice >= 72 && choice < 80);
-    registry_init();
     std::unique_ptr<prodos_image> image =
         load_image(image_path_, adding ? block_lists::marked : block_lists::kept);
     ASSERT_TRUE(image);
@@ -134,7 +130,6 @@ class random_session {
     else if (choice < 90) rename_folder_step(*image);
     else move_folder_step(*image);
     image.reset();
-    registry_release_all();
     verify();
   }
 
@@ -208,7 +203,8 @@ class random_session {
     model_file file = random_file(name);
     std::string host = host_file(name, file);
     bool taken = model_.name_taken(directory, name);
-    int result = add_file(image, host, directory, write_back_image);
+    transfer_counts counts;
+    int result = add_file(image, host, directory, write_back_image, counts);
     std::filesystem::remove(host);
     ++adds;
     if (taken || !has_room(directory)) {
@@ -332,13 +328,11 @@ class random_session {
       ASSERT_EQ(found->second.aux_type, file.aux_type) << "step " << step_ << " " << path;
       ASSERT_TRUE(found->second.data == file.data) << "step " << step_ << ": contents of " << path;
     }
-    registry_init();
     std::unique_ptr<prodos_image> image = load_image(image_path_);
     ASSERT_TRUE(image);
     // The check prints what it finds on standard output, above the failure.
     ASSERT_EQ(check_volume(*image, 0), 0) << "step " << step_ << ": CHECKVOLUME found the inconsistencies above";
     image.reset();
-    registry_release_all();
   }
 
   std::mt19937 random_;

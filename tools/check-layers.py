@@ -44,10 +44,7 @@ LAYERS = [
 # Includes that break the layers today and are on their way out, each with the
 # change it goes with. An exception that no longer occurs is reported, so that
 # it is taken out of this list and cannot come back unseen.
-KNOWN_EXCEPTIONS = {
-    # The process-wide registry of entries: goes when the volume owns its entries.
-    ("src/support/object_registry.h", "prodos/entry.h"),
-}
+KNOWN_EXCEPTIONS: set = set()
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

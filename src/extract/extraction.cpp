@@ -29,7 +29,8 @@ std::string child_host_folder(const std::string& parent, const std::string& host
   return join_host_path(parent, host_name) + host_separator;
 }
 
-void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder);
+void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder,
+                         transfer_counts& counts);
 
 // The file is written, but a block of it that lies beyond the end of the image
 // (a truncated copy of a disk) read as zeros: it is not the file on the disk.
@@ -60,13 +61,13 @@ int extract_one_file(prodos_image& image, const file_descriptive_entry& entry, c
 // One file of a folder's list: reported, read and written under a name that no
 // earlier file of the folder has, counted either as a file or as an error.
 void extract_listed_file(prodos_image& image, const file_descriptive_entry& entry, const std::string& host_folder,
-                         distinct_host_names& names, sidecar_batch& sidecar) {
+                         distinct_host_names& names, sidecar_batch& sidecar, transfer_counts& counts) {
   std::printf("      o Extract File   : %s\n", entry_path(image, entry).c_str());
   std::string host_name = names.claim(safe_host_name(entry.file_name_case()));
   if (extract_one_file(image, entry, host_folder, host_name, sidecar) != 0)
-    ++image.extract_error_count;
+    ++counts.errors;
   else
-    ++image.extract_file_count;
+    ++counts.files;
 }
 
 // The files of a folder with their sidecar, then each of its folders below it.
@@ -74,9 +75,8 @@ void extract_listed_file(prodos_image& image, const file_descriptive_entry& entr
 // read file by file, they cost a read each. Files and folders get host names
 // that no earlier one of their kind has in this folder; a folder's own line in
 // the sidecar keeps a ProDOS name that its host name lost.
-void extract_folder_contents(prodos_image& image, const entry_array& files,
-                             const entry_array& folders,
-                             const std::string& host_folder) {
+void extract_folder_contents(prodos_image& image, const entry_array& files, const entry_array& folders,
+                             const std::string& host_folder, transfer_counts& counts) {
   sidecar_batch sidecar = begin_sidecar(sidecar_path(host_folder));
   distinct_host_names file_names;
   std::vector<file_descriptive_entry*> batch;
@@ -85,7 +85,7 @@ void extract_folder_contents(prodos_image& image, const entry_array& files,
                  files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), first + files_per_prefetch)));
     prefetch_index_blocks(image, batch);
     for (const file_descriptive_entry* file : batch)
-      extract_listed_file(image, *file, host_folder, file_names, sidecar);
+      extract_listed_file(image, *file, host_folder, file_names, sidecar, counts);
     image.blocks->drop_prefetched();
   }
   distinct_host_names folder_names;
@@ -99,20 +99,21 @@ void extract_folder_contents(prodos_image& image, const entry_array& files,
   write_sidecar(sidecar);
   for (size_t i = 0; i < folders.size(); ++i) {
     std::printf("      + Extract Folder : %s\n", entry_path(image, *folders[i]).c_str());
-    extract_folder_into(image, *folders[i], child_host_folder(host_folder, folder_host_names[i]));
+    extract_folder_into(image, *folders[i], child_host_folder(host_folder, folder_host_names[i]), counts);
   }
 }
 
 // The tree scan opens no folder deeper than its limit, so this recursion is
 // bounded however the image nests its folders.
-void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder) {
+void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder,
+                         transfer_counts& counts) {
   if (make_host_folder_path(host_folder) != 0) {
     report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
-    ++image.extract_error_count;
+    ++counts.errors;
     return;
   }
-  ++image.extract_folder_count;
-  extract_folder_contents(image, folder.child_files(), folder.child_folders(), host_folder);
+  ++counts.folders;
+  extract_folder_contents(image, folder.child_files(), folder.child_folders(), host_folder, counts);
 }
 
 }  // namespace
@@ -137,17 +138,18 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
   write_sidecar(sidecar);
 }
 
-void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
-                    const std::string& parent_host_folder) {
-  extract_folder_into(image, folder, child_host_folder(parent_host_folder, safe_host_name(folder.file_name_case())));
+void extract_folder(prodos_image& image, const file_descriptive_entry& folder, const std::string& parent_host_folder,
+                    transfer_counts& counts) {
+  extract_folder_into(image, folder, child_host_folder(parent_host_folder, safe_host_name(folder.file_name_case())),
+                      counts);
 }
 
-void extract_volume(prodos_image& image, const std::string& output_folder) {
+void extract_volume(prodos_image& image, const std::string& output_folder, transfer_counts& counts) {
   std::string host_folder = child_host_folder(output_folder, safe_host_name(image.volume_header.volume_name_case));
   if (make_host_folder_path(host_folder) != 0) {
     report_error("  Error : Can't create folder : '%s'.\n", host_folder.c_str());
-    ++image.extract_error_count;
+    ++counts.errors;
     return;
   }
-  extract_folder_contents(image, image.root_files, image.root_folders, host_folder);
+  extract_folder_contents(image, image.root_files, image.root_folders, host_folder, counts);
 }

@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "support/transfer_counts.h"
+
 struct prodos_image;
 struct file_descriptive_entry;
 
 void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder);
-void extract_folder(prodos_image& image, const file_descriptive_entry& folder,
-                    const std::string& parent_host_folder);
-void extract_volume(prodos_image& image, const std::string& output_folder);
+// The folder and volume extractions count each file and folder written, and
+// each error reported, in `counts`.
+void extract_folder(prodos_image& image, const file_descriptive_entry& folder, const std::string& parent_host_folder,
+                    transfer_counts& counts);
+void extract_volume(prodos_image& image, const std::string& output_folder, transfer_counts& counts);

@@ -10,7 +10,6 @@
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/line_builder.h"
-#include "support/object_registry.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -20,10 +19,10 @@ const char* const separator_line = "--------------------------------------------
 // The name column is wide enough for the deepest folder level plus a name.
 int name_column_width(int max_depth) { return 2 * max_depth + 20; }
 
-int deepest_folder_depth() {
+int deepest_folder_depth(const prodos_image& image) {
   int deepest = 1;
-  for (int position = 1; position <= folder_list_count(); ++position)
-    deepest = std::max<int>(deepest, folder_list_get(position)->depth);
+  for (int position = 1; position <= image.folder_list.count(); ++position)
+    deepest = std::max<int>(deepest, image.folder_list.get(position)->depth);
   return deepest;
 }
 
@@ -101,8 +100,8 @@ void print_catalog_footer(const prodos_image& image, int max_depth) {
   std::string line(static_cast<size_t>(2 * max_depth + 10), ' ');
   line += format("Block : %d     ", image.block_count);
   line += format("Free : %d     ", image.free_block_count);
-  line += format("File : %d     ", file_list_count());
-  line += format("Directory : %d", folder_list_count());
+  line += format("File : %d     ", image.file_list.count());
+  line += format("Directory : %d", image.folder_list.count());
   std::printf("%s\n", line.c_str());
 }
 
@@ -164,7 +163,7 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
 }
 
 void print_catalog(const prodos_image& image, int verbose) {
-  int max_depth = deepest_folder_depth();
+  int max_depth = deepest_folder_depth(image);
   std::string header = "  Name" + std::string(static_cast<size_t>(name_column_width(max_depth) - 6), ' ');
   std::printf("%sType   Aux      Size     Data     Res  Data   Res  Sparse Index  Struct  Access    "
               "Creation Date     Modification Date\n",

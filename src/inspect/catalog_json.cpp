@@ -11,7 +11,6 @@
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/json_writer.h"
-#include "support/object_registry.h"
 
 namespace {
 
@@ -160,8 +159,8 @@ void write_volume_json(const prodos_image& image, json_writer& json) {
   json.member("free_blocks", image.free_block_count);
   json.member("bitmap_block", header.bitmap_block);
   json.member("entry_count", header.file_count);
-  json.member("file_count", file_list_count());
-  json.member("folder_count", folder_list_count());
+  json.member("file_count", image.file_list.count());
+  json.member("folder_count", image.folder_list.count());
   write_access(json, header.access);
   write_moment(json, "created", header.volume_creation_date, header.volume_creation_time,
                {image, volume_directory_key_block, header_field::creation_date});

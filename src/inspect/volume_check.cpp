@@ -12,7 +12,6 @@
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/json_writer.h"
-#include "support/object_registry.h"
 #include "support/text_compare.h"
 #include "support/zeroed_table.h"
 
@@ -58,8 +57,20 @@ struct volume_finding {
   bool claimed_by_bitmap = false;
 };
 
+// Who owns each block as the check marks it: the owner kind, and the handle
+// of the owning entry (entry_array.h), entry_no_handle for none. Made for one
+// check and let go at its end: 5 bytes a block.
+struct block_owners {
+  explicit block_owners(int block_count)
+      : kind(static_cast<size_t>(block_count), owner_free), entry(static_cast<size_t>(block_count), entry_no_handle) {}
+
+  std::vector<uint8_t> kind;
+  std::vector<uint32_t> entry;
+};
+
 struct check_run {
   prodos_image& image;
+  block_owners& owners;
   bool verbose;
   json_writer* json;  // the findings go here instead of standard output when set
   std::array<int, finding_code_count> counts{};
@@ -77,7 +88,7 @@ struct check_run {
   // Blocks of the fixed layout take their owner whatever held them before;
   // a volume too small for the layout keeps the blocks it has.
   void mark_fixed(int block, int kind) {
-    if (block_in_image(image, block)) image.block_owner_kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
+    if (block_in_image(image, block)) owners.kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
   }
 };
 
@@ -135,7 +146,7 @@ void mark_bitmap(check_run& run) {
     int block = bitmap.first + k;
     run.print("Bitmap;%04X;\n", block);
     if (block_in_image(run.image, block)) {
-      uint8_t& owner = run.image.block_owner_kind[static_cast<size_t>(block)];
+      uint8_t& owner = run.owners.kind[static_cast<size_t>(block)];
       if (owner == owner_free)
         owner = static_cast<uint8_t>(owner_bitmap);
       else
@@ -156,11 +167,11 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind)
     if (block == 0) continue;
     if (!block_in_image(run.image, block)) {
       ++run.claims_to_report;  // not marked
-    } else if (run.image.block_owner_kind[static_cast<size_t>(block)] != owner_free) {
+    } else if (run.owners.kind[static_cast<size_t>(block)] != owner_free) {
       ++run.claims_to_report;  // the block keeps its first owner
     } else {
-      run.image.block_owner_kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
-      run.image.block_owner_entry[static_cast<size_t>(block)] = handle;
+      run.owners.kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
+      run.owners.entry[static_cast<size_t>(block)] = handle;
     }
     run.print(";%04X", block);
   }
@@ -169,14 +180,14 @@ void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind)
 
 void claim_folder_blocks(check_run& run) {
   run.print("%s", folder_heading);
-  for (int position = 1; position <= folder_list_count(); ++position)
-    claim_entry_blocks(run, *folder_list_get(position), owner_folder);
+  for (int position = 1; position <= run.image.folder_list.count(); ++position)
+    claim_entry_blocks(run, *run.image.folder_list.get(position), owner_folder);
 }
 
 void claim_file_blocks(check_run& run) {
   run.print("%s", file_heading);
-  for (int position = 1; position <= file_list_count(); ++position)
-    claim_entry_blocks(run, *file_list_get(position), owner_file);
+  for (int position = 1; position <= run.image.file_list.count(); ++position)
+    claim_entry_blocks(run, *run.image.file_list.get(position), owner_file);
 }
 
 // {"kind": "boot"} ... {"kind": "file", "path": "/VOL/A"}: a block's owner.
@@ -195,9 +206,9 @@ void write_owner(json_writer& json, const prodos_image& image, int kind, const f
   json.end_object();
 }
 
-void write_block_owner(json_writer& json, const prodos_image& image, int block) {
+void write_block_owner(json_writer& json, const prodos_image& image, const block_owners& owners, int block) {
   size_t slot = static_cast<size_t>(block);
-  write_owner(json, image, image.block_owner_kind[slot], entry_at(image.block_owner_entry[slot]));
+  write_owner(json, image, owners.kind[slot], entry_at(owners.entry[slot]));
 }
 
 void write_claimant(json_writer& json, const prodos_image& image, const file_descriptive_entry& entry) {
@@ -207,7 +218,7 @@ void write_claimant(json_writer& json, const prodos_image& image, const file_des
 void print_run(const check_run& run, int first, int last, const std::string& description) {
   if (run.json != nullptr) {
     run.json->begin_object().member("first", first).member("last", last).key("owner");
-    write_block_owner(*run.json, run.image, first);
+    write_block_owner(*run.json, run.image, run.owners, first);
     run.json->end_object();
   } else if (first == last) {
     run.print("%04X     ;%s\n", first, description.c_str());
@@ -219,16 +230,17 @@ void print_run(const check_run& run, int first, int last, const std::string& des
 // The description of each block's owner in block order, made again only where
 // the owner changes (neighbouring blocks mostly share theirs).
 struct owner_descriptions {
-  explicit owner_descriptions(const prodos_image& volume) : image(volume) {}
+  owner_descriptions(const prodos_image& volume, const block_owners& owners) : image(volume), marked(owners) {}
 
   const prodos_image& image;
+  const block_owners& marked;
   int previous_kind = -1;
   const file_descriptive_entry* previous_entry = nullptr;
   std::string description;
 
   const std::string& of(int block) {
-    int kind = image.block_owner_kind[static_cast<size_t>(block)];
-    const file_descriptive_entry* entry = entry_at(image.block_owner_entry[static_cast<size_t>(block)]);
+    int kind = marked.kind[static_cast<size_t>(block)];
+    const file_descriptive_entry* entry = entry_at(marked.entry[static_cast<size_t>(block)]);
     if (kind != previous_kind || entry != previous_entry) {
       description = describe_block_owner(image, kind, entry);
       previous_kind = kind;
@@ -245,7 +257,7 @@ void list_blocks(check_run& run) {
   if (!run.verbose) return;
   if (run.json != nullptr) run.json->key("block_runs").begin_array();
   const prodos_image& image = run.image;
-  owner_descriptions owners(image);
+  owner_descriptions owners(image, run.owners);
   int run_start = 0;
   std::string run_description;
   for (int block = 0; block < image.block_count; ++block) {
@@ -273,8 +285,7 @@ std::string finding_message(const prodos_image& image, const volume_finding& fin
     case finding_code::duplicate:
       return format_text("Block %04X is claimed by %s but it is already used by %s", finding.block,
                          claimant_text(image, finding).c_str(),
-                         describe_block_owner(image, image.block_owner_kind[slot], entry_at(image.block_owner_entry[slot]))
-                             .c_str());
+                         describe_block_owner(image, owners.marked.kind[slot], entry_at(owners.marked.entry[slot])).c_str());
     case finding_code::unmarked:
       return format_text("Block %04X is declared FREE in the Bitmap, but used by %s", finding.block,
                          owners.of(finding.block).c_str());
@@ -286,8 +297,8 @@ std::string finding_message(const prodos_image& image, const volume_finding& fin
 
 // {"code", "blocks", "owners", "message"}: the claimant first, then the
 // block's owner where it has one.
-void write_finding(json_writer& json, const prodos_image& image, const volume_finding& finding,
-                   const std::string& message) {
+void write_finding(json_writer& json, const prodos_image& image, const block_owners& owners,
+                   const volume_finding& finding, const std::string& message) {
   json.begin_object();
   json.member("code", finding_code_name(finding.code));
   json.key("blocks").begin_array().value(finding.block).end_array();
@@ -295,7 +306,7 @@ void write_finding(json_writer& json, const prodos_image& image, const volume_fi
   if (finding.claimed_by_bitmap) write_owner(json, image, owner_bitmap, nullptr);
   if (finding.claimant != nullptr) write_claimant(json, image, *finding.claimant);
   if (finding.code == finding_code::duplicate || finding.code == finding_code::unmarked)
-    write_block_owner(json, image, finding.block);
+    write_block_owner(json, image, owners, finding.block);
   json.end_array();
   json.member("message", message);
   json.end_object();
@@ -306,7 +317,7 @@ void report(check_run& run, const volume_finding& finding, owner_descriptions& o
   ++run.counts[static_cast<size_t>(finding.code)];
   std::string message = finding_message(run.image, finding, owners);
   if (run.json != nullptr)
-    write_finding(*run.json, run.image, finding, message);
+    write_finding(*run.json, run.image, run.owners, finding, message);
   else
     std::printf("    => %s\n", message.c_str());
 }
@@ -316,7 +327,7 @@ void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
   const prodos_image& image = run.image;
   for (int block = 0; block < image.block_count; ++block) {
     size_t slot = static_cast<size_t>(block);
-    bool owned = image.block_owner_kind[slot] != owner_free;
+    bool owned = run.owners.kind[slot] != owner_free;
     bool bitmap_free = image.free_map[slot] == 1;
     if (bitmap_free && owned)
       report(run, {finding_code::unmarked, block, nullptr}, owners);
@@ -334,7 +345,7 @@ void replay_bitmap_claims(check_run& run, owner_descriptions& owners, zeroed_tab
     int block = bitmap.first + k;
     if (!block_in_image(image, block)) {
       if (k < bitmap.covering_image) report(run, {finding_code::outside, block, nullptr, true}, owners);
-    } else if (image.block_owner_kind[static_cast<size_t>(block)] != owner_bitmap) {
+    } else if (run.owners.kind[static_cast<size_t>(block)] != owner_bitmap) {
       claimed_twice[static_cast<size_t>(block)] = 1;
       ++run.blocks_claimed_twice;
       report(run, {finding_code::duplicate, block, nullptr, true}, owners);
@@ -359,7 +370,7 @@ void replay_claims(check_run& run, owner_descriptions& owners) {
       size_t slot = static_cast<size_t>(block);
       if (!block_in_image(image, block)) {
         report(run, {finding_code::outside, block, &entry}, owners);
-      } else if (image.block_owner_entry[slot] == handle && !taken[slot]) {
+      } else if (run.owners.entry[slot] == handle && !taken[slot]) {
         taken[slot] = 1;
       } else {
         if (!claimed_twice[slot]) ++run.blocks_claimed_twice;
@@ -368,8 +379,8 @@ void replay_claims(check_run& run, owner_descriptions& owners) {
       }
     }
   };
-  for (int position = 1; position <= folder_list_count(); ++position) replay(*folder_list_get(position));
-  for (int position = 1; position <= file_list_count(); ++position) replay(*file_list_get(position));
+  for (int position = 1; position <= image.folder_list.count(); ++position) replay(*image.folder_list.get(position));
+  for (int position = 1; position <= image.file_list.count(); ++position) replay(*image.file_list.get(position));
 }
 
 // What the header says of the volume's size: about no block in particular.
@@ -391,7 +402,7 @@ void report_size_findings(check_run& run) {
 void report_findings(check_run& run) {
   run.print("%s", error_heading);
   if (run.json != nullptr) run.json->key("inconsistencies").begin_array();
-  owner_descriptions owners(run.image);
+  owner_descriptions owners(run.image, run.owners);
   report_size_findings(run);
   replay_claims(run, owners);
   report_bitmap_disagreements(run, owners);
@@ -411,7 +422,7 @@ void write_summary(const check_run& run) {
   json_writer& json = *run.json;
   const prodos_image& image = run.image;
   int used = 0;
-  for (int kind : image.block_owner_kind)
+  for (int kind : run.owners.kind)
     if (kind != owner_free) ++used;
   json.key("summary").begin_object();
   json.key("counts").begin_object();
@@ -453,10 +464,8 @@ const char* finding_code_name(finding_code code) {
 }
 
 int check_volume(prodos_image& image, int verbose, json_writer* json) {
-  size_t count = static_cast<size_t>(image.block_count);
-  image.block_owner_kind.assign(count, owner_free);
-  image.block_owner_entry.assign(count, entry_no_handle);
-  check_run run{image, verbose != 0, json, {}, 0, 0};
+  block_owners owners(image.block_count);
+  check_run run{image, owners, verbose != 0, json, {}, 0, 0};
   mark_boot_blocks(run);
   mark_volume_directory(run);
   mark_bitmap(run);

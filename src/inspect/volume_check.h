@@ -9,7 +9,7 @@ struct prodos_image;
 struct file_descriptive_entry;
 class json_writer;
 
-// Owner kinds held in prodos_image::block_owner_kind.
+// Who owns a block, as the check marks it.
 inline constexpr int owner_free = 0;
 inline constexpr int owner_boot = 1;
 inline constexpr int owner_volume_directory = 2;

@@ -18,15 +18,16 @@
 #include "modify/replace_file.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "support/transfer_counts.h"
 #include "text/high_bit.h"
 #include "text/source_format.h"
 
 namespace {
 
 // The summary of the commands that count; an error counted is an error reported.
-int print_count_summary(int files, int folders, int errors) {
-  std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", files, folders, errors);
-  return errors > 0 ? exit_reported_error : exit_ok;
+int print_count_summary(const transfer_counts& counts) {
+  std::printf("    => File(s) : %d,  Folder(s) : %d,  Error(s) : %d\n", counts.files, counts.folders, counts.errors);
+  return counts.errors > 0 ? exit_reported_error : exit_ok;
 }
 
 }  // namespace
@@ -37,20 +38,23 @@ int run_extract_folder(const command_run& run) {
   prodos_image& image = *run.image;
   file_descriptive_entry* folder = find_folder_by_path(image, run.param.prodos_folder_path.c_str(), lookup_report);
   if (folder == nullptr) return exit_folder_not_found;
-  extract_folder(image, *folder, run.param.output_directory);
-  return print_count_summary(image.extract_file_count, image.extract_folder_count, image.extract_error_count);
+  transfer_counts counts;
+  extract_folder(image, *folder, run.param.output_directory, counts);
+  return print_count_summary(counts);
 }
 
 int run_extract_volume(const command_run& run) {
   prodos_image& image = *run.image;
-  extract_volume(image, run.param.output_directory);
-  return print_count_summary(image.extract_file_count, image.extract_folder_count, image.extract_error_count);
+  transfer_counts counts;
+  extract_volume(image, run.param.output_directory, counts);
+  return print_count_summary(counts);
 }
 
 int run_add_folder(const command_run& run) {
   prodos_image& image = *run.image;
-  add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path);
-  return print_count_summary(image.add_file_count, image.add_folder_count, image.add_error_count);
+  transfer_counts counts;
+  add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path, counts);
+  return print_count_summary(counts);
 }
 
 // The listings.
@@ -116,7 +120,8 @@ int run_delete_volume(const command_run& run) {
 }
 
 int run_add_file(const command_run& run) {
-  add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image);
+  transfer_counts counts;  // ADDFILE prints no summary
+  add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image, counts);
   return exit_ok;
 }
 

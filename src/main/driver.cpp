@@ -14,7 +14,6 @@
 #include "prodos/volume_signature.h"
 #include "support/error_report.h"
 #include "support/file_lists.h"
-#include "support/object_registry.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -115,7 +114,6 @@ int run_prodisk(int word_count, const char* const* words) {
     print_usage(words[0]);
     return exit_too_few_words;
   }
-  registry_init();
   std::unique_ptr<Param> param = parse_command_line(word_count - options.count, words);
   if (!param) return exit_bad_command_line;
   const command_row* row = command_for_action(param->action);
@@ -126,6 +124,5 @@ int run_prodisk(int word_count, const char* const* words) {
   param->verbose = options.verbose;
   param->json = options.json;
   int result = run_command(*row, *param);
-  registry_release_all();
   return result;
 }

@@ -65,11 +65,13 @@ void create_file_entry(prodos_image& image, const file_contents& contents, const
 
 }  // namespace
 
-int add_file_contents(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path) {
+int add_file_contents(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path,
+                      transfer_counts& counts) {
   file_block_plan plan = plan_file_blocks(contents);
   if (plan.blocks_needed > image.free_block_count) return report_space(image, plan);
 
   folder_path_result target = make_folder_path(image, prodos_folder_path, announce_folders);
+  counts.folders += target.folders_made;
   if (target.failed()) return 1;
   if (check_name_is_free(image, target.folder, contents.file_name) != 0) return 1;
 
@@ -89,15 +91,15 @@ int add_file_contents(prodos_image& image, const file_contents& contents, const 
 }
 
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
-             int write_back_flag, sidecar_cache* sidecars) {
+             int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars) {
   sidecar_cache own_sidecars;
   file_contents contents;
   if (load_host_file(host_path, contents, sidecars != nullptr ? *sidecars : own_sidecars) != 0 ||
-      add_file_contents(image, contents, prodos_folder_path) != 0 ||
+      add_file_contents(image, contents, prodos_folder_path, counts) != 0 ||
       (write_back_flag == write_back_image && write_image(image) != 0)) {
-    ++image.add_error_count;
+    ++counts.errors;
     return 1;
   }
-  ++image.add_file_count;
+  ++counts.files;
   return 0;
 }

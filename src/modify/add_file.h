@@ -7,6 +7,7 @@
 
 #include "prodos/entry.h"
 #include "prodos/file_contents.h"
+#include "support/transfer_counts.h"
 
 struct prodos_image;
 class sidecar_cache;
@@ -15,14 +16,15 @@ inline constexpr int write_back_image = 1;
 inline constexpr int keep_image_in_memory = 0;
 
 // Adds the host file to the ProDOS folder (a path as typed, naming the volume
-// and the folders below it; missing folders are made and announced). 0 on
-// success, counted in add_file_count; 1 after one message, counted in
-// add_error_count. With write_back_image the image is written when the file
-// is in. ADDFOLDER passes one sidecar cache for all its files.
+// and the folders below it; missing folders are made and announced, and
+// counted in `counts`). 0 on success, counted as a file; 1 after one message,
+// counted as an error. With write_back_image the image is written when the
+// file is in. ADDFOLDER passes one sidecar cache for all its files.
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
-             int write_back_flag, sidecar_cache* sidecars = nullptr);
+             int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars = nullptr);
 
 // The part of add_file after the host file is read (load_host_file): the
 // record into the ProDOS folder, in memory. 0 on success; 1 after one message.
-// Counts nothing and writes nothing.
-int add_file_contents(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path);
+// Counts the folders it makes on the way, not the file, and writes nothing.
+int add_file_contents(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path,
+                      transfer_counts& counts);

@@ -62,9 +62,20 @@ std::string prodos_path_of(const std::string& prodos_folder, const std::string& 
   }
 }
 
+// Makes the folders of a ProDOS path for the add, counting those made, and a
+// failure as an error. False after a failure.
+bool make_counted_folder_path(prodos_image& image, const std::string& prodos_path, transfer_counts& counts) {
+  folder_path_result made = make_folder_path(image, prodos_path, announce_folders);
+  counts.folders += made.folders_made;
+  if (!made.failed()) return true;
+  ++counts.errors;
+  return false;
+}
+
 }  // namespace
 
-void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path) {
+void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path,
+                transfer_counts& counts) {
   // The host folder is listed before the target is made: a failed listing
   // writes nothing, so no folder may be announced or counted for it.
   std::string walked_folder = host_folder;
@@ -73,13 +84,10 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
   std::optional<std::vector<host_tree_item>> tree = list_host_tree(walked_folder);
   if (!tree) {
     report_error("  Error : Impossible to get files list from location '%s'.\n", host_folder.c_str());
-    ++image.add_error_count;
+    ++counts.errors;
     return;
   }
-  if (make_folder_path(image, prodos_folder_path, announce_folders).failed()) {
-    ++image.add_error_count;
-    return;
-  }
+  if (!make_counted_folder_path(image, prodos_folder_path, counts)) return;
 
   sidecar_cache sidecars;
   std::string last_attempted;  // ProDOS path of the last file or folder tried
@@ -93,11 +101,11 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
       // A folder comes after everything below it; its files made it, unless
       // it received none.
       if (last_attempted.starts_with(prodos_path + '/')) continue;
-      if (make_folder_path(image, prodos_path, announce_folders).failed()) ++image.add_error_count;
+      (void)make_counted_folder_path(image, prodos_path, counts);
     } else {
       std::printf("      o Add File   : %s\n", prodos_path.c_str());
       std::string prodos_folder = prodos_path.substr(0, prodos_path.rfind('/') + 1);
-      add_file(image, item.path, prodos_folder, keep_image_in_memory, &sidecars);
+      add_file(image, item.path, prodos_folder, keep_image_in_memory, counts, &sidecars);
     }
     last_attempted = std::move(prodos_path);
   }

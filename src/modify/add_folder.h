@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/transfer_counts.h"
+
 struct prodos_image;
 
 // Adds the files in the order of the host file lists (each host folder's
@@ -11,8 +13,9 @@ struct prodos_image;
 // place), announcing each with "      o Add File   : %s\n" and its ProDOS path.
 // A host folder that holds no file becomes an empty ProDOS folder. Hidden host
 // entries are skipped silently; resource fork companions and sidecars are read
-// with their file, not added. A failing file is counted in add_error_count and
-// the others go on; the image is written once at the end. A host folder that
+// with their file, not added. Files and folders made, and errors, are counted
+// in `counts`; a failing file is counted as an error and the others go on; the image is written once at the end. A host folder that
 // cannot be read prints
 // "  Error : Impossible to get files list from location '%s'.\n".
-void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path);
+void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path,
+                transfer_counts& counts);

@@ -13,7 +13,6 @@
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/error_report.h"
-#include "support/object_registry.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ void remove_file_entry(prodos_image& image, file_descriptive_entry& file) {
   erase_from_directory(image, file);
   release_blocks(image, blocks_freed_by(image, {&file}));
   entry_list_remove(directory_holding(image, file).files, &file);
-  file_list_remove(&file);
+  image.file_list.remove(&file);  // released here
 }
 
 int remove_file_by_path(prodos_image& image, const std::string& path) {
@@ -74,7 +73,7 @@ void delete_folder(prodos_image& image, const std::string& path) {
   release_blocks(image, blocks_freed_by(image, leaving));
   entry_list_remove(directory_holding(image, *top).folders, top);
   // The files' list releases the files and passes over the folders.
-  file_list_release_entries(std::move(leaving));
-  folder_list_release_entries(std::move(folders));
+  image.file_list.release_entries(std::move(leaving));
+  image.folder_list.release_entries(std::move(folders));
   (void)write_image(image);
 }

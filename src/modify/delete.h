@@ -17,7 +17,7 @@ void delete_file(prodos_image& image, const std::string& path);
 int remove_file_by_path(prodos_image& image, const std::string& path);
 
 // Removes one file entry: from its directory on the volume and in memory, from
-// the registry, and its blocks from the used space. The entry is released.
+// the image's file list, and its blocks from the used space. The entry is released.
 void remove_file_entry(prodos_image& image, file_descriptive_entry& file);
 
 // DELETEFOLDER: the folder and everything below it.

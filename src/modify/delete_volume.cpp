@@ -10,7 +10,6 @@
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
-#include "support/object_registry.h"
 
 namespace {
 
@@ -90,8 +89,8 @@ void delete_volume(prodos_image& image) {
   prodos_date_time now = current_prodos_date_time();
   image.root_files.clear();
   image.root_folders.clear();
-  folder_list_release();
-  file_list_release();
+  image.folder_list.release();
+  image.file_list.release();
 
   volume_layout layout{std::min(image.block_count, largest_total_blocks), image.volume_header.bitmap_block,
                        round_up_divide(image.block_count, blocks_per_bitmap_block)};

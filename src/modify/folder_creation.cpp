@@ -111,7 +111,6 @@ file_descriptive_entry* create_subdirectory(prodos_image& image, file_descriptiv
   file_descriptive_entry* folder = register_new_entry(image, parent, slot);
   if (folder == nullptr) return nullptr;
   if (print_flag == announce_folders) std::printf("      + Add Folder : %s\n", entry_path(image, *folder).c_str());
-  ++image.add_folder_count;
   return folder;
 }
 
@@ -132,8 +131,13 @@ folder_path_result make_folder_path(prodos_image& image, const std::string& path
     std::string name(components[i]);
     file_descriptive_entry* existing =
         entry_list_find(current != nullptr ? current->child_folders() : image.root_folders, name);
-    current = existing != nullptr ? existing : create_subdirectory(image, current, name, print_flag);
+    if (existing != nullptr) {
+      current = existing;
+      continue;
+    }
+    current = create_subdirectory(image, current, name, print_flag);
     if (current == nullptr) return result;
+    ++result.folders_made;
   }
   result.folder = current;
   return result;

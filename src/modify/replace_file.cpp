@@ -20,5 +20,6 @@ void replace_file(prodos_image& image, const std::string& folder_path, const std
   int errors_before = reported_error_count();
   (void)remove_file_by_path(image, old_file);
   forgive_reported_errors_since(errors_before);
-  if (add_file_contents(image, contents, folder_path) == 0) (void)write_image(image);
+  transfer_counts counts;  // REPLACEFILE prints no summary
+  if (add_file_contents(image, contents, folder_path, counts) == 0) (void)write_image(image);
 }

@@ -8,7 +8,6 @@
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
-#include "support/object_registry.h"
 
 namespace {
 
@@ -44,10 +43,10 @@ void build_ownership(prodos_image& image) {
   mark_volume_structures(image, in_use);
   zeroed_table<uint8_t> directory_blocks(static_cast<size_t>(image.block_count));
   // Entries added since the load keep their lists either way.
-  for (int position = 1; position <= file_list_count(); ++position)
-    mark_entry_blocks(*file_list_get(position), in_use);
-  for (int position = 1; position <= folder_list_count(); ++position) {
-    const file_descriptive_entry& folder = *folder_list_get(position);
+  for (int position = 1; position <= image.file_list.count(); ++position)
+    mark_entry_blocks(*image.file_list.get(position), in_use);
+  for (int position = 1; position <= image.folder_list.count(); ++position) {
+    const file_descriptive_entry& folder = *image.folder_list.get(position);
     mark_entry_blocks(folder, in_use);
     mark_directory_chain(image, folder.key_pointer_block, in_use, directory_blocks);
   }

@@ -1,7 +1,7 @@
 // An array of entries that takes 4 bytes an entry: it holds the entries'
 // pool handles (support/fixed_size_pool.h), not their addresses. A folder of a
 // hostile volume can list hundreds of thousands of entries, each also held by
-// the registry. It reads like an array of `file_descriptive_entry*`; only
+// the image's file or folder list. It reads like an array of `file_descriptive_entry*`; only
 // entries made with `new` (which all come from the pool) can be put in it.
 #pragma once
 

@@ -5,14 +5,13 @@
 #include "prodos/block_allocation.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
-#include "support/object_registry.h"
 
 namespace {
 
 template <typename entry_visitor>
-void for_each_registered(entry_visitor visit) {
-  for (int position = 1; position <= file_list_count(); ++position) visit(*file_list_get(position));
-  for (int position = 1; position <= folder_list_count(); ++position) visit(*folder_list_get(position));
+void for_each_entry(const prodos_image& image, entry_visitor visit) {
+  for (int position = 1; position <= image.file_list.count(); ++position) visit(*image.file_list.get(position));
+  for (int position = 1; position <= image.folder_list.count(); ++position) visit(*image.folder_list.get(position));
 }
 
 }  // namespace
@@ -27,7 +26,7 @@ std::vector<int> blocks_freed_by(const prodos_image& image,
   // thousands of entries, and a set node costs several times an address.
   std::vector<const file_descriptive_entry*> gone(leaving.begin(), leaving.end());
   std::sort(gone.begin(), gone.end());
-  for_each_registered([&](const file_descriptive_entry& entry) {
+  for_each_entry(image, [&](const file_descriptive_entry& entry) {
     if (std::binary_search(gone.begin(), gone.end(), &entry)) return;
     for (int block : entry.tab_used_block) staying.set_inside(block, 1);
   });

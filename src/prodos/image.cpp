@@ -192,7 +192,6 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
     report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
   image->block_count = opened.device->block_count();
   image->blocks = std::make_unique<block_cache>(std::move(opened.device));
-  image->image_length = image->block_count * block_size;
 
   size_t count = static_cast<size_t>(image->block_count);
   image->free_map.assign(count + 8, 0);

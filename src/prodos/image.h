@@ -19,6 +19,7 @@
 #include "disk/container_format.h"
 #include "disk/image_file.h"
 #include "disk/image_lock.h"
+#include "prodos/owned_entry_list.h"
 #include "support/zeroed_table.h"
 
 inline constexpr int block_size = 512;
@@ -34,7 +35,6 @@ struct prodos_image {
   // changes the image. Declared first, so that it is let go last.
   std::unique_ptr<image_lock> lock;
   int image_format = 0;
-  int image_length = 0;  // block_count * 512
   // The blocks read so far and the changed ones, over the image's block
   // device (blocks->device()), which every read and write goes through.
   // Reading fills it, so it is reached through a pointer.
@@ -44,19 +44,14 @@ struct prodos_image {
   zeroed_table<uint8_t> block_modified;  // per block: 1 when changed in memory
   volume_directory_header volume_header;
   std::vector<uint8_t> free_map;  // 1 = free in the bitmap; block_count + 8 slots
-  // Both empty until the volume check sizes them: each block's owner kind
-  // (volume_check.h), and the handle of the entry that owns it (entry_array.h),
-  // entry_no_handle for none.
-  std::vector<uint8_t> block_owner_kind;
-  std::vector<uint32_t> block_owner_entry;
+  // Every live entry of the volume, owned here: each folder in folder_list,
+  // every other entry in file_list, in the order in which the tree scan met
+  // them, then those added since. The sorted arrays below and each folder's
+  // own arrays refer to them.
+  owned_entry_list file_list;
+  owned_entry_list folder_list;
   entry_array root_files;    // sorted by name
   entry_array root_folders;  // sorted by name
-  int extract_file_count = 0;
-  int extract_folder_count = 0;
-  int extract_error_count = 0;
-  int add_file_count = 0;
-  int add_folder_count = 0;
-  int add_error_count = 0;
   allocation_state allocation;  // what block allocation and slot search remember
   // Reads of blocks beyond the end of the image, which give zeros: a command
   // that copies contents out compares it before and after a file, so that a

@@ -6,7 +6,6 @@
 #include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
-#include "support/object_registry.h"
 
 file_descriptive_entry* register_new_entry(prodos_image& image, file_descriptive_entry* parent, const entry_slot& slot) {
   int offset = entry_offset_of(slot.slot_number);
@@ -22,10 +21,10 @@ file_descriptive_entry* register_new_entry(prodos_image& image, file_descriptive
   file_descriptive_entry* added = entry.get();
   if (added->storage_type == storage_subdirectory) {
     added->folder_scanned = 1;  // new and empty: nothing to scan
-    folder_list_add(std::move(entry));
+    image.folder_list.add(std::move(entry));
     entry_list_insert(parent != nullptr ? parent->child_folders() : image.root_folders, added);
   } else {
-    file_list_add(std::move(entry));
+    image.file_list.add(std::move(entry));
     entry_list_insert(parent != nullptr ? parent->child_files() : image.root_files, added);
   }
   return added;

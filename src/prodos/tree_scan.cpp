@@ -9,7 +9,6 @@
 #include "prodos/image.h"
 #include "prodos/index_prefetch.h"
 #include "support/bytes.h"
-#include "support/object_registry.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -92,11 +91,11 @@ void walk_directory(scan_state& state, int key_block, int entry_length, int entr
       if (entry->storage_type == storage_subdirectory) {
         state.unlisted.push_back(entry.get());
         target.folders->push_back(entry.get());
-        folder_list_add(std::move(entry));
+        state.image.folder_list.add(std::move(entry));
       } else if (entry->storage_type != storage_deleted) {
         state.unlisted.push_back(entry.get());
         target.files->push_back(entry.get());
-        file_list_add(std::move(entry));
+        state.image.file_list.add(std::move(entry));
       }
       offset += step;
     }
@@ -117,17 +116,17 @@ void scan_folder(scan_state& state, file_descriptive_entry& folder) {
   walk_directory(state, key_block, header.entry_length, header.entries_per_block, target);
 }
 
-// Before walking the folder at `position` of the registry: when its key block
-// is not at hand, the key blocks of the next folders to walk are read
+// Before walking the folder at `position` of the folder list: when its key
+// block is not at hand, the key blocks of the next folders to walk are read
 // together, in block order.
 void prefetch_key_blocks(scan_state& state, int position) {
   const prodos_image& image = state.image;
-  int key_block = folder_list_get(position)->key_pointer_block;
+  int key_block = image.folder_list.get(position)->key_pointer_block;
   if (!block_in_image(image, key_block) || image.blocks->holds(key_block)) return;
   std::vector<int> key_blocks;
-  int end = std::min(folder_list_count(), position + folders_per_prefetch - 1);
+  int end = std::min(image.folder_list.count(), position + folders_per_prefetch - 1);
   for (int next = position; next <= end; ++next) {
-    int block = folder_list_get(next)->key_pointer_block;
+    int block = image.folder_list.get(next)->key_pointer_block;
     if (block_in_image(image, block)) key_blocks.push_back(block);
   }
   image.blocks->prefetch(std::move(key_blocks));
@@ -152,10 +151,10 @@ void scan_volume_tree(prodos_image& image, block_lists lists) {
   directory_target root{1, nullptr, &image.root_files, &image.root_folders};
   walk_directory(state, volume_directory_key_block, header.entry_length, header.entries_per_block, root);
 
-  // Breadth first, in registration order: a folder's sub-folders are appended
-  // to the registry while it is scanned and picked up by this same loop.
-  for (int position = 1; position <= folder_list_count(); ++position) {
-    file_descriptive_entry* folder = folder_list_get(position);
+  // Breadth first, in list order: a folder's sub-folders are appended
+  // to the folder list while it is scanned and picked up by this same loop.
+  for (int position = 1; position <= image.folder_list.count(); ++position) {
+    file_descriptive_entry* folder = image.folder_list.get(position);
     if (folder->folder_scanned) continue;
     prefetch_key_blocks(state, position);
     scan_folder(state, *folder);

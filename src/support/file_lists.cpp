@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "host/host_entries.h"
 #include "support/host_path.h"
-#include "support/object_registry.h"
 #include "support/text_compare.h"
 #include "support/wildcard.h"
 
@@ -50,30 +50,24 @@ std::optional<std::vector<host_tree_item>> list_host_tree(const std::string& fol
   return tree;
 }
 
-int scan_host_folder(const std::string& folder, const std::string& pattern) {
+int scan_host_folder(const std::string& folder, const std::string& pattern, std::vector<std::string>& host_path_list) {
   for (const host_folder_entry& item : read_folder_items(folder).value_or(std::vector<host_folder_entry>())) {
     std::string path = join_host_path(folder, item.name);
     if (item.is_folder) {
-      int result = scan_host_folder(path, pattern);
+      int result = scan_host_folder(path, pattern, host_path_list);
       if (result != 0) return result;
     } else if (match_wildcard(path, pattern) == 1) {
-      host_path_list_add(path);
+      host_path_list.push_back(std::move(path));
     }
   }
   return 0;
 }
 
 std::vector<std::string> build_file_list(const std::string& argument) {
-  host_path_list_release();
   if (argument.find('*') == std::string::npos) return {argument};
 
   std::string pattern = collapse_star_runs(argument);
   std::vector<std::string> list;
-  if (scan_host_folder(wildcard_search_folder(pattern), pattern) == 0) {
-    int count = host_path_list_count();
-    list.reserve(static_cast<size_t>(count));
-    for (int position = 1; position <= count; ++position) list.push_back(*host_path_list_get(position));
-  }
-  host_path_list_release();
+  if (scan_host_folder(wildcard_search_folder(pattern), pattern, list) != 0) list.clear();
   return list;
 }

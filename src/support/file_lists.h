@@ -12,15 +12,15 @@
 // owns its paths, so a list needs no release of its own.
 std::vector<std::string> build_file_list(const std::string& argument);
 
-// Walks `folder` and every folder below it, depth first, and adds to the
-// registry's host path list each file whose path matches `pattern`. Each
+// Walks `folder` and every folder below it, depth first, and appends to
+// `host_path_list` each file whose path matches `pattern`. Each
 // folder's entries are taken in compare_text_nocase order of their names, so
 // the list is the same on every host and run, and a subfolder's files come at
 // the subfolder's place. Paths are the folder, a separator unless it ends with
 // one, and the name; an empty folder means the current one and adds no prefix.
 // A folder that cannot be read yields nothing; links to folders are not
 // followed. 0 when the walk completed, whether or not anything matched.
-int scan_host_folder(const std::string& folder, const std::string& pattern);
+int scan_host_folder(const std::string& folder, const std::string& pattern, std::vector<std::string>& host_path_list);
 
 // One file or folder below the folder that list_host_tree walks.
 struct host_tree_item {

@@ -212,7 +212,7 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
   EXPECT_EQ(data_entry->file_type, 0xB3);  // no suffix: the sidecar's
   EXPECT_EQ(data_entry->file_aux_type, 0x0100);
   EXPECT_EQ(data_entry->access, 0xE3);  // a line without Access keeps the default
-  EXPECT_EQ(file_list_count(), 2);
+  EXPECT_EQ(image->file_list.count(), 2);
   expect_clean_check();
 }
 
@@ -249,7 +249,7 @@ TEST_F(AddFileTest, TypeSuffixesMustBeSixHexadecimalDigits) {
   EXPECT_EQ(entry->file_type, 0xFC);  // the suffix wins over the sidecar
   EXPECT_EQ(entry->file_aux_type, 0x0801);
   EXPECT_EQ(entry->access, 0xC3);
-  EXPECT_EQ(file_list_count(), 1);
+  EXPECT_EQ(image->file_list.count(), 1);
   expect_clean_check();
 }
 

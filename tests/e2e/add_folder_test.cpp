@@ -114,7 +114,7 @@ TEST_F(AddFolderTest, CreateFolderPathsThatChangeNothing) {
     EXPECT_EQ(read_file(image_path()), before);
   }
   auto image = reload();
-  EXPECT_EQ(folder_list_count(), 1);
+  EXPECT_EQ(image->folder_list.count(), 1);
 }
 
 TEST_F(AddFolderTest, AddFolderTakesTheHostTreeInHostOrder) {
@@ -151,7 +151,7 @@ TEST_F(AddFolderTest, AddFolderTakesTheHostTreeInHostOrder) {
   EXPECT_LT(a->key_pointer_block, b->key_pointer_block);
   EXPECT_LT(b->key_pointer_block, c->key_pointer_block);
   EXPECT_NE(find_folder_by_path(*image, "/VOL/INTO/EMPTY", lookup_silent), nullptr);
-  EXPECT_EQ(file_list_count(), 5);
+  EXPECT_EQ(image->file_list.count(), 5);
   expect_clean_check();
 }
 

@@ -11,7 +11,6 @@
 
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
-#include "support/object_registry.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -19,8 +18,6 @@ namespace add_tests {
 
 class AddTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry_init(); }
-  void TearDown() override { registry_release_all(); }
 
   std::string image_path() const { return scratch.file("disk.po"); }
 
@@ -54,8 +51,6 @@ class AddTest : public ::testing::Test {
   // The image as written, loaded afresh. The test only reads it: it lets go of
   // the image's lock at once, so that the commands it runs next may change it.
   std::unique_ptr<prodos_image> reload() {
-    registry_release_all();
-    registry_init();
     std::unique_ptr<prodos_image> image = load_image(image_path());
     if (image) image->lock.reset();
     return image;

@@ -22,6 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     json.end_object();
     require_valid_json(json.text());
   }
-  registry_release_all();
   return 0;
 }

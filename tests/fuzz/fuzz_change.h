@@ -19,7 +19,6 @@
 #include "disk/image_journal.h"
 #include "prodos/volume_signature.h"
 #include "prodos/entry_path.h"
-#include "support/object_registry.h"
 
 namespace fuzz_change {
 
@@ -31,11 +30,11 @@ struct choices {
 };
 
 // One of the loaded folders, or nullptr (the volume directory) now and then.
-inline file_descriptive_entry* pick_folder(const choices& input, size_t from_end) {
-  int count = folder_list_count();
+inline file_descriptive_entry* pick_folder(const prodos_image& image, const choices& input, size_t from_end) {
+  int count = image.folder_list.count();
   int value = input.byte(from_end);
   if (count == 0 || value % 8 == 7) return nullptr;
-  return folder_list_get(value % count + 1);
+  return image.folder_list.get(value % count + 1);
 }
 
 inline std::string path_of(const prodos_image& image, const file_descriptive_entry* folder) {
@@ -61,12 +60,9 @@ void run(const uint8_t* data, size_t size, command_type command, block_lists lis
     command(*image, choices{data, size});
     write_guard::lower();
     image.reset();
-    registry_release_all();
-    registry_init();
     if (!load_image(fuzz_session::the_scratch().image_path)) fail("the changed image no longer loads");
   }
   image.reset();
-  registry_release_all();
 }
 
 }  // namespace fuzz_change

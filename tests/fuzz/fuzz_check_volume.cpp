@@ -26,6 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require_valid_json(json.text());
     if (json_findings != plain_findings) std::abort();
   }
-  registry_release_all();
   return 0;
 }

@@ -31,11 +31,11 @@ const std::filesystem::path& run_folder() {
 
 std::filesystem::path output_folder() { return run_folder() / "out"; }
 
-// Bytes that the extraction of every registered file would write.
-int64_t bytes_to_extract() {
+// Bytes that the extraction of every file of the volume would write.
+int64_t bytes_to_extract(const prodos_image& image) {
   int64_t total = 0;
-  for (int position = 1; position <= file_list_count(); ++position) {
-    const file_descriptive_entry* file = file_list_get(position);
+  for (int position = 1; position <= image.file_list.count(); ++position) {
+    const file_descriptive_entry* file = image.file_list.get(position);
     total += std::max(file->data_size(), 0) + std::max(file->resource_size(), 0);
   }
   return total;
@@ -71,18 +71,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto image = fuzz_session::load_input(data, size, block_lists::dropped);
-  if (image && bytes_to_extract() > output_budget) {
+  if (image && bytes_to_extract(*image) > output_budget) {
     ++inputs_over_budget;
   } else if (image) {
     ++extracted_inputs;
     std::filesystem::create_directory(run_folder());
     write_guard::raise(output_folder());
-    extract_volume(*image, output_folder().string());
+    transfer_counts counts;
+    extract_volume(*image, output_folder().string(), counts);
     write_guard::lower();
     expect_nothing_outside_output();
     std::filesystem::remove_all(run_folder());
   }
   image.reset();
-  registry_release_all();
   return 0;
 }

@@ -44,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)write_image(*image);
     }
   }
-  registry_release_all();
   return 0;
 }

@@ -1,7 +1,8 @@
 // What every fuzz target shares: a scratch folder made once per process, the
-// input written there as a ".po" image, a fresh registry around each load, and
-// a silenced standard output (the commands print a lot; formatting into
-// /dev/null through a large buffer keeps the cost of a run low).
+// input written there as a ".po" image and loaded afresh (each loaded image
+// owns its entries), and a silenced standard output (the commands print a
+// lot; formatting into /dev/null through a large buffer keeps the cost of a
+// run low).
 #pragma once
 
 #include <stdlib.h>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "prodos/image.h"
-#include "support/object_registry.h"
 
 namespace fuzz_session {
 
@@ -73,13 +73,11 @@ inline void write_input(const uint8_t* data, size_t size) {
   write_file(the_scratch().image_path, std::vector<uint8_t>(data, data + size));
 }
 
-// The input loaded as an image with an empty registry; nullptr when the load
-// refuses it. The caller ends the run with registry_release_all().
-// Loaded as the command under test loads it (see block_lists).
+// The input loaded as an image; nullptr when the load refuses it. Loaded as
+// the command under test loads it (see block_lists).
 inline std::unique_ptr<prodos_image> load_input(const uint8_t* data, size_t size,
                                                 block_lists lists = block_lists::kept) {
   write_input(data, size);
-  registry_init();
   return load_image(the_scratch().image_path, lists);
 }
 
