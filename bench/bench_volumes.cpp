@@ -1,8 +1,8 @@
 #include "bench_volumes.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <vector>

@@ -50,7 +50,8 @@ class read_set_walk {
     int storage_type = bytes[0] >> 4;
     int key_block = bytes[0x11] | bytes[0x12] << 8;
     int length = bytes[0x15] | bytes[0x16] << 8 | bytes[0x17] << 16;
-    if (storage_type == folder) directory(key_block);
+    if (storage_type == folder)
+      directory(key_block);
     else if (storage_type == extended && want(key_block)) {
       // Two mini entries, data fork then resource fork, each with its own key block.
       for (int fork = 0; fork < 2; ++fork) {
@@ -86,7 +87,9 @@ class read_set_walk {
     const uint8_t* bytes = byte_at(block, offset);
     return bytes[0] | bytes[1] << 8;
   }
-  int pointer_in_index(int block, int slot) const { return byte_at(block, slot)[0] | byte_at(block, 256 + slot)[0] << 8; }
+  int pointer_in_index(int block, int slot) const {
+    return byte_at(block, slot)[0] | byte_at(block, 256 + slot)[0] << 8;
+  }
 
   const std::vector<uint8_t>& image_;
   int block_count_;

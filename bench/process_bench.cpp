@@ -18,10 +18,10 @@
 
 #include "bench_volumes.h"
 #include "catalog_blocks.h"
-#include "tree_volume.h"
-#include "process_timing.h"
 #include "host/host_file.h"
+#include "process_timing.h"
 #include "support/test_support.h"
+#include "tree_volume.h"
 
 namespace fs = std::filesystem;
 using bench::process_measure;
@@ -37,8 +37,8 @@ constexpr double short_run_ms = 20;
 struct bench_row {
   std::string label;
   std::vector<std::string> command;
-  std::string compared_with;           // label of an earlier row, or empty
-  std::string target;                  // what the row should reach, for the reader
+  std::string compared_with;              // label of an earlier row, or empty
+  std::string target;                     // what the row should reach, for the reader
   std::function<void()> prepare = [] {};  // before every run, not timed
 };
 
@@ -159,16 +159,19 @@ void add_volume_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
   fs::path copied = folder / ("copy-" + name);
   auto target = [with_targets](const char* text) { return with_targets ? std::string(text) : std::string(); };
   rows.push_back({cat, {"cat", image}, "", ""});
-  rows.push_back({"reads alone " + name, {PRODISK_READ_FLOOR, image, read_set_file(folder, image, name)}, cat,
-                  "floor"});
+  rows.push_back(
+      {"reads alone " + name, {PRODISK_READ_FLOOR, image, read_set_file(folder, image, name)}, cat, "floor"});
   rows.push_back({"CATALOG " + name, {prodisk, "CATALOG", image}, cat, "<= 0.5x, <= 16 MB"});
   rows.push_back({"CATALOG -V " + name, {prodisk, "CATALOG", image, "-V"}, cat, ""});
   rows.push_back({"CHECKVOLUME " + name, {prodisk, "CHECKVOLUME", image}, cat, target("<= 1x")});
   rows.push_back({"CHECKVOLUME -V " + name, {prodisk, "CHECKVOLUME", image, "-V"}, cat, ""});
-  rows.push_back({copy, {"cp", "-r", (reference / volume_name).string(), copied.string()}, "", "",
-                  remove_first(copied)});
-  rows.push_back({"EXTRACTVOLUME " + name, {prodisk, "EXTRACTVOLUME", image, extracted.string()}, copy,
-                  target("<= 0.8x"), remove_first(extracted)});
+  rows.push_back(
+      {copy, {"cp", "-r", (reference / volume_name).string(), copied.string()}, "", "", remove_first(copied)});
+  rows.push_back({"EXTRACTVOLUME " + name,
+                  {prodisk, "EXTRACTVOLUME", image, extracted.string()},
+                  copy,
+                  target("<= 0.8x"),
+                  remove_first(extracted)});
 }
 
 // The adding commands: a host tree into a new volume against `cp -r` of the
@@ -180,18 +183,27 @@ void add_adding_rows(std::vector<bench_row>& rows, const std::string& prodisk, c
   fs::path new_volume = folder / "added.po";
   rows.push_back({"cp -r tree", {"cp", "-r", tree.string(), tree_copy.string()}, "", "", remove_first(tree_copy)});
   std::string create_and_add = "\"$0\" CREATEVOLUME \"$1\" TREE 32MB && \"$0\" ADDFOLDER \"$1\" /TREE \"$2\"";
-  rows.push_back({"CREATEVOLUME+ADDFOLDER tree", {"sh", "-c", create_and_add, prodisk, new_volume.string(), tree.string()},
-                  "cp -r tree", "<= 2x", remove_first(new_volume)});
+  rows.push_back({"CREATEVOLUME+ADDFOLDER tree",
+                  {"sh", "-c", create_and_add, prodisk, new_volume.string(), tree.string()},
+                  "cp -r tree",
+                  "<= 2x",
+                  remove_first(new_volume)});
 
   fs::path one_copy = folder / "one-copy.po";
   rows.push_back({"cp (d)", {"cp", one, one_copy.string()}, "", "", remove_first(one_copy)});
-  rows.push_back({"ADDFOLDER 100 (d)", {prodisk, "ADDFOLDER", one_copy.string(), "/ONE/ALL", (folder / "hundred").string()},
-                  "cp (d)", "<= 10 ms", fresh_copy(one, one_copy)});
+  rows.push_back({"ADDFOLDER 100 (d)",
+                  {prodisk, "ADDFOLDER", one_copy.string(), "/ONE/ALL", (folder / "hundred").string()},
+                  "cp (d)",
+                  "<= 10 ms",
+                  fresh_copy(one, one_copy)});
 
   fs::path many_copy = folder / "many-copy.po";
   rows.push_back({"cp (c)", {"cp", many, many_copy.string()}, "", "", remove_first(many_copy)});
-  rows.push_back({"ADDFILE 100 KB (c)", {prodisk, "ADDFILE", many_copy.string(), "/MANY/TOP4", (folder / "New.Bin").string()},
-                  "cp (c)", "<= 0.5x", fresh_copy(many, many_copy)});
+  rows.push_back({"ADDFILE 100 KB (c)",
+                  {prodisk, "ADDFILE", many_copy.string(), "/MANY/TOP4", (folder / "New.Bin").string()},
+                  "cp (c)",
+                  "<= 0.5x",
+                  fresh_copy(many, many_copy)});
 }
 
 // DELETEFOLDER and MOVEFOLDER of a tree of `files` files, each run on a fresh
@@ -205,15 +217,18 @@ void add_tree_rows(std::vector<bench_row>& rows, const std::string& prodisk, con
   put_on_disk(image);
   std::string cp = "cp " + name;
   rows.push_back({cp, {"cp", image, copy}, "", ""});
-  rows.push_back({"DELETEFOLDER " + name, {prodisk, "DELETEFOLDER", copy, "/BENCH/TREE"}, cp, "linear",
+  rows.push_back(
+      {"DELETEFOLDER " + name, {prodisk, "DELETEFOLDER", copy, "/BENCH/TREE"}, cp, "linear", fresh_copy(image, copy)});
+  rows.push_back({"MOVEFOLDER " + name,
+                  {prodisk, "MOVEFOLDER", copy, "/BENCH/TREE", "/BENCH/TARGET"},
+                  cp,
+                  "linear",
                   fresh_copy(image, copy)});
-  rows.push_back({"MOVEFOLDER " + name, {prodisk, "MOVEFOLDER", copy, "/BENCH/TREE", "/BENCH/TARGET"}, cp,
-                  "linear", fresh_copy(image, copy)});
 }
 
 void print_table(const std::vector<bench_row>& rows, const std::map<std::string, row_result>& results) {
-  std::printf("%-28s %9s %9s %9s %9s %9s  %-16s %s\n", "command", "wall ms", "cpu ms", "peak MB", "ratio",
-              "cpu ratio", "compared with", "target");
+  std::printf("%-28s %9s %9s %9s %9s %9s  %-16s %s\n", "command", "wall ms", "cpu ms", "peak MB", "ratio", "cpu ratio",
+              "compared with", "target");
   for (const bench_row& row : rows) {
     const row_result& result = results.at(row.label);
     std::string ratio;
@@ -258,7 +273,8 @@ int main(int argc, char** argv) {
   bench::build_host_tree(folder.file("host-tree"));
   fs::create_directories(folder.path() / "hundred");
   for (int i = 0; i < 100; ++i)
-    bench::build_host_file((folder.path() / "hundred" / ("NEW" + std::to_string(i))).string(), 10 + static_cast<size_t>(i) * 37);
+    bench::build_host_file((folder.path() / "hundred" / ("NEW" + std::to_string(i))).string(),
+                           10 + static_cast<size_t>(i) * 37);
   bench::build_host_file(folder.file("New.Bin"), 100 * 1024);
 
   // What every command pays before it reads a directory: starting, opening
@@ -276,14 +292,15 @@ int main(int argc, char** argv) {
   add_tree_rows(rows, prodisk, folder.path(), "(t2k)", 2000);
 
   std::map<std::string, row_result> results = measure_rows(rows, folder.path().string());
-  std::printf("Median of %d runs after one warm-up run (%d for a command of less than %.0f ms), taken in turns\n"
-              "with the rows compared with the same row;\n"
-              "(c) 3,010 files in 100 folders, (d) 2,000 files in one folder;\n"
-              "(t1k), (t2k): DELETEFOLDER and MOVEFOLDER of a tree of 1,000 or 2,000 files in folders of 50.\n"
-              "Targets compare wall times; the cpu columns help on a busy machine. Floors: CATALOG of an\n"
-              "empty 32 MB volume (start-up, the image opened and locked, header and bitmap), and a bare\n"
-              "program that only reads the blocks a listing needs (directories, index blocks, bitmap).\n",
-              timed_runs, timed_short_runs, short_run_ms);
+  std::printf(
+      "Median of %d runs after one warm-up run (%d for a command of less than %.0f ms), taken in turns\n"
+      "with the rows compared with the same row;\n"
+      "(c) 3,010 files in 100 folders, (d) 2,000 files in one folder;\n"
+      "(t1k), (t2k): DELETEFOLDER and MOVEFOLDER of a tree of 1,000 or 2,000 files in folders of 50.\n"
+      "Targets compare wall times; the cpu columns help on a busy machine. Floors: CATALOG of an\n"
+      "empty 32 MB volume (start-up, the image opened and locked, header and bitmap), and a bare\n"
+      "program that only reads the blocks a listing needs (directories, index blocks, bitmap).\n",
+      timed_runs, timed_short_runs, short_run_ms);
   print_table(rows, results);
   return 0;
 }

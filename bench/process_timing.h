@@ -10,7 +10,7 @@ namespace bench {
 struct process_measure {
   double wall_ms = 0;
   double cpu_ms = 0;  // user and system time of the child: steadier than wall time on a busy machine
-  long peak_kb = 0;  // maximum resident set size of the child
+  long peak_kb = 0;   // maximum resident set size of the child
   int exit_code = -1;
 };
 

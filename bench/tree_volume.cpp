@@ -15,7 +15,8 @@ void build_folder_tree_volume(const std::string& path, int files) {
       if (f % folders_per_group == 0) group = volume.add_folder(top, "GROUP" + std::to_string(f / folders_per_group));
       test_support::directory_handle dir = volume.add_folder(group, "DIR" + std::to_string(f));
       for (int i = 0; i < files_per_folder; ++i)
-        volume.add_file(dir, "FILE" + std::to_string(i), test_support::pattern_bytes(static_cast<size_t>(100 + i * 40)));
+        volume.add_file(dir, "FILE" + std::to_string(i),
+                        test_support::pattern_bytes(static_cast<size_t>(100 + i * 40)));
     }
   }
   volume.add_folder(volume.root(), "TARGET");

@@ -27,19 +27,19 @@ const std::string failure_message = "CANNOT LOAD PRODOS";
 // n from X, then waits.
 std::vector<uint8_t> test_program() {
   std::vector<uint8_t> code = {
-      0x8A,              // 2000 TXA
-      0x48,              // 2001 PHA
-      0xA0, 0x00,        // 2002 LDY #0
-      0xB9, 0x1C, 0x20,  // 2004 LDA $201C,Y
-      0xF0, 0x06,        // 2007 BEQ $200F
-      0x20, 0xED, 0xFD,  // 2009 JSR COUT
-      0xC8,              // 200C INY
-      0xD0, 0xF5,        // 200D BNE $2004
-      0x68,              // 200F PLA
+      0x8A,                    // 2000 TXA
+      0x48,                    // 2001 PHA
+      0xA0, 0x00,              // 2002 LDY #0
+      0xB9, 0x1C, 0x20,        // 2004 LDA $201C,Y
+      0xF0, 0x06,              // 2007 BEQ $200F
+      0x20, 0xED, 0xFD,        // 2009 JSR COUT
+      0xC8,                    // 200C INY
+      0xD0, 0xF5,              // 200D BNE $2004
+      0x68,                    // 200F PLA
       0x4A, 0x4A, 0x4A, 0x4A,  // 2010 LSR x4
-      0x09, 0xB0,        // 2014 ORA #'0'
-      0x20, 0xED, 0xFD,  // 2016 JSR COUT
-      0x4C, 0x19, 0x20,  // 2019 JMP $2019
+      0x09, 0xB0,              // 2014 ORA #'0'
+      0x20, 0xED, 0xFD,        // 2016 JSR COUT
+      0x4C, 0x19, 0x20,        // 2019 JMP $2019
   };
   for (char c : std::string("PRODOS STARTED IN SLOT ")) code.push_back(static_cast<uint8_t>(c | 0x80));
   code.push_back(0);
@@ -249,7 +249,8 @@ TEST(BootLoader, StartsProdosFromEveryKindOfVolume) {
       {"140 KB Disk II, seedling on track 34", "140KB", device::disk2, in_block(seedling(279), 3, 13)},
       {"140 KB Disk II, sapling with a hole, far tracks", "140KB", device::disk2,
        in_block(sapling(40, 60, 5, 7, 275), 5, 4)},
-      {"140 KB Disk II, sapling filling $2000-$BFFF", "140KB", device::disk2, in_block(sapling(80, 120, 1, 78, 119, 0), 4, 2)},
+      {"140 KB Disk II, sapling filling $2000-$BFFF", "140KB", device::disk2,
+       in_block(sapling(80, 120, 1, 78, 119, 0), 4, 2)},
       {"140 KB block device, sapling with a hole", "140KB", device::block_device,
        in_block(sapling(40, 60, 5, 7, 275), 5, 4)},
       {"800 KB block device, sapling with a hole", "800KB", device::block_device,

@@ -5,12 +5,12 @@
 // test harness's own converters, not with the devices' codecs.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,7 +58,8 @@ struct one_change {
 };
 
 std::vector<uint8_t> slice(const std::vector<uint8_t>& bytes, size_t offset, size_t length) {
-  return std::vector<uint8_t>(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + length));
+  return std::vector<uint8_t>(bytes.begin() + static_cast<long>(offset),
+                              bytes.begin() + static_cast<long>(offset + length));
 }
 
 // A 2MG in ProDOS order with a comment after its blocks.
@@ -171,8 +172,8 @@ TEST(DeviceOpening, FloppyContainersDecodeAndCommitOnlyTheChangedBlock) {
 TEST(DeviceOpening, DisksThatMustNotBeWrittenRefuseAChangeAndTakeNone) {
   std::vector<uint8_t> po = pattern_bytes(apple2::po_image_size, 12);
   std::vector<uint8_t> protected_woz = apple2::po_to_woz(po, 2);
-  protected_woz[20 + 2] = 1;                      // INFO: write protected
-  std::fill_n(protected_woz.begin() + 8, 4, 0);   // CRC32 not computed
+  protected_woz[20 + 2] = 1;                     // INFO: write protected
+  std::fill_n(protected_woz.begin() + 8, 4, 0);  // CRC32 not computed
   std::vector<uint8_t> damaged_nib = apple2::po_to_nib(po);
   apple2::break_first_data_field(damaged_nib, 4);
   struct refusing_disk {

@@ -133,11 +133,18 @@ TEST(SetHostFileDates, NoCalendarDateLeavesTheTimeUnchanged) {
   std::string path = folder.file("file");
   write_text(path, "x");
   const file_descriptive_entry invalid[] = {
-      entry_dated(24, 0, 14, 13, 45),  entry_dated(24, 13, 14, 13, 45), entry_dated(24, 3, 0, 13, 45),
-      entry_dated(23, 2, 29, 13, 45),  entry_dated(24, 4, 31, 13, 45),  entry_dated(24, 3, 14, 24, 0),
-      entry_dated(24, 3, 14, 13, 60),  entry_dated(0, 0, 0, 0, 0),
+      entry_dated(24, 0, 14, 13, 45),
+      entry_dated(24, 13, 14, 13, 45),
+      entry_dated(24, 3, 0, 13, 45),
+      entry_dated(23, 2, 29, 13, 45),
+      entry_dated(24, 4, 31, 13, 45),
+      entry_dated(24, 3, 14, 24, 0),
+      entry_dated(24, 3, 14, 13, 60),
+      entry_dated(0, 0, 0, 0, 0),
       // No 29 February in 1999 and no 30 February in 2000, whichever way 2000 is stored.
-      entry_dated(99, 2, 29, 12, 0),   entry_dated(100, 2, 30, 12, 0), entry_dated(0, 2, 30, 12, 0),
+      entry_dated(99, 2, 29, 12, 0),
+      entry_dated(100, 2, 30, 12, 0),
+      entry_dated(0, 2, 30, 12, 0),
   };
   std::time_t known = local_time(2020, 6, 1, 8, 0);
   for (const file_descriptive_entry& entry : invalid) {
@@ -173,8 +180,7 @@ const local_moment local_moments[] = {
     {99, 12, 31, 23, 59, 946702740, 0xC79F, 0x173B},  // already 2000 in UTC
     {100, 2, 29, 12, 0, 951843600, 0xC85D, 0x0C00},   // 2000 is a leap year
     {0, 2, 29, 12, 0, 951843600, 0xC85D, 0x0C00},     // year value 0 is 2000 too
-    {24, 2, 29, 6, 30, 1709206200, 0x305D, 0x061E},
-    {70, 1, 1, 0, 0, 18000, 0x8C21, 0x0000},
+    {24, 2, 29, 6, 30, 1709206200, 0x305D, 0x061E},  {70, 1, 1, 0, 0, 18000, 0x8C21, 0x0000},
     {69, 7, 4, 12, 30, 3140181000, 0x8AE4, 0x0C1E},
 };
 

@@ -15,8 +15,8 @@ namespace {
 const std::string zeros36(36, '0');
 
 std::string full_line(const std::string& key, const std::string& type = "04") {
-  return key + "=Type(" + type + "),AuxType(0000),VersionCreate(00),MinVersion(00),Access(E3),FolderInfo1(" +
-         zeros36 + "),FolderInfo2(" + zeros36 + ")";
+  return key + "=Type(" + type + "),AuxType(0000),VersionCreate(00),MinVersion(00),Access(E3),FolderInfo1(" + zeros36 +
+         "),FolderInfo2(" + zeros36 + ")";
 }
 
 file_descriptive_entry entry_named(const std::string& name_case, uint8_t file_type = 0x04) {
@@ -58,8 +58,7 @@ TEST(ReadUniqueLines, LongLinesArriveInPiecesOf1023Characters) {
   auto lines = read_unique_lines(folder.file("s.txt"));
   ASSERT_TRUE(lines.has_value());
   // The lone line feed after a piece of exactly 1023 characters is an empty line.
-  EXPECT_EQ(*lines, (std::vector<std::string>{std::string(1023, 'a'), std::string(1000, 'b'),
-                                              std::string(1023, 'c')}));
+  EXPECT_EQ(*lines, (std::vector<std::string>{std::string(1023, 'a'), std::string(1000, 'b'), std::string(1023, 'c')}));
 }
 
 TEST(GetSidecarValue, FindsKeysAfterEqualsOrComma) {
@@ -76,11 +75,11 @@ TEST(GetSidecarValue, FindsKeysAfterEqualsOrComma) {
       {line, "Access", "E3"},
       {line, "FolderInfo2", zeros36},
       {line, "Missing", ""},
-      {line, "Read.Me", ""},           // the key is not preceded by '=' or ','
-      {"N=Type(04", "Type", ""},       // no closing parenthesis
-      {"N=Type()", "Type", ""},        // empty value
-      {"N=Type", "Type", ""},          // no parenthesis at all
-      {"Type(04)", "Type", ""},        // the first position is never a match
+      {line, "Read.Me", ""},                       // the key is not preceded by '=' or ','
+      {"N=Type(04", "Type", ""},                   // no closing parenthesis
+      {"N=Type()", "Type", ""},                    // empty value
+      {"N=Type", "Type", ""},                      // no parenthesis at all
+      {"Type(04)", "Type", ""},                    // the first position is never a match
       {"N=AuxType(1234),Type(06)", "Type", "06"},  // "Type" inside "AuxType" follows no separator
       {"N=Type(01),Type(02)", "Type", "01"},       // the first match wins
       {"N=Type(0)4)", "Type", "0"},
@@ -94,10 +93,11 @@ TEST(ReadSidecarEntry, AppliesEveryFieldOfTheNamedLine) {
   temp_folder folder;
   std::string info1 = "120154455854747478740000000000000000";
   std::string info2 = "12020000000000000000000000000000ABCD";
-  write_text(folder.file("_FileInformation.txt"),
-             "no equals sign\r\n" + full_line("Other", "06") + "\r\nread.me=Type(b3),AuxType(12aB),VersionCreate(01),"
-             "MinVersion(B7),Access(C3),FolderInfo1(" + info1 + "),FolderInfo2(" + info2 + ")\r\n" +
-             full_line("Read.Me", "FF") + "\r\n");
+  write_text(folder.file("_FileInformation.txt"), "no equals sign\r\n" + full_line("Other", "06") +
+                                                      "\r\nread.me=Type(b3),AuxType(12aB),VersionCreate(01),"
+                                                      "MinVersion(B7),Access(C3),FolderInfo1(" +
+                                                      info1 + "),FolderInfo2(" + info2 + ")\r\n" +
+                                                      full_line("Read.Me", "FF") + "\r\n");
   file_contents contents;
   ASSERT_EQ(read_sidecar_entry(folder.file("_FileInformation.txt"), "READ.ME", contents), 1);
   EXPECT_EQ(contents.file_type, 0xB3);  // the first matching line wins
@@ -115,9 +115,8 @@ TEST(ReadSidecarEntry, AppliesEveryFieldOfTheNamedLine) {
 
 TEST(ReadSidecarEntry, FieldsThatAreMissingMisshapenOrUnreadableKeepTheirValues) {
   temp_folder folder;
-  write_text(folder.file("s.txt"),
-             "A=Type(ZZ),AuxType(123),VersionCreate(0102),Access(E3),FolderInfo1(" + std::string(35, '1') +
-             "),FolderInfo2(" + std::string(34, '2') + "GG)\r\n");
+  write_text(folder.file("s.txt"), "A=Type(ZZ),AuxType(123),VersionCreate(0102),Access(E3),FolderInfo1(" +
+                                       std::string(35, '1') + "),FolderInfo2(" + std::string(34, '2') + "GG)\r\n");
   file_contents contents;
   contents.file_type = 0x11;
   contents.file_aux_type = 0x2222;
@@ -126,13 +125,13 @@ TEST(ReadSidecarEntry, FieldsThatAreMissingMisshapenOrUnreadableKeepTheirValues)
   contents.folder_info1.fill(0x55);
   contents.folder_info2.fill(0x66);
   ASSERT_EQ(read_sidecar_entry(folder.file("s.txt"), "a", contents), 1);
-  EXPECT_EQ(contents.file_type, 0x11);          // right length, no hexadecimal digit
-  EXPECT_EQ(contents.file_aux_type, 0x2222);    // too short
-  EXPECT_EQ(contents.version_created, 0x33);    // too long
-  EXPECT_EQ(contents.min_version, 0x44);        // missing
-  EXPECT_EQ(contents.access, 0xE3);             // present and well formed
-  EXPECT_EQ(contents.folder_info1[0], 0x55);    // 35 digits
-  EXPECT_EQ(contents.folder_info2[0], 0x66);    // last pair does not convert
+  EXPECT_EQ(contents.file_type, 0x11);        // right length, no hexadecimal digit
+  EXPECT_EQ(contents.file_aux_type, 0x2222);  // too short
+  EXPECT_EQ(contents.version_created, 0x33);  // too long
+  EXPECT_EQ(contents.min_version, 0x44);      // missing
+  EXPECT_EQ(contents.access, 0xE3);           // present and well formed
+  EXPECT_EQ(contents.folder_info1[0], 0x55);  // 35 digits
+  EXPECT_EQ(contents.folder_info2[0], 0x66);  // last pair does not convert
 }
 
 TEST(ReadSidecarEntry, NoLineOrNoSidecarGivesZero) {
@@ -192,7 +191,8 @@ TEST(UpdateSidecar, RewriteKeepsOtherFilesLinesAndDropsLinesWithoutEquals) {
   file_contents contents;
   contents.source_entry = &first;
   update_sidecar(sidecar, contents);
-  EXPECT_EQ(read_text(sidecar), full_line("Kept") + host_line_end + "also=kept" + host_line_end + full_line("First") + host_line_end);
+  EXPECT_EQ(read_text(sidecar),
+            full_line("Kept") + host_line_end + "also=kept" + host_line_end + full_line("First") + host_line_end);
 }
 
 TEST(UpdateSidecar, ReadOnlySidecarStaysAsItWas) {
@@ -220,13 +220,15 @@ TEST(SidecarBatch, GivesTheSidecarThatUpdatingAfterEveryFileGives) {
       {"new sidecar, several files", false, "", {"One", "Two", "one", "Three"}},
       {"existing sidecar, one file", true, full_line("Old") + "\r\n", {"New"}},
       {"existing sidecar without line end", true, full_line("Old"), {"old", "New"}},
-      {"existing sidecar with junk and repeats", true,
+      {"existing sidecar with junk and repeats",
+       true,
        "junk\r\n" + full_line("A") + "\r\n" + full_line("a", "06") + "\r\n\r\n" + full_line("A") + "\r\n" +
            full_line("B") + "\r\n",
        {"A", "C", "B", "C"}},
       {"existing empty sidecar", true, "", {"One", "Two"}},
       // Enough replaced lines that their slots are squeezed out on the way.
-      {"existing sidecar, files extracted again and again", true,
+      {"existing sidecar, files extracted again and again",
+       true,
        full_line("B") + "\r\n" + full_line("Q") + "\r\n" + full_line("b", "06") + "\r\n",
        {"A", "B", "a", "C", "A", "b", "D", "a", "C", "E", "A", "B", "A", "c", "a", "F", "A", "d"}},
   };

@@ -19,7 +19,6 @@ namespace {
 
 class FuzzRegressionTest : public ::testing::Test {
  protected:
-
   // Loads the bytes as the fuzz targets do and prints the verbose catalog.
   void load(const std::vector<uint8_t>& bytes) {
     image.reset();
@@ -54,8 +53,9 @@ class FuzzRegressionTest : public ::testing::Test {
   void place_sharing_starter(volume_builder& volume) {
     for (int j = 0; j < 4; ++j) set_pointer(volume.block(120), j, 121);
     for (int i = 0; i < 256; ++i) set_pointer(volume.block(121), i, 122 + i % 6);
-    volume.place_entry(volume.root(), {.storage_type = 3, .name = "STARTER", .key_block = 120,
-                                       .blocks_used = 8, .eof = 4 * 256 * 512});
+    volume.place_entry(
+        volume.root(),
+        {.storage_type = 3, .name = "STARTER", .key_block = 120, .blocks_used = 8, .eof = 4 * 256 * 512});
   }
 
   temp_folder folder;
@@ -84,8 +84,9 @@ TEST_F(FuzzRegressionTest, EntryLengthBelowAnEntryStepsByWholeEntries) {
 TEST_F(FuzzRegressionTest, SaplingWithHugeEofCountsItsUnaddressedPositionsAsSparse) {
   volume_builder volume(128);
   for (int i = 0; i < 12; ++i)
-    volume.place_entry(volume.root(), {.storage_type = 2, .name = "S" + std::to_string(i), .key_block = 20,
-                                       .blocks_used = 3, .eof = 0xFFFFFF});
+    volume.place_entry(
+        volume.root(),
+        {.storage_type = 2, .name = "S" + std::to_string(i), .key_block = 20, .blocks_used = 3, .eof = 0xFFFFFF});
   set_pointer(volume.block(20), 0, 21);
   set_pointer(volume.block(20), 1, 22);
   load(volume.bytes());
@@ -109,8 +110,11 @@ TEST_F(FuzzRegressionTest, EntriesSharingATreeListItsBlocksOnce) {
   for (int j = 0; j < 128; ++j) set_pointer(volume.block(master), j, index);  // one index block, 128 times
   for (int i = 0; i < 256; ++i) set_pointer(volume.block(index), i, i % 2 ? 30 + i % 50 : 0);
   for (int i = 0; i < 60; ++i)
-    volume.place_entry(folder_handle, {.storage_type = 3, .name = "T" + std::to_string(i), .key_block = master,
-                                       .blocks_used = 0xFFFF, .eof = 0xFFFFFF});
+    volume.place_entry(folder_handle, {.storage_type = 3,
+                                       .name = "T" + std::to_string(i),
+                                       .key_block = master,
+                                       .blocks_used = 0xFFFF,
+                                       .eof = 0xFFFFFF});
   auto start = std::chrono::steady_clock::now();
   load(volume.bytes());
   auto elapsed = std::chrono::steady_clock::now() - start;
@@ -146,8 +150,10 @@ TEST_F(FuzzRegressionTest, PartlySharedIndexBlockListsEachSlotOnceOnlyWhenSharin
     volume_builder volume(128);
     if (sharing) place_sharing_starter(volume);
     for (int i = 0; i < 4; ++i) set_pointer(volume.block(40), i, 50 + i);
-    volume.place_entry(volume.root(), {.storage_type = 2, .name = "A.SHORT", .key_block = 40, .blocks_used = 3, .eof = 1024});
-    volume.place_entry(volume.root(), {.storage_type = 2, .name = "B.LONG", .key_block = 40, .blocks_used = 5, .eof = 2048});
+    volume.place_entry(volume.root(),
+                       {.storage_type = 2, .name = "A.SHORT", .key_block = 40, .blocks_used = 3, .eof = 1024});
+    volume.place_entry(volume.root(),
+                       {.storage_type = 2, .name = "B.LONG", .key_block = 40, .blocks_used = 5, .eof = 2048});
     load(volume.bytes());
     int first = sharing ? 2 : 1;
     ASSERT_EQ(image->file_list.count(), first + 1);
@@ -166,8 +172,11 @@ TEST_F(FuzzRegressionTest, FoldersSharingADirectoryChainListItOnce) {
   for (int i = 0; i < 40; ++i) volume.add_file(shared, "F" + std::to_string(i), {});
   ASSERT_EQ(shared.blocks.size(), 4u);
   for (int i = 0; i < 10; ++i)
-    volume.place_entry(volume.root(), {.storage_type = 13, .name = "ALIAS" + std::to_string(i),
-                                       .key_block = shared.blocks[0], .blocks_used = 4, .eof = 2048});
+    volume.place_entry(volume.root(), {.storage_type = 13,
+                                       .name = "ALIAS" + std::to_string(i),
+                                       .key_block = shared.blocks[0],
+                                       .blocks_used = 4,
+                                       .eof = 2048});
   load(volume.bytes());
   ASSERT_EQ(image->folder_list.count(), 11);
   EXPECT_EQ(image->folder_list.get(1)->tab_used_block, shared.blocks);
@@ -213,9 +222,11 @@ TEST_F(FuzzRegressionTest, SharedForksKeepTheirStatisticsAndTheirBlocks) {
       for (int i = 0; i < 256; ++i) set_pointer(volume.block(block), i, pick(0, 2) == 0 ? 0 : pick(1, 70));
     for (int i = 0; i < 12; ++i) {
       int storage = std::array{1, 2, 3, 5}[static_cast<size_t>(pick(0, 3))];
-      volume.place_entry(volume.root(),
-                         {.storage_type = storage, .name = "F" + std::to_string(i), .key_block = pick(18, 62),
-                          .blocks_used = pick(0, 300), .eof = pick(0, 3) == 0 ? 0xFFFFFF : pick(0, 200000)});
+      volume.place_entry(volume.root(), {.storage_type = storage,
+                                         .name = "F" + std::to_string(i),
+                                         .key_block = pick(18, 62),
+                                         .blocks_used = pick(0, 300),
+                                         .eof = pick(0, 3) == 0 ? 0xFFFFFF : pick(0, 200000)});
     }
     load(volume.bytes());
     std::set<int> with_memo;

@@ -39,8 +39,10 @@ const host_folder_entry* entry_named(const std::vector<host_folder_entry>& entri
 
 TEST(HostLayer, NamesOutsideAsciiWorkForFoldersFilesAndListings) {
   temp_folder folder;
-  const std::string folder_name = "Donn\xC3\xA9" "es";  // "Données" in UTF-8
-  const std::string file_name = "Caf\xC3\xA9.s";        // "Café.s"
+  const std::string folder_name =
+      "Donn\xC3\xA9"
+      "es";                                       // "Données" in UTF-8
+  const std::string file_name = "Caf\xC3\xA9.s";  // "Café.s"
   std::string inside = join_host_path(folder.path().string(), folder_name);
   ASSERT_TRUE(host_make_folder(inside));
   EXPECT_EQ(host_path_status(inside).kind, host_entry_kind::folder);
@@ -60,7 +62,8 @@ TEST(HostLayer, HiddenEntriesAreTheHostsOwn) {
   write_text(plain, "x");
   write_text(dotted, "y");
   host_set_hidden(plain, true);
-  std::vector<host_folder_entry> entries = host_list_folder(folder.path().string()).value_or(std::vector<host_folder_entry>());
+  std::vector<host_folder_entry> entries =
+      host_list_folder(folder.path().string()).value_or(std::vector<host_folder_entry>());
   ASSERT_NE(entry_named(entries, "plain"), nullptr);
   ASSERT_NE(entry_named(entries, ".dotted"), nullptr);
 #ifdef _WIN32
@@ -76,7 +79,7 @@ TEST(HostLayer, HiddenEntriesAreTheHostsOwn) {
   EXPECT_FALSE(entry_named(entries, "plain")->is_hidden);
   EXPECT_TRUE(entry_named(entries, ".dotted")->is_hidden);
 #endif
-  EXPECT_EQ(read_text(plain), "x");  // never renamed
+  EXPECT_EQ(read_text(plain), "x");               // never renamed
   host_set_hidden(folder.file("missing"), true);  // nothing to do, nothing made
   EXPECT_EQ(host_path_status(folder.file("missing")).kind, host_entry_kind::missing);
 }

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "apple2/disk_images.h"
-#include "host/host_failure.h"
-#include "main/driver.h"
 #include "disk/crc32.h"
 #include "disk/image_journal.h"
+#include "host/host_failure.h"
+#include "main/driver.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 #include "support/volume_reader.h"
@@ -37,8 +37,8 @@ std::string system_words(int code) {
 }
 
 #ifdef _WIN32
-const int full_disk_code = 112;   // ERROR_DISK_FULL
-const int read_only_code = 19;    // ERROR_WRITE_PROTECT
+const int full_disk_code = 112;  // ERROR_DISK_FULL
+const int read_only_code = 19;   // ERROR_WRITE_PROTECT
 #else
 const int full_disk_code = ENOSPC;
 const int read_only_code = EROFS;
@@ -122,8 +122,8 @@ TEST_P(WriteRefusals, AFullDiskIsGivenAsTheReason) {
   command_run added = run_here({"ADDFILE", image_path, "/VOL", folder.file("NEW#060000")});
   set_host_refusal(host_refusal::none);
   EXPECT_EQ(added.exit_code, exit_reported_error) << added.output;
-  EXPECT_NE(added.output.find("  Error : Impossible to write Prodos image '" + image_path + "'.\n  Reason : " +
-                              full_disk_reason),
+  EXPECT_NE(added.output.find("  Error : Impossible to write Prodos image '" + image_path +
+                              "'.\n  Reason : " + full_disk_reason),
             std::string::npos)
       << added.output;
   EXPECT_EQ(read_file(image_path), old_image);

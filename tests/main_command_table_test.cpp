@@ -67,7 +67,8 @@ TEST(CommandTable, WordsFillDistinctFieldsWithoutGaps) {
       EXPECT_FALSE(gap) << row.keyword << ": a word after a missing one";
       EXPECT_NE(word.text != nullptr, word.volume_size) << row.keyword << ": " << word.placeholder;
       if (word.text == nullptr) continue;
-      EXPECT_EQ(std::find(fields.begin(), fields.end(), word.text), fields.end()) << row.keyword << ": " << word.placeholder;
+      EXPECT_EQ(std::find(fields.begin(), fields.end(), word.text), fields.end())
+          << row.keyword << ": " << word.placeholder;
       fields.push_back(word.text);
     }
     // The driver loads, creates or expands exactly this field; a row that
@@ -161,7 +162,9 @@ TEST(CommandTable, ParsingFillsEachRowsFields) {
     std::vector<std::string> texts = {"prodisk", keyword};
     for (const command_word& word : row.words)
       if (word.placeholder != nullptr)
-        texts.push_back(word.volume_size ? "800KB" : texts.size() == 2 ? "disk.po" : "word" + std::to_string(texts.size()));
+        texts.push_back(word.volume_size    ? "800KB"
+                        : texts.size() == 2 ? "disk.po"
+                                            : "word" + std::to_string(texts.size()));
     std::vector<const char*> words;
     for (const std::string& text : texts) words.push_back(text.c_str());
     std::unique_ptr<Param> param = parse_command_line(static_cast<int>(words.size()), words.data());

@@ -7,8 +7,8 @@
 
 #include "exchange/apple_single.h"
 #include "support/apple_single_builder.h"
-#include "support/volume_builder.h"
 #include "support/test_support.h"
+#include "support/volume_builder.h"
 
 using namespace test_support;
 

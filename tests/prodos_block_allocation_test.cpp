@@ -22,7 +22,6 @@ namespace {
 
 class AllocationTest : public ::testing::Test {
  protected:
-
   std::unique_ptr<prodos_image> load(const volume_builder& volume, block_lists lists = block_lists::kept) {
     volume.save(scratch.file("disk.po"));
     return load_image(scratch.file("disk.po"), lists);
@@ -106,7 +105,7 @@ TEST_F(AllocationTest, BlocksInUseAreNeverClaimedWhateverTheBitmapSays) {
     SCOPED_TRACE(lists == block_lists::kept ? "lists kept" : "blocks marked");
     volume_builder volume(280);
     entry_place file = volume.add_file(volume.root(), "DATA", pattern_bytes(1500));  // index 7, data 8-10
-    directory_handle sub = volume.add_folder(volume.root(), "SUB");                      // key block 11
+    directory_handle sub = volume.add_folder(volume.root(), "SUB");                  // key block 11
     (void)file;
     // The bitmap wrongly calls every used block free: boot, directory, bitmap,
     // the file's index and data blocks and the folder's key block.
@@ -330,7 +329,7 @@ TEST_F(AllocationTest, VolumeSignature) {
     const char* what;
     size_t offset;  // in block 2; 0 changes nothing
     uint8_t value;
-    bool holds;         // for a change
+    bool holds;  // for a change
     bool holds_to_read;
   };
   const signature_case cases[] = {

@@ -13,7 +13,6 @@ namespace {
 
 class BlockMapsTest : public ::testing::Test {
  protected:
-
   const file_descriptive_entry& load_single(volume_builder& volume) {
     volume.save(folder.file("disk.po"));
     image = load_image(folder.file("disk.po"));
@@ -60,7 +59,8 @@ TEST_F(BlockMapsTest, SeedlingWithNoBytesStillOwnsItsKeyBlock) {
 TEST_F(BlockMapsTest, EmptySaplingAndTreeStillOwnTheirKeyBlock) {
   for (int storage : {2, 3}) {
     volume_builder volume(280);
-    volume.place_entry(volume.root(), {.storage_type = storage, .name = "E", .key_block = 20, .blocks_used = 1, .eof = 0});
+    volume.place_entry(volume.root(),
+                       {.storage_type = storage, .name = "E", .key_block = 20, .blocks_used = 1, .eof = 0});
     expect_usage(load_single(volume), {0, 1, 0, {20}});
   }
 }
@@ -99,7 +99,7 @@ TEST_F(BlockMapsTest, TreeWithAMissingIndexBlockReadsZerosThere) {
   set_pointer(volume.block(master), 1, 0);
   const file_descriptive_entry& entry = load_single(volume);
   EXPECT_EQ(entry.storage_type, 3);
-  EXPECT_EQ(entry.index_block(), 4);       // master + 3 index blocks, the missing one included
+  EXPECT_EQ(entry.index_block(), 4);  // master + 3 index blocks, the missing one included
   EXPECT_EQ(entry.sparse_block, 256);
   file_contents contents;
   ASSERT_EQ(get_file_contents(*image, entry, contents), 0);
@@ -113,7 +113,9 @@ TEST_F(BlockMapsTest, SaplingBeyondTwoHundredFiftySixPositionsReadsZeros) {
   std::vector<uint8_t> data = pattern_bytes(2 * 512);
   entry_place place = volume.add_file(volume.root(), "SAPL", data);
   uint8_t* eof = volume.block(place.block) + place.offset + 21;
-  eof[0] = 0xFF; eof[1] = 0xFF; eof[2] = 0xFF;  // 16 MB less one byte
+  eof[0] = 0xFF;
+  eof[1] = 0xFF;
+  eof[2] = 0xFF;  // 16 MB less one byte
   const file_descriptive_entry& entry = load_single(volume);
   EXPECT_EQ(entry.data_size(), 0xFFFFFF);
   EXPECT_EQ(entry.sparse_block, 32768 - 2);
@@ -121,7 +123,8 @@ TEST_F(BlockMapsTest, SaplingBeyondTwoHundredFiftySixPositionsReadsZeros) {
   ASSERT_EQ(get_file_contents(*image, entry, contents), 0);
   ASSERT_EQ(contents.data_fork.size(), 0xFFFFFFu);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), contents.data_fork.begin()));
-  EXPECT_TRUE(std::all_of(contents.data_fork.begin() + 1024, contents.data_fork.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(contents.data_fork.begin() + 1024, contents.data_fork.end(),
+                          [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(BlockMapsTest, ExtendedFileListsItsKeyBlockFirst) {
@@ -165,17 +168,17 @@ TEST_F(BlockMapsTest, FolderChainIsBoundedByItsEndAndByLoops) {
     std::vector<int> listed;
   };
   const chain_case cases[] = {
-      {3, {8, 9, 0}, {7, 8, 9}},
-      {2, {8, 9, 0}, {7, 8, 9}},   // blocks used smaller than the chain
-      {1, {8, 9, 8}, {7, 8, 9}},   // and a loop after it
-      {5, {8, 0, 0}, {7, 8}},      // the chain ends first
-      {100, {8, 9, 7}, {7, 8, 9}},  // a loop ends at the block listed already
+      {3, {8, 9, 0}, {7, 8, 9}},   {2, {8, 9, 0}, {7, 8, 9}},  // blocks used smaller than the chain
+      {1, {8, 9, 8}, {7, 8, 9}},                               // and a loop after it
+      {5, {8, 0, 0}, {7, 8}},                                  // the chain ends first
+      {100, {8, 9, 7}, {7, 8, 9}},                             // a loop ends at the block listed already
       {100, {7, 0, 0}, {7}},
   };
   for (const auto& c : cases) {
     volume_builder volume(280);
     for (int i = 0; i < 3; ++i) volume.block(7 + i)[2] = static_cast<uint8_t>(c.next_links[static_cast<size_t>(i)]);
-    volume.place_entry(volume.root(), {.storage_type = 13, .name = "DIR", .key_block = 7, .blocks_used = c.blocks_used, .eof = 512});
+    volume.place_entry(volume.root(),
+                       {.storage_type = 13, .name = "DIR", .key_block = 7, .blocks_used = c.blocks_used, .eof = 512});
     EXPECT_EQ(load_single(volume).tab_used_block, c.listed) << c.blocks_used;
   }
 }

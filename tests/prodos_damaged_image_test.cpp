@@ -131,8 +131,8 @@ struct damage_case {
 const damage_case damage_cases[] = {
     {"the volume directory chain leads from block 3 back to block 2",
      [] { return files_then(20, [](volume_builder& v) { put16(v.block(3) + 2, 2); }); },
-     {"  F0", "  F1", "  F10", "  F11", "  F12", "  F13", "  F14", "  F15", "  F16", "  F17", "  F18", "  F19",
-      "  F2", "  F3", "  F4", "  F5", "  F6", "  F7", "  F8", "  F9"},
+     {"  F0",  "  F1",  "  F10", "  F11", "  F12", "  F13", "  F14", "  F15", "  F16", "  F17",
+      "  F18", "  F19", "  F2",  "  F3",  "  F4",  "  F5",  "  F6",  "  F7",  "  F8",  "  F9"},
      "File : 20     Directory : 0",
      {}},
     {"a folder holds itself, and the volume directory holds a folder that is the volume directory",
@@ -140,8 +140,8 @@ const damage_case damage_cases[] = {
        volume_builder volume(280);
        directory_handle dir = volume.add_folder(volume.root(), "DIR");
        volume.add_file(dir, "A", {1});
-       volume.place_entry(dir, {.storage_type = 13, .name = "SELF", .key_block = dir.blocks[0], .blocks_used = 1,
-                                .eof = 512});
+       volume.place_entry(
+           dir, {.storage_type = 13, .name = "SELF", .key_block = dir.blocks[0], .blocks_used = 1, .eof = 512});
        volume.place_entry(volume.root(),
                           {.storage_type = 13, .name = "ROOT", .key_block = 2, .blocks_used = 4, .eof = 2048});
        return volume.bytes();
@@ -158,8 +158,8 @@ const damage_case damage_cases[] = {
        volume_builder volume(280);
        volume.place_entry(volume.root(),
                           {.storage_type = 2, .name = "SAPL", .key_block = 0xFFFF, .blocks_used = 9, .eof = 4000});
-       volume.place_entry(volume.root(), {.storage_type = 3, .name = "TREE", .key_block = 0x8000,
-                                          .blocks_used = 9, .eof = 0xFFFFFF});
+       volume.place_entry(volume.root(),
+                          {.storage_type = 3, .name = "TREE", .key_block = 0x8000, .blocks_used = 9, .eof = 0xFFFFFF});
        volume.place_entry(volume.root(),
                           {.storage_type = 5, .name = "FORK", .key_block = 0x4000, .blocks_used = 9, .eof = 512});
        volume.place_entry(volume.root(),
@@ -194,17 +194,20 @@ const damage_case damage_cases[] = {
      "File : 1     Directory : 0",
      {"Block 0008 is declared IN USE in the Bitmap, but it not referenced by any object",
       "Block 0009 is declared IN USE in the Bitmap, but it not referenced by any object"}},
-    {"no entries per block", [] { return files_then(3, [](volume_builder& v) { v.block(2)[header_entries_per_block] = 0; }); },
+    {"no entries per block",
+     [] { return files_then(3, [](volume_builder& v) { v.block(2)[header_entries_per_block] = 0; }); },
      {},
      "File : 0     Directory : 0",
      {"Block 0007 is declared IN USE in the Bitmap, but it not referenced by any object",
       "Block 0008 is declared IN USE in the Bitmap, but it not referenced by any object",
       "Block 0009 is declared IN USE in the Bitmap, but it not referenced by any object"}},
-    {"a folder of 64-byte entries, 7 to a block", folder_of_long_entries,
+    {"a folder of 64-byte entries, 7 to a block",
+     folder_of_long_entries,
      {"  /DIR/", "    F0", "    F1", "    F2", "    F3", "    F4", "    F5", "    F6", "    F7", "    F8", "    F9"},
      "File : 10     Directory : 1",
      {}},
-    {"a volume directory of 5 entries per block, with entries in the slots beyond", volume_directory_of_five_entries_per_block,
+    {"a volume directory of 5 entries per block, with entries in the slots beyond",
+     volume_directory_of_five_entries_per_block,
      {"  F0", "  F1", "  F2", "  F3", "  F4", "  F5", "  F6", "  F7", "  F8"},
      "File : 9     Directory : 0",
      {}},
@@ -217,8 +220,7 @@ const damage_case damage_cases[] = {
        index[1] = index[0];  // the second pointer repeats the first
        index[257] = index[256];
        int first_data_block = index[0] | index[256] << 8;
-       volume.place_entry(volume.root(),
-                          {.name = "AGAIN", .key_block = first_data_block, .blocks_used = 1, .eof = 1});
+       volume.place_entry(volume.root(), {.name = "AGAIN", .key_block = first_data_block, .blocks_used = 1, .eof = 1});
        return volume.bytes();
      },
      {"  AGAIN", "  TWICE"},

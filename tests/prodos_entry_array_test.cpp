@@ -19,8 +19,9 @@ namespace {
 // equal, some of them alike in their first eight letters; each keeps its place
 // of making in key_pointer_block.
 std::vector<std::unique_ptr<file_descriptive_entry>> named_entries(size_t count, unsigned seed) {
-  const char* const names[] = {"ALPHA", "alpha", "B", "B.1", "Beta", "C", "zed", "ZED.2",
-                               "LONGNAME.B", "longname.a", "LONGNAME.A2", "LONGNAME", "LONGNAMES.15CHR"};
+  const char* const names[] = {
+      "ALPHA",      "alpha",      "B",           "B.1",      "Beta",           "C", "zed", "ZED.2",
+      "LONGNAME.B", "longname.a", "LONGNAME.A2", "LONGNAME", "LONGNAMES.15CHR"};
   std::mt19937 random(seed);
   std::vector<std::unique_ptr<file_descriptive_entry>> entries;
   for (size_t i = 0; i < count; ++i) {

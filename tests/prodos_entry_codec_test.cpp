@@ -76,10 +76,17 @@ TEST(EntryCodec, FileEntryFieldsLandWhereTheFormatPutsThem) {
 TEST(EntryCodec, DecodedRecordKeepsTheNumbersAndTheDates) {
   std::array<uint8_t, entry_size> bytes{};
   const std::string name = "READ.ME";
-  encode_stored_entry({.storage_type = storage_tree, .name_length = 7, .file_name = name, .file_type = 0xFC,
-                       .key_pointer_block = 700, .blocks_used = 300, .eof_location = 0xFFFFFF,
+  encode_stored_entry({.storage_type = storage_tree,
+                       .name_length = 7,
+                       .file_name = name,
+                       .file_type = 0xFC,
+                       .key_pointer_block = 700,
+                       .blocks_used = 300,
+                       .eof_location = 0xFFFFFF,
                        .file_creation = {static_cast<uint16_t>((90 << 9) | (1 << 5) | 2), (13 << 8) | 45},
-                       .lowercase = 0xFF80, .access = 0x21, .file_aux_type = 0x0801,
+                       .lowercase = 0xFF80,
+                       .access = 0x21,
+                       .file_aux_type = 0x0801,
                        .file_modification = {static_cast<uint16_t>((23 << 9) | (12 << 5) | 31), (23 << 8) | 59},
                        .header_pointer_block = 2},
                       bytes);
@@ -112,7 +119,8 @@ TEST(EntryCodec, DecodeThenEncodeKeepsEveryByteOfAnyEntry) {
     for (size_t i = 0; i < entry_size; ++i) written[i] = static_cast<uint8_t>(~original[i]);
     encode_stored_entry(decoded, written);
     for (size_t i = 0; i < entry_size; ++i) {
-      uint8_t expected = past_stored_name(i, 1, decoded.file_name.size()) ? static_cast<uint8_t>(~original[i]) : original[i];
+      uint8_t expected = past_stored_name(i, 1, decoded.file_name.size()) ? static_cast<uint8_t>(~original[i])
+                                                                          : original[i];
       ASSERT_EQ(written[i], expected) << "round " << round << " byte " << i;
     }
     // And onto itself, as a change to a few fields does.
@@ -143,17 +151,17 @@ TEST(EntryCodec, VolumeHeaderFieldsLandWhereTheFormatPutsThem) {
                                .total_blocks = 0xFFFF},
                               block);
   const std::array<uint8_t, 43> expected = {
-      0x00, 0x00, 0x03, 0x00,                                      // links
-      0xF4, 'D',  'I',  'S',  'K',  0,    0,    0,    0,    0,     // kind and length, name
-      0,    0,    0,    0,    0,    0,                             // the rest of the name field
-      0,    0,                                                     // 20: not written
-      0x12, 0x11, 0x14, 0x13,                                      // 22 modification date, time
-      0x00, 0xA0,                                                  // 26 lower-case flags
-      0x22, 0x21, 0x24, 0x23,                                      // 28 creation date, time
-      0x05, 0x01, 0xC3, 0x27, 0x0D,                                // 32 versions, access, entry length, per block
-      0x07, 0x02,                                                  // 37 file count
-      0x06, 0x00,                                                  // 39 bitmap block
-      0xFF, 0xFF,                                                  // 41 total blocks
+      0x00, 0x00, 0x03, 0x00,                       // links
+      0xF4, 'D',  'I',  'S',  'K',  0, 0, 0, 0, 0,  // kind and length, name
+      0,    0,    0,    0,    0,    0,              // the rest of the name field
+      0,    0,                                      // 20: not written
+      0x12, 0x11, 0x14, 0x13,                       // 22 modification date, time
+      0x00, 0xA0,                                   // 26 lower-case flags
+      0x22, 0x21, 0x24, 0x23,                       // 28 creation date, time
+      0x05, 0x01, 0xC3, 0x27, 0x0D,                 // 32 versions, access, entry length, per block
+      0x07, 0x02,                                   // 37 file count
+      0x06, 0x00,                                   // 39 bitmap block
+      0xFF, 0xFF,                                   // 41 total blocks
   };
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin()));
   EXPECT_TRUE(std::all_of(block.begin() + 43, block.end(), [](uint8_t byte) { return byte == 0; }));
@@ -188,15 +196,15 @@ TEST(EntryCodec, SubdirectoryHeaderFieldsLandWhereTheFormatPutsThem) {
                                      .parent_entry_length = 39},
                                     block);
   const std::array<uint8_t, 43> expected = {
-      0x00, 0x00, 0x00, 0x00,                                      // links
-      0xE5, 'G',  'A',  'M',  'E',  'S',  0,    0,    0,    0,     // kind and length, name
-      0,    0,    0,    0,    0,    0,                             // the rest of the name field
-      0x76, 0,    0,    0,    0,    0,    0,    0,                 // 20 reserved byte, then not written
-      0x32, 0x31, 0x34, 0x03,                                      // 28 creation date, time
-      0x00, 0xB0,                                                  // 32 lower-case flags over the versions
-      0xC3, 0x27, 0x0D,                                            // 34 access, entry length, per block
-      0x09, 0x00,                                                  // 37 file count
-      0x05, 0x04, 0x07, 0x27,                                      // 39 parent block, entry number, length
+      0x00, 0x00, 0x00, 0x00,                        // links
+      0xE5, 'G',  'A',  'M',  'E', 'S', 0, 0, 0, 0,  // kind and length, name
+      0,    0,    0,    0,    0,   0,                // the rest of the name field
+      0x76, 0,    0,    0,    0,   0,   0, 0,        // 20 reserved byte, then not written
+      0x32, 0x31, 0x34, 0x03,                        // 28 creation date, time
+      0x00, 0xB0,                                    // 32 lower-case flags over the versions
+      0xC3, 0x27, 0x0D,                              // 34 access, entry length, per block
+      0x09, 0x00,                                    // 37 file count
+      0x05, 0x04, 0x07, 0x27,                        // 39 parent block, entry number, length
   };
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin()));
 

@@ -75,9 +75,9 @@ TEST(EntryDecoding, TypeNames) {
   storage_type_text(15, long_text, short_text);
   EXPECT_EQ(long_text, "Reserved for Volume Directory Header entry");
   EXPECT_EQ(short_text, "    ");
-  const std::pair<int, const char*> short_names[] = {{0, "Del "}, {1, "Seed"}, {2, "Sapl"}, {3, "Tree"},
-                                                     {5, "Fork"}, {10, "?0A?"}, {12, "?0C?"}, {14, "    "},
-                                                     {0x25, "Fork"}};
+  const std::pair<int, const char*> short_names[] = {{0, "Del "},  {1, "Seed"},  {2, "Sapl"},
+                                                     {3, "Tree"},  {5, "Fork"},  {10, "?0A?"},
+                                                     {12, "?0C?"}, {14, "    "}, {0x25, "Fork"}};
   for (const auto& [storage, name] : short_names) EXPECT_EQ(storage_type_short_name(storage), name) << storage;
   EXPECT_EQ(file_type_name(0x00), "UNK");
   EXPECT_EQ(file_type_name(0x03), "$03");

@@ -163,7 +163,8 @@ TEST(NibbleImage, DamagedSectorsReadAsZerosAndAreReported) {
   size_t sector_4 = 0;
   int seen = 0;
   for (size_t i = 0; i + 2 < harness_track.size(); ++i)
-    if (nib[track_2 + i] == 0xD5 && nib[track_2 + i + 1] == 0xAA && nib[track_2 + i + 2] == 0xAD && seen++ == 4) sector_4 = i;
+    if (nib[track_2 + i] == 0xD5 && nib[track_2 + i + 1] == 0xAA && nib[track_2 + i + 2] == 0xAD && seen++ == 4)
+      sector_4 = i;
   ASSERT_GT(sector_4, 0u);
   uint8_t& checksum = nib[track_2 + sector_4 + 3 + 342];
   checksum = checksum == 0x96 ? 0x97 : 0x96;
@@ -214,7 +215,8 @@ TEST(WozImage, NewFileHasInfoTmapAndTrks) {
   size_t info = chunk_at(woz, "INFO");
   ASSERT_EQ(info, 12u);
   EXPECT_EQ(woz[info + 8 + 1], 1) << "5.25-inch";
-  EXPECT_EQ(std::string(woz.begin() + static_cast<ptrdiff_t>(info + 8 + 5), woz.begin() + static_cast<ptrdiff_t>(info + 8 + 37)),
+  EXPECT_EQ(std::string(woz.begin() + static_cast<ptrdiff_t>(info + 8 + 5),
+                        woz.begin() + static_cast<ptrdiff_t>(info + 8 + 37)),
             "prodisk" + std::string(25, ' '));
   EXPECT_EQ(woz[info + 8 + 39], 32);
   size_t tmap = chunk_at(woz, "TMAP");
@@ -358,7 +360,8 @@ TEST(WozImage, DisksOtherThanStandard16SectorOnesAreRefused) {
     long_track.resize(long_track.size() + 65 * 1024, 0xFF);
     long_track[entry + 2] = 13 + 130;  // blocks of the last track
     set_u32(long_track, entry + 4, 8 * 65536 + 1);
-    set_u32(long_track, chunk_at(long_track, "TRKS") + 4, static_cast<uint32_t>(long_track.size() - chunk_at(long_track, "TRKS") - 8));
+    set_u32(long_track, chunk_at(long_track, "TRKS") + 4,
+            static_cast<uint32_t>(long_track.size() - chunk_at(long_track, "TRKS") - 8));
     refresh_crc(long_track);
   }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_write_observer.h"
 #include "disk/crc32.h"
 #include "disk/image_file.h"
 #include "disk/image_journal.h"
+#include "host/host_write_observer.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -32,8 +32,7 @@ std::vector<journal_record> records_over(const std::vector<uint8_t>& old) {
   for (const image_change& change : sample_changes) {
     journal_record record{change, {}};
     for (size_t at = 0; at < change.bytes.size(); at += journal_piece_size)
-      record.old_piece_crcs.push_back(
-          crc32_of(std::span(old).subspan(change.offset + at, journal_piece_size)));
+      record.old_piece_crcs.push_back(crc32_of(std::span(old).subspan(change.offset + at, journal_piece_size)));
     records.push_back(record);
   }
   return records;
@@ -61,12 +60,12 @@ TEST(ImageJournal, ALargeChangeIsEncodedAcrossPieces) {
   const uint64_t large_image = 1024 * 512;
   const std::vector<uint8_t> old = pattern_bytes(large_image, 2);
   std::vector<journal_record> records;
-  for (const image_change& change : {image_change{512, pattern_bytes(300 * 512, 9)},
-                                     image_change{400 * 512, pattern_bytes(512 + 100, 4)}}) {
+  for (const image_change& change :
+       {image_change{512, pattern_bytes(300 * 512, 9)}, image_change{400 * 512, pattern_bytes(512 + 100, 4)}}) {
     journal_record record{change, {}};
     for (size_t at = 0; at < change.bytes.size(); at += journal_piece_size)
-      record.old_piece_crcs.push_back(crc32_of(
-          std::span(old).subspan(change.offset + at, std::min(journal_piece_size, change.bytes.size() - at))));
+      record.old_piece_crcs.push_back(
+          crc32_of(std::span(old).subspan(change.offset + at, std::min(journal_piece_size, change.bytes.size() - at))));
     records.push_back(record);
   }
   std::vector<uint8_t> journal = encode_journal(large_image, records);
@@ -218,8 +217,8 @@ class UnalignedJournalRecovery : public ::testing::Test {
 // A power cut kept the write-back's second file sector (bytes 512-1023) and
 // lost the rest: the journal is still the image's own and finishes the work.
 TEST_F(UnalignedJournalRecovery, AWriteBackCutAtAFileSectorIsFinished) {
-  for (const std::vector<uint8_t>& found : {written_between(512, 1024), written_between(offset, 512),
-                                            written_between(1024, offset + length)}) {
+  for (const std::vector<uint8_t>& found :
+       {written_between(512, 1024), written_between(offset, 512), written_between(1024, offset + length)}) {
     write_file(image_path, found);
     write_file(journal_path_of(image_path), encode_journal(image_length, {record_from(0)}));
     EXPECT_EQ(recover_from_journal(image_path), journal_recovery::replayed);

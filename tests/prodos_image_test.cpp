@@ -16,7 +16,6 @@ namespace {
 
 class ImageTest : public ::testing::Test {
  protected:
-
   std::unique_ptr<prodos_image> load(const volume_builder& volume, const std::string& name = "disk.po") {
     volume.save(folder.file(name));
     return load_image(folder.file(name));
@@ -33,11 +32,21 @@ TEST_F(ImageTest, ContainerKindComesFromTheLastExtension) {
     int format;
   };
   const extension_case cases[] = {
-      {"disk.po", image_format_po}, {"DISK.PO", image_format_po}, {"Disk.Po", image_format_po},
-      {"a.2mg", image_format_2mg}, {"a.HDV", image_format_hdv}, {"disk.po.bak", 0},
-      {"disk", 0}, {"my.folder/disk", 0},
-      {"a.do", image_format_do}, {"A.DSK", image_format_dsk}, {"a.Nib", image_format_nib},
-      {"a.WOZ", image_format_woz}, {"a.woz.bak", 0}, {"a.d", 0}, {"a.dsk2", 0},
+      {"disk.po", image_format_po},
+      {"DISK.PO", image_format_po},
+      {"Disk.Po", image_format_po},
+      {"a.2mg", image_format_2mg},
+      {"a.HDV", image_format_hdv},
+      {"disk.po.bak", 0},
+      {"disk", 0},
+      {"my.folder/disk", 0},
+      {"a.do", image_format_do},
+      {"A.DSK", image_format_dsk},
+      {"a.Nib", image_format_nib},
+      {"a.WOZ", image_format_woz},
+      {"a.woz.bak", 0},
+      {"a.d", 0},
+      {"a.dsk2", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(image_format_from_path(c.path), c.format) << c.path;
 }
@@ -85,9 +94,9 @@ TEST_F(ImageTest, FreeMapTakesEachBitmapBitInOrderUpToTheLastBlock) {
   std::fill(bitmap + 38, bitmap + 512, uint8_t{0xFF});
   auto image = load(volume);
   ASSERT_TRUE(image);
-  const std::vector<std::pair<int, int>> expected = {{6, 0}, {7, 1}, {8, 1}, {9, 0}, {13, 1}, {14, 0}, {15, 1},
-                                                     {16, 0}, {17, 1}, {296, 1}, {297, 1}, {298, 0}, {299, 1},
-                                                     {300, 0}, {301, 0}, {303, 0}, {308, 0}};
+  const std::vector<std::pair<int, int>> expected = {{6, 0},   {7, 1},   {8, 1},   {9, 0},   {13, 1},  {14, 0},
+                                                     {15, 1},  {16, 0},  {17, 1},  {296, 1}, {297, 1}, {298, 0},
+                                                     {299, 1}, {300, 0}, {301, 0}, {303, 0}, {308, 0}};
   for (const auto& [block, free] : expected) EXPECT_EQ(image->free_map[static_cast<size_t>(block)], free) << block;
   EXPECT_EQ(image->free_block_count, 301 - 7 - 5);
 }
@@ -156,9 +165,9 @@ TEST_F(ImageTest, WriteImageReportsAFileThatCannotBeOpenedAndKeepsTheMarks) {
   std::filesystem::remove(folder.file("disk.po"));
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_image(*image), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  Error : Impossible to open Prodos image '" + folder.file("disk.po") +
-                "' for writing.\n  Reason : No such file or directory.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Error : Impossible to open Prodos image '" +
+                                                        folder.file("disk.po") +
+                                                        "' for writing.\n  Reason : No such file or directory.\n");
   EXPECT_EQ(image->block_modified[9], 1);
 }
 #endif

@@ -72,14 +72,11 @@ TEST(ProdosNameRules, DateWords) {
     std::string text;
   };
   const date_case cases[] = {
-      {14, 3, 2024, 0x306E, "14-Mar-2024"},
-      {31, 12, 1999, 0xC79F, "31-Dec-1999"},  // year value 99
-      {1, 1, 2000, 0xC821, "01-Jan-2000"},    // year value 100, not 0
-      {1, 1, 2001, 0x0221, "01-Jan-2001"},    // year value 1
-      {31, 12, 2023, 0x2F9F, "31-Dec-2023"},
-      {1, 1, 1990, 0xB421, "01-Jan-1990"},
-      {1, 1, 1970, 0x8C21, "01-Jan-1970"},
-      {31, 12, 2069, 0x8B9F, "31-Dec-2069"},
+      {14, 3, 2024, 0x306E, "14-Mar-2024"},  {31, 12, 1999, 0xC79F, "31-Dec-1999"},  // year value 99
+      {1, 1, 2000, 0xC821, "01-Jan-2000"},                                           // year value 100, not 0
+      {1, 1, 2001, 0x0221, "01-Jan-2001"},                                           // year value 1
+      {31, 12, 2023, 0x2F9F, "31-Dec-2023"}, {1, 1, 1990, 0xB421, "01-Jan-1990"},
+      {1, 1, 1970, 0x8C21, "01-Jan-1970"},   {31, 12, 2069, 0x8B9F, "31-Dec-2069"},
   };
   for (const date_case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -119,6 +116,5 @@ TEST(ProdosNameRules, CurrentDateTimeIsTheLocalClock) {
   prodos_date_time after = local_words();
   bool matches_before = current.date_word == before.date_word && current.time_word == before.time_word;
   bool matches_after = current.date_word == after.date_word && current.time_word == after.time_word;
-  EXPECT_TRUE(matches_before || matches_after)
-      << std::hex << current.date_word << " " << current.time_word;
+  EXPECT_TRUE(matches_before || matches_after) << std::hex << current.date_word << " " << current.time_word;
 }

@@ -13,7 +13,6 @@ namespace {
 
 class TreeScanTest : public ::testing::Test {
  protected:
-
   std::unique_ptr<prodos_image> load(const volume_builder& volume) {
     volume.save(folder.file("disk.po"));
     return load_image(folder.file("disk.po"));

@@ -23,8 +23,8 @@ struct sample_tree {
   sample_tree() {
     for (const char* sub : {"src", "src/lib", "src/lib/deep", "src/Zed"})
       std::filesystem::create_directory(folder.path() / sub);
-    for (const char* file : {"src/main.s", "src/B.S", "src/a.txt", "src/lib/io.S", "src/lib/deep/x.s",
-                             "src/Zed/y.s", "src/1.s", "src/lib.s"})
+    for (const char* file : {"src/main.s", "src/B.S", "src/a.txt", "src/lib/io.S", "src/lib/deep/x.s", "src/Zed/y.s",
+                             "src/1.s", "src/lib.s"})
       write_text(folder.path() / file, "text");
   }
   std::string operator()(const std::string& relative) const { return root + "/" + relative; }
@@ -47,10 +47,10 @@ TEST(BuildFileList, WalksEveryDepthInCaseInsensitiveNameOrder) {
   sample_tree tree;
   // "1.s" < "B.S" < "lib" < "lib.s" < "main.s" < "Zed"; each folder's files come
   // at the folder's place.
-  std::vector<std::string> expected = {
-      tree.found("src/", "1.s"),    tree.found("src/", "B.S"),    tree.found("src/", "lib/deep/x.s"),
-      tree.found("src/", "lib/io.S"), tree.found("src/", "lib.s"), tree.found("src/", "main.s"),
-      tree.found("src/", "Zed/y.s")};
+  std::vector<std::string> expected = {tree.found("src/", "1.s"),          tree.found("src/", "B.S"),
+                                       tree.found("src/", "lib/deep/x.s"), tree.found("src/", "lib/io.S"),
+                                       tree.found("src/", "lib.s"),        tree.found("src/", "main.s"),
+                                       tree.found("src/", "Zed/y.s")};
   EXPECT_EQ(build_file_list(tree("src/*.s")), expected);
   EXPECT_EQ(build_file_list(tree("src/**.S")), expected);
 }
@@ -79,9 +79,8 @@ TEST(BuildFileList, LinksToFoldersAreNotFollowed) {
   std::filesystem::create_directory_symlink(tree.folder.path() / "src", tree.folder.path() / "src/lib/back");
   write_text(tree.folder.path() / "target.s", "text");
   std::filesystem::create_symlink(tree.folder.path() / "target.s", tree.folder.path() / "src/lib/link.s");
-  EXPECT_EQ(
-      build_file_list(tree("src/lib/*")),
-      (std::vector<std::string>{tree("src/lib/deep/x.s"), tree("src/lib/io.S"), tree("src/lib/link.s")}));
+  EXPECT_EQ(build_file_list(tree("src/lib/*")),
+            (std::vector<std::string>{tree("src/lib/deep/x.s"), tree("src/lib/io.S"), tree("src/lib/link.s")}));
 }
 #endif
 

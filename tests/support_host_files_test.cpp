@@ -48,8 +48,9 @@ TEST(HostFiles, WriteReplacesTheFileAndLeavesNoTemporaryBehind) {
 TEST(HostFiles, ReadOnlyFileIsRefusedAndKept) {
   temp_folder folder;
   write_text(folder.file("ro"), "keep me");
-  std::filesystem::permissions(folder.file("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                                    std::filesystem::perms::others_read);
+  std::filesystem::permissions(folder.file("ro"), std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
   EXPECT_EQ(write_host_file(folder.file("ro"), std::vector<uint8_t>{1}), host_write_cannot_create);
   EXPECT_EQ(read_text(folder.file("ro")), "keep me");
   EXPECT_EQ(write_host_file(folder.file("no/such/folder/f"), std::vector<uint8_t>{1}), host_write_cannot_create);

@@ -23,8 +23,7 @@ TEST(LineBuilder, ColumnsMatchPrintf) {
     EXPECT_EQ(line_builder().number(value).str(), printed("%lld", value)) << value;
   }
   const unsigned hex_values[] = {0, 0xA, 0x2F0, 0xFFFF, 0x12345};
-  for (unsigned value : hex_values)
-    EXPECT_EQ(line_builder().hex(value, 4).str(), printed("%04llX", value)) << value;
+  for (unsigned value : hex_values) EXPECT_EQ(line_builder().hex(value, 4).str(), printed("%04llX", value)) << value;
 }
 
 TEST(LineBuilder, TextRightAlignmentAndPadding) {

@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
   if (helper_result >= 0) return helper_result;
 #endif
 #ifdef _WIN32
-  // Windows takes its time zone from the system, not from TZ: under wine, from
-  // the TZ that `make test-windows` gives wine, which every test program and
-  // every prodisk it starts share.
+    // Windows takes its time zone from the system, not from TZ: under wine, from
+    // the TZ that `make test-windows` gives wine, which every test program and
+    // every prodisk it starts share.
 #else
   // Before anything reads the clock; the binaries run by the tests inherit it.
   setenv("TZ", test_support::test_time_zone, 1);

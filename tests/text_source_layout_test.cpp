@@ -86,8 +86,7 @@ TEST(FormatIndented, LongFieldsAndTheCommentColumn) {
   const std::string lda = up_to(up_to("", 12) + "LDA", 18) + "#1";
   // A code opcode longer than its column, without operand: the comment keeps
   // its column, 30.
-  EXPECT_EQ(indented(" LONGOP ;c\n LDA #1 ;d"),
-            up_to(up_to("", 12) + "LONGOP", 30) + ";c\n" + up_to(lda, 30) + ";d\n");
+  EXPECT_EQ(indented(" LONGOP ;c\n LDA #1 ;d"), up_to(up_to("", 12) + "LONGOP", 30) + ";c\n" + up_to(lda, 30) + ";d\n");
   // On a directive line the same opcode pushes the comment right: two spaces
   // after the opcode, then the whole empty operand column and two more.
   EXPECT_EQ(indented(" LONGA ;c\n LDA #1 ;d"),

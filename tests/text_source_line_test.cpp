@@ -107,6 +107,5 @@ TEST(ParseSourceLines, CutsAtLineFeedsAndKeepsTheLastPiece) {
 TEST(ParseSourceLines, StopsAtTheFirstBadLine) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(parse_source_lines("A\n B 'x\n C 'y").has_value());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  Error processing line 2 ( B 'x) : Wrong line format\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Error processing line 2 ( B 'x) : Wrong line format\n");
 }

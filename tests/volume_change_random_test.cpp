@@ -65,7 +65,9 @@ struct volume_model {
   }
   size_t entries_in(const std::string& directory) const {
     size_t count = 0;
-    auto in = [&](const std::string& path) { return path.rfind('/') == directory.size() && path.compare(0, directory.size(), directory) == 0; };
+    auto in = [&](const std::string& path) {
+      return path.rfind('/') == directory.size() && path.compare(0, directory.size(), directory) == 0;
+    };
     for (const auto& file : files) count += in(file.first);
     for (const auto& folder : folders) count += in(folder);
     return count;
@@ -116,19 +118,27 @@ class random_session {
     // Loaded as the program loads it for the command: adding keeps no block
     // lists and writes a new file's blocks ahead.
     bool adding = choice < 30 || (choice >= 72 && choice < 80);
-    std::unique_ptr<prodos_image> image =
-        load_image(image_path_, adding ? block_lists::marked : block_lists::kept);
+    std::unique_ptr<prodos_image> image = load_image(image_path_, adding ? block_lists::marked : block_lists::kept);
     ASSERT_TRUE(image);
     if (choice < 30) allow_write_ahead(*image);
-    if (choice < 30) add(*image);
-    else if (choice < 40) replace(*image);
-    else if (choice < 55) remove_file(*image);
-    else if (choice < 62) rename(*image);
-    else if (choice < 72) move(*image);
-    else if (choice < 80) make_folder(*image);
-    else if (choice < 85) remove_folder(*image, short_of_space);
-    else if (choice < 90) rename_folder_step(*image);
-    else move_folder_step(*image);
+    if (choice < 30)
+      add(*image);
+    else if (choice < 40)
+      replace(*image);
+    else if (choice < 55)
+      remove_file(*image);
+    else if (choice < 62)
+      rename(*image);
+    else if (choice < 72)
+      move(*image);
+    else if (choice < 80)
+      make_folder(*image);
+    else if (choice < 85)
+      remove_folder(*image, short_of_space);
+    else if (choice < 90)
+      rename_folder_step(*image);
+    else
+      move_folder_step(*image);
     image.reset();
     verify();
   }
@@ -140,7 +150,9 @@ class random_session {
   int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
 
   template <typename T>
-  const T& pick_from(const std::vector<T>& items) { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; }
+  const T& pick_from(const std::vector<T>& items) {
+    return items[static_cast<size_t>(pick(static_cast<int>(items.size())))];
+  }
 
   std::string typed(const std::string& name) {
     std::string text = name;
@@ -362,7 +374,9 @@ TEST(VolumeChangeRandom, EveryStepLeavesAConsistentVolumeAndLosesNoFile) {
   EXPECT_GT(session.folder_moves, 0);
   EXPECT_GT(session.folder_deletes, 0);
   EXPECT_GT(session.most_files, 30u);
-  std::fprintf(stderr, "%ld steps, seed %u: %d adds (%d refused), %d folder moves, %d folder deletes, "
-               "at most %zu files and %zu folders\n", steps, seed, session.adds, session.refused_adds,
-               session.folder_moves, session.folder_deletes, session.most_files, session.most_folders);
+  std::fprintf(stderr,
+               "%ld steps, seed %u: %d adds (%d refused), %d folder moves, %d folder deletes, "
+               "at most %zu files and %zu folders\n",
+               steps, seed, session.adds, session.refused_adds, session.folder_moves, session.folder_deletes,
+               session.most_files, session.most_folders);
 }

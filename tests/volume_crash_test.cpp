@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "apple2/disk_images.h"
+#include "disk/image_journal.h"
 #include "host/host_write_observer.h"
 #include "main/driver.h"
 #include "prodos/image.h"
-#include "disk/image_journal.h"
 #include "support/bytes.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
@@ -151,8 +151,7 @@ file_system replay(const file_system& before, const std::vector<host_change>& ch
 
 // The changes before `count` that a power cut may lose: bytes written to a
 // file since its last sync, and names changed since the last sync of the folder.
-std::vector<size_t> unsynced_changes(const file_system& before, const std::vector<host_change>& changes,
-                                     size_t count) {
+std::vector<size_t> unsynced_changes(const file_system& before, const std::vector<host_change>& changes, size_t count) {
   replayed_disk disk(before);
   std::vector<size_t> open_changes;
   std::map<size_t, int> file_written;

@@ -98,7 +98,8 @@ void block_cache::prefetch(std::vector<int> blocks) {
   blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
   std::erase_if(blocks, [this](int block) { return held_block(block) != nullptr; });
   // What does not fit in the area is read when asked for.
-  if (!prefetch_area_) prefetch_area_ = std::make_unique_for_overwrite<uint8_t[]>(prefetch_area_blocks * bytes_per_block);
+  if (!prefetch_area_)
+    prefetch_area_ = std::make_unique_for_overwrite<uint8_t[]>(prefetch_area_blocks * bytes_per_block);
   blocks.resize(std::min(blocks.size(), prefetch_area_blocks - prefetch_area_used_));
   if (blocks.empty()) return;
   prefetched_set set{std::move(blocks), prefetch_area_.get() + prefetch_area_used_ * bytes_per_block};

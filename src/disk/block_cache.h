@@ -107,7 +107,7 @@ class block_cache {
   };
   std::vector<prefetched_set> prefetched_;
   std::unique_ptr<uint8_t[]> prefetch_area_;
-  size_t prefetch_area_used_ = 0;  // blocks
+  size_t prefetch_area_used_ = 0;          // blocks
   std::unique_ptr<uint8_t[]> run_buffer_;  // what one prefetching read brings in
   // Writing ahead: the queued run of consecutive blocks and its first block.
   // A block of the queue is read from it, not from the device.

@@ -98,7 +98,8 @@ opened_device open_floppy(int image_format, floppy_encoding encoding, const std:
   }
   opened_device opened;
   opened.unreadable = decoded.unreadable;
-  opened.device = std::make_unique<floppy_device>(path, encoding, std::move(file_bytes), area_offset, std::move(decoded));
+  opened.device = std::make_unique<floppy_device>(path, encoding, std::move(file_bytes), area_offset,
+                                                  std::move(decoded));
   return opened;
 }
 
@@ -109,7 +110,8 @@ opened_device open_two_img(const std::string& path, std::unique_ptr<image_file> 
   uint8_t header[two_img_header_bytes];
   size_t got = file->read_at(0, header, sizeof header);
   two_img_parse parsed = parse_two_img_header(std::span<const uint8_t>(header, got), file->size());
-  if (!parsed.layout) return refused(device_refusal::unusable_file, "Its 2MG header cannot be used : " + parsed.problem);
+  if (!parsed.layout)
+    return refused(device_refusal::unusable_file, "Its 2MG header cannot be used : " + parsed.problem);
   const two_img_layout& layout = *parsed.layout;
   if (layout.format == two_img_nibbles) return refused(device_refusal::two_img_nibbles);
   if (layout.format == two_img_dos_order) {
@@ -130,8 +132,10 @@ opened_device open_block_device(int image_format, const std::string& path, std::
   switch (image_format) {
     case image_format_2mg: return open_two_img(path, std::move(file), holds_volume);
     case image_format_do:
-    case image_format_dsk: return open_floppy(image_format, floppy_encoding::dos_order, path, *file, nullptr, holds_volume);
-    case image_format_nib: return open_floppy(image_format, floppy_encoding::nibbles, path, *file, nullptr, holds_volume);
+    case image_format_dsk:
+      return open_floppy(image_format, floppy_encoding::dos_order, path, *file, nullptr, holds_volume);
+    case image_format_nib:
+      return open_floppy(image_format, floppy_encoding::nibbles, path, *file, nullptr, holds_volume);
     case image_format_woz: return open_floppy(image_format, floppy_encoding::woz, path, *file, nullptr, holds_volume);
     default: {
       opened_device opened;

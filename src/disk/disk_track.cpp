@@ -101,8 +101,7 @@ std::optional<data_field> read_data_field(bit_reader& reader) {
 // Calls `found`(sector, field, decoded data) for every address field of the
 // track followed by a data field, readable or not; stops when it returns true.
 template <typename Visitor>
-void scan_track(std::span<const uint8_t> bits, uint32_t bit_count, int track, track_reading* reading,
-                Visitor found) {
+void scan_track(std::span<const uint8_t> bits, uint32_t bit_count, int track, track_reading* reading, Visitor found) {
   if (bit_count == 0 || bits.size() < (static_cast<size_t>(bit_count) + 7) / 8) return;
   bit_reader reader(bits, bit_count);
   while (std::optional<uint8_t> kind = next_prologue(reader, -1)) {
@@ -135,8 +134,7 @@ track_reading read_track(std::span<const uint8_t> bits, uint32_t bit_count, int 
   return reading;
 }
 
-bool rewrite_sector(std::span<uint8_t> bits, uint32_t bit_count, int track, int physical_sector,
-                    const uint8_t* data) {
+bool rewrite_sector(std::span<uint8_t> bits, uint32_t bit_count, int track, int physical_sector, const uint8_t* data) {
   bool rewritten = false;
   scan_track(bits, bit_count, track, nullptr,
              [&](int sector, const data_field& field, bool readable, const std::array<uint8_t, 256>&) {

@@ -29,5 +29,4 @@ track_reading read_track(std::span<const uint8_t> bits, uint32_t bit_count, int 
 // the address field and the spacing between disk bytes stay as they were.
 // Only the first readable copy of the sector is rewritten, the one read_track
 // decodes. False when the track has no readable copy of that sector.
-bool rewrite_sector(std::span<uint8_t> bits, uint32_t bit_count, int track, int physical_sector,
-                    const uint8_t* data);
+bool rewrite_sector(std::span<uint8_t> bits, uint32_t bit_count, int track, int physical_sector, const uint8_t* data);

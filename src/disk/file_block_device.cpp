@@ -38,12 +38,11 @@ class block_run_changes final : public image_change_source {
 
 file_block_device::file_block_device(std::unique_ptr<image_file> file, std::string path, uint64_t range_offset,
                                      uint64_t range_length)
-    : file_(std::move(file)),
-      path_(std::move(path)),
-      range_offset_(range_offset),
+    : file_(std::move(file)), path_(std::move(path)), range_offset_(range_offset),
       // Block numbers are 16-bit; a larger file has blocks no entry can name,
       // but counting them keeps the arithmetic of the callers in range all the same.
-      block_count_(static_cast<int>(std::min<uint64_t>(range_length / device_block_size, INT32_MAX / device_block_size))) {}
+      block_count_(static_cast<int>(std::min<uint64_t>(range_length / device_block_size,
+                                                       INT32_MAX / device_block_size))) {}
 
 void file_block_device::read_blocks(int first, int count, uint8_t* destination) const {
   file_->read_at(offset_of(first), destination, static_cast<size_t>(count) * device_block_size);

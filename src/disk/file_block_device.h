@@ -28,9 +28,7 @@ class file_block_device final : public block_device {
   [[nodiscard]] device_status commit(const block_changes& changes) override;
 
  private:
-  uint64_t offset_of(int block) const {
-    return range_offset_ + static_cast<uint64_t>(block) * device_block_size;
-  }
+  uint64_t offset_of(int block) const { return range_offset_ + static_cast<uint64_t>(block) * device_block_size; }
 
   std::unique_ptr<image_file> file_;
   std::string path_;

@@ -10,12 +10,8 @@
 
 floppy_device::floppy_device(std::string path, floppy_encoding encoding, std::vector<uint8_t> file_bytes,
                              size_t area_offset, floppy_decoding decoded)
-    : path_(std::move(path)),
-      encoding_(encoding),
-      file_bytes_(std::move(file_bytes)),
-      area_offset_(area_offset),
-      blocks_(std::move(decoded.blocks)),
-      has_unreadable_sectors_(!decoded.unreadable.empty()),
+    : path_(std::move(path)), encoding_(encoding), file_bytes_(std::move(file_bytes)), area_offset_(area_offset),
+      blocks_(std::move(decoded.blocks)), has_unreadable_sectors_(!decoded.unreadable.empty()),
       write_protected_(decoded.write_protected) {}
 
 void floppy_device::read_blocks(int first, int count, uint8_t* destination) const {

@@ -56,7 +56,8 @@ floppy_decoding decode_tracks(std::span<const uint8_t> area, Places place_of, bo
       }
       int logical = prodos_sector_of_physical_sector(physical);
       std::copy(sector.data.begin(), sector.data.end(),
-                result.blocks.begin() + static_cast<ptrdiff_t>(track * floppy_track_bytes + logical * floppy_sector_size));
+                result.blocks.begin() +
+                    static_cast<ptrdiff_t>(track * floppy_track_bytes + logical * floppy_sector_size));
     }
   }
   return result;
@@ -122,8 +123,7 @@ floppy_decoding decode_floppy(floppy_encoding encoding, std::span<const uint8_t>
     case floppy_encoding::nibbles:
       if (area.size() != nib_image_bytes) return refused("size is not 232,960 bytes", false);
       return decode_tracks(area, nib_track, false);
-    case floppy_encoding::woz:
-      return decode_woz(area);
+    case floppy_encoding::woz: return decode_woz(area);
   }
   return refused("unknown encoding", false);
 }
@@ -158,8 +158,7 @@ void finish_floppy_changes(floppy_encoding encoding, std::span<uint8_t> area) {
 
 std::vector<uint8_t> encode_floppy(floppy_encoding encoding, std::span<const uint8_t> blocks) {
   switch (encoding) {
-    case floppy_encoding::prodos_order:
-      return {blocks.begin(), blocks.end()};
+    case floppy_encoding::prodos_order: return {blocks.begin(), blocks.end()};
     case floppy_encoding::dos_order: {
       std::vector<uint8_t> file(floppy_image_bytes);
       blocks_to_dos_order(blocks.data(), file.data());
@@ -169,7 +168,8 @@ std::vector<uint8_t> encode_floppy(floppy_encoding encoding, std::span<const uin
       // Sync bytes as plain FF, the rest of each 6,656-byte track too.
       std::vector<uint8_t> file(nib_image_bytes, 0xFF);
       for (int track = 0; track < floppy_tracks; ++track) {
-        track_bits_out bits = standard_track(track, floppy_volume_number, blocks.data() + track * floppy_track_bytes, 0);
+        track_bits_out bits = standard_track(track, floppy_volume_number, blocks.data() + track * floppy_track_bytes,
+                                             0);
         std::copy(bits.bits.begin(), bits.bits.end(), file.begin() + static_cast<ptrdiff_t>(track * nib_track_bytes));
       }
       return file;

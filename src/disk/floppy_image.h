@@ -30,7 +30,7 @@ struct unreadable_sector {
 };
 
 struct floppy_decoding {
-  std::vector<uint8_t> blocks;  // 280 blocks in ProDOS order; empty when refused
+  std::vector<uint8_t> blocks;                // 280 blocks in ProDOS order; empty when refused
   std::vector<unreadable_sector> unreadable;  // read as zeros
   // When the image cannot be used at all: why, and whether that is because the
   // disk is not a standard 16-sector 5.25-inch disk (otherwise the file is

@@ -6,10 +6,10 @@
 #include <memory>
 #include <utility>
 
-#include "host/host_entries.h"
-#include "host/host_file.h"
 #include "disk/crc32.h"
 #include "disk/image_file.h"
+#include "host/host_entries.h"
+#include "host/host_file.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr std::array<uint8_t, 16> signature = {'P', 'R', 'O', 'D', 'I', 'S', 'K', ' ',
                                                'J', 'O', 'U', 'R', 'N', 'A', 'L', '2'};
 constexpr size_t head_size = signature.size() + 8 + 4;  // signature, image length, record count
-constexpr size_t record_head_size = 8 + 4;                // offset, length
+constexpr size_t record_head_size = 8 + 4;              // offset, length
 constexpr size_t crc_size = 4;
 
 uint64_t get_number(std::span<const uint8_t> bytes, size_t at, int count) {
@@ -290,7 +290,8 @@ bool commit_through_journal(image_file& image, const std::string& image_path, co
 bool commit_through_journal(image_file& image, const std::string& image_path,
                             const std::vector<image_change>& changes) {
   return commit_through_journal(image, image_path,
-                                held_changes(changes, [](const image_change& change) -> const image_change& { return change; }));
+                                held_changes(changes,
+                                             [](const image_change& change) -> const image_change& { return change; }));
 }
 
 journal_recovery recover_from_journal(const std::string& image_path, std::vector<image_change>* unapplied) {

@@ -30,7 +30,6 @@
 
 #include "disk/image_file.h"
 
-
 inline constexpr size_t journal_piece_size = 512;
 
 // A change as the journal keeps it: with the CRC32 of each piece of the bytes

@@ -82,7 +82,8 @@ two_img_parse parse_two_img_header(std::span<const uint8_t> header, uint64_t fil
                    " bytes)",
                    layout.data_length, layout.data_offset, file_size);
 
-  for (auto [name, field] : {std::pair{"comment", comment_offset_field}, std::pair{"creator data", creator_offset_field}}) {
+  for (auto [name, field] :
+       {std::pair{"comment", comment_offset_field}, std::pair{"creator data", creator_offset_field}}) {
     std::string problem = chunk_problem(name, read_le32(header, field), read_le32(header, field + 4), header_length,
                                         layout, file_size);
     if (!problem.empty()) return {std::nullopt, problem};

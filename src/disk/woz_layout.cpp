@@ -93,7 +93,8 @@ woz_parse parse_woz(std::span<const uint8_t> file, bool check_crc) {
   woz_layout layout;
   layout.version = file[3] - '0';
   uint32_t stored_crc = read_le32(file, woz_crc_offset);
-  if (check_crc && stored_crc != 0 && stored_crc != crc32_of(file.subspan(woz_header_size))) return problem("CRC32 does not match");
+  if (check_crc && stored_crc != 0 && stored_crc != crc32_of(file.subspan(woz_header_size)))
+    return problem("CRC32 does not match");
 
   chunks found;
   size_t at = woz_header_size;
@@ -118,7 +119,7 @@ woz_parse parse_woz(std::span<const uint8_t> file, bool check_crc) {
     if (index == 0xFF) continue;
     std::string why;
     std::optional<woz_track_bits> bits = layout.version == 1 ? woz1_track(file, *found.trks, index, why)
-                                                              : woz2_track(file, *found.trks, index, why);
+                                                             : woz2_track(file, *found.trks, index, why);
     if (!bits) return problem(why);
     layout.tracks[static_cast<size_t>(track)] = bits;
   }
@@ -181,7 +182,8 @@ std::vector<uint8_t> build_woz2(const std::vector<std::vector<uint8_t>>& track_b
     put_le(file, entry, static_cast<uint32_t>(block), 2);
     put_le(file, entry + 2, static_cast<uint32_t>(largest_blocks), 2);
     put_le(file, entry + 4, bit_counts[track], 4);
-    std::copy(track_bits[track].begin(), track_bits[track].end(), file.begin() + static_cast<ptrdiff_t>(block * woz_block_size));
+    std::copy(track_bits[track].begin(), track_bits[track].end(),
+              file.begin() + static_cast<ptrdiff_t>(block * woz_block_size));
   }
   update_woz_crc(file);
   return file;

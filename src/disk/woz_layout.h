@@ -24,9 +24,9 @@ struct woz_track_bits {
 };
 
 struct woz_layout {
-  int version = 0;             // 1 or 2
-  int disk_type = 0;           // 1 5.25-inch, 2 3.5-inch
-  int boot_sector_format = 0;  // WOZ 2: 1 16-sector, 2 13-sector, 3 both; 0 unknown
+  int version = 0;               // 1 or 2
+  int disk_type = 0;             // 1 5.25-inch, 2 3.5-inch
+  int boot_sector_format = 0;    // WOZ 2: 1 16-sector, 2 13-sector, 3 both; 0 unknown
   bool write_protected = false;  // INFO says so: the disk is not to be written
   // The bits that TMAP gives for quarter-track 4t; nothing for a track it
   // leaves unmapped.

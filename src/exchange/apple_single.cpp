@@ -98,8 +98,8 @@ bool take_entry(uint32_t id, std::span<const uint8_t> entry, bool prodos_home_fi
     case file_info_id:
       if (!prodos_home_file) return true;  // another file system's layout
       if (entry.size() < prodos_file_info_length) return false;
-      file.prodos_words = apple_single_file::prodos_dates{read_be16(entry, 0), read_be16(entry, 2),
-                                                          read_be16(entry, 4), read_be16(entry, 6)};
+      file.prodos_words = apple_single_file::prodos_dates{read_be16(entry, 0), read_be16(entry, 2), read_be16(entry, 4),
+                                                          read_be16(entry, 6)};
       taken.file_info_prodos = prodos_info_at(entry, 8);
       return taken.file_info_prodos.has_value();
     default:  // names, comments, icons, other systems' information
@@ -166,8 +166,7 @@ std::optional<apple_single_file> parse_apple_single(std::span<const uint8_t> byt
   for (const entry_place& place : places) ids.push_back(place.id);
   std::sort(ids.begin(), ids.end());
   if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return std::nullopt;
-  if (!places_are_sound(places, descriptors_offset + entry_count * descriptor_size, bytes.size()))
-    return std::nullopt;
+  if (!places_are_sound(places, descriptors_offset + entry_count * descriptor_size, bytes.size())) return std::nullopt;
 
   if (!taken.file.prodos) taken.file.prodos = taken.file_info_prodos;
   return taken.file;

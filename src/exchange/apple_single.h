@@ -12,7 +12,7 @@
 // The entries of an AppleSingle file that a ProDOS file keeps. Forks are views
 // into the bytes given to parse_apple_single.
 struct apple_single_file {
-  std::span<const uint8_t> data_fork;                    // entry 1, empty when absent
+  std::span<const uint8_t> data_fork;                     // entry 1, empty when absent
   std::optional<std::span<const uint8_t>> resource_fork;  // entry 2
   // Entry 11 (version 2), else the File Info entry 7 of a version 1 file whose
   // home file system is ProDOS. The format stores wider fields; a value that

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "exchange/host_file_dates.h"
 #include "exchange/apple_single.h"
+#include "exchange/host_file_dates.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
 

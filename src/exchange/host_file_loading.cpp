@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "exchange/apple_single.h"
+#include "exchange/apple_single_unpacking.h"
 #include "exchange/host_file_dates.h"
 #include "exchange/resource_fork_companion.h"
+#include "exchange/sidecar_cache.h"
 #include "exchange/sidecar_update.h"
 #include "exchange/type_suffix.h"
 #include "host/host_entries.h"
-#include "exchange/apple_single.h"
-#include "exchange/apple_single_unpacking.h"
-#include "exchange/sidecar_cache.h"
 #include "prodos/name_rules.h"
 #include "support/error_report.h"
 #include "support/host_files.h"
@@ -81,8 +81,8 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   bool has_companion = resource_file.open(companion);
   // A companion that is there but cannot be opened is an error, not a file
   // without a resource fork.
-  std::optional<long long> unreadable_size =
-      has_companion || resource_file.missing() ? std::nullopt : regular_file_size(companion);
+  std::optional<long long> unreadable_size = has_companion || resource_file.missing() ? std::nullopt
+                                                                                      : regular_file_size(companion);
   long long resource_size = has_companion ? static_cast<long long>(resource_file.size()) : unreadable_size.value_or(0);
   if (!sizes_fit(data_size, resource_size)) return report_size(data_size + resource_size);
 
@@ -118,12 +118,12 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
 
   // A suffix or a sidecar line says the file is to be kept as it is. The line
   // may give the ProDOS name that the host name stands for (CON for _CON).
-  std::optional<std::string> recorded_name =
-      has_sidecar_line ? sidecars.prodos_name_of(sidecar_path(folder_part), split.name) : std::nullopt;
+  std::optional<std::string> recorded_name = has_sidecar_line
+                                                 ? sidecars.prodos_name_of(sidecar_path(folder_part), split.name)
+                                                 : std::nullopt;
   std::string_view name = recorded_name ? std::string_view(*recorded_name) : std::string_view(split.name);
   if (!split.has_suffix && !has_sidecar_line && is_apple_single(contents.data_fork)) {
-    if (unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents) != 0)
-      return 1;
+    if (unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents) != 0) return 1;
     name = name_without_apple_single_extension(name);
   }
 

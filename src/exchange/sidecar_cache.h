@@ -15,8 +15,8 @@ class sidecar_cache {
   // Applies the first line of the sidecar at `sidecar_path` whose key equals
   // `name` (letter case ignored) to the record, as apply_sidecar_line does.
   struct entry_match {
-    bool found = false;                       // the sidecar has a line for the name
-    std::vector<std::string> invalid_items;   // the line's items that do not parse
+    bool found = false;                      // the sidecar has a line for the name
+    std::vector<std::string> invalid_items;  // the line's items that do not parse
   };
   entry_match apply_entry(const std::string& sidecar_path, const std::string& name, file_contents& contents);
 

@@ -59,13 +59,9 @@ void squeeze_lines(sidecar_batch& batch) {
 
 }  // namespace
 
-std::string sidecar_path(const std::string& host_folder) {
-  return join_host_path(host_folder, sidecar_file_name);
-}
+std::string sidecar_path(const std::string& host_folder) { return join_host_path(host_folder, sidecar_file_name); }
 
-std::string sidecar_key(const file_descriptive_entry& entry) {
-  return safe_host_name(entry.file_name_case());
-}
+std::string sidecar_key(const file_descriptive_entry& entry) { return safe_host_name(entry.file_name_case()); }
 
 std::string folder_sidecar_key(const std::string& host_folder_name) { return host_folder_name + '/'; }
 
@@ -136,7 +132,12 @@ void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folde
   if (!records_prodos_name(host_folder_name, prodos_name)) return;
   std::string key = folder_sidecar_key(host_folder_name);
   line_builder line(key.size() + prodos_name.size() + 16);
-  line.text(std::string_view(key)).text("=").text(prodos_name_field).text("(").text(std::string_view(prodos_name)).text(")");
+  line.text(std::string_view(key))
+      .text("=")
+      .text(prodos_name_field)
+      .text("(")
+      .text(std::string_view(prodos_name))
+      .text(")");
   replace_line(batch, key, line.str());
 }
 

@@ -68,8 +68,7 @@ void add_sidecar_line(sidecar_batch& batch, const file_contents& contents);
 
 // Adds the line of a folder that extraction named `host_folder_name` when that
 // is not its valid ProDOS name `prodos_name`, replacing any line of its key.
-void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folder_name,
-                             const std::string& prodos_name);
+void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folder_name, const std::string& prodos_name);
 
 // Writes the sidecar when lines were added, and hides it. One that cannot be
 // written stays as it was. Prints nothing.

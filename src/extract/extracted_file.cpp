@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "extract/fork_copy.h"
 #include "exchange/host_file_dates.h"
 #include "exchange/resource_fork_companion.h"
 #include "exchange/type_suffix.h"
+#include "extract/fork_copy.h"
 #include "prodos/entry.h"
 #include "support/error_report.h"
 #include "support/host_files.h"
@@ -33,7 +33,7 @@ int write_extracted_file(const prodos_image& image, const file_contents& content
   std::string data_path = join_host_path(host_folder, extracted_file_name(host_name, entry));
   if (copy_fork_to_host(image, contents.data_map, contents.data_length, data_path) != host_write_ok) {
     report_error("  Error : Can't create file '%s' on disk at location '%s'.\n", entry.file_name_case().c_str(),
-                data_path.c_str());
+                 data_path.c_str());
     return 1;
   }
   finish_host_file(data_path, entry);
@@ -43,7 +43,7 @@ int write_extracted_file(const prodos_image& image, const file_contents& content
     std::string resource_path = resource_fork_path(data_path);
     if (copy_fork_to_host(image, contents.resource_map, contents.resource_length, resource_path) != host_write_ok) {
       report_error("  Error : Can't create resource file '%s' on disk at location '%s'.\n",
-                  entry.file_name_case().c_str(), resource_path.c_str());
+                   entry.file_name_case().c_str(), resource_path.c_str());
       return 1;
     }
     finish_host_file(resource_path, entry);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "exchange/distinct_host_names.h"
-#include "extract/extracted_file.h"
 #include "exchange/safe_host_name.h"
 #include "exchange/sidecar_update.h"
+#include "extract/extracted_file.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry_path.h"
 #include "prodos/file_contents.h"

@@ -8,8 +8,8 @@ host_refusal current_refusal = host_refusal::none;
 std::string host_failure_text(int system_code) {
   if (system_code == 0) return {};
   std::string message = host_system_message(system_code);
-  while (!message.empty() && (message.back() == '.' || message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' '))
+  while (!message.empty() &&
+         (message.back() == '.' || message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
     message.pop_back();
   return message;
 }

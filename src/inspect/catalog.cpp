@@ -127,8 +127,10 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
   std::printf("-----\n");
   std::printf("%sFile Creation Date         : %s\n", prefix_text, prodos_date_text(entry.file_creation_date).c_str());
   std::printf("%sFile Creation Time         : %s\n", prefix_text, prodos_time_text(entry.file_creation_time).c_str());
-  std::printf("%sFile Modification Date     : %s\n", prefix_text, prodos_date_text(entry.file_modification_date).c_str());
-  std::printf("%sFile Modification Time     : %s\n", prefix_text, prodos_time_text(entry.file_modification_time).c_str());
+  std::printf("%sFile Modification Date     : %s\n", prefix_text,
+              prodos_date_text(entry.file_modification_date).c_str());
+  std::printf("%sFile Modification Time     : %s\n", prefix_text,
+              prodos_time_text(entry.file_modification_time).c_str());
   std::printf("%sVersion Created            : %d\n", prefix_text, entry.version_created());
   std::printf("%sMin Version                : %d\n", prefix_text, entry.min_version());
   std::printf("-----\n");
@@ -151,11 +153,9 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
               entry.key_pointer_block);
   std::printf("%sHeader Pointer Block [Dir] : %d  %04X\n", prefix_text, entry.header_pointer_block,
               entry.header_pointer_block);
-  std::printf("%sBlock Location [Entry]     : %d  %04X\n", prefix_text, entry.block_location,
-              entry.block_location);
+  std::printf("%sBlock Location [Entry]     : %d  %04X\n", prefix_text, entry.block_location, entry.block_location);
   if (entry.parent_directory() == nullptr)
-    std::printf("%sParent Directory           : /%s\n", prefix_text,
-                image.volume_header.volume_name_case.c_str());
+    std::printf("%sParent Directory           : /%s\n", prefix_text, image.volume_header.volume_name_case.c_str());
   else
     std::printf("%sParent Directory           : %s\n", prefix_text,
                 entry_path(image, *entry.parent_directory()).c_str());
@@ -165,14 +165,16 @@ void print_entry_details(const prodos_image& image, const file_descriptive_entry
 void print_catalog(const prodos_image& image, int verbose) {
   int max_depth = deepest_folder_depth(image);
   std::string header = "  Name" + std::string(static_cast<size_t>(name_column_width(max_depth) - 6), ' ');
-  std::printf("%sType   Aux      Size     Data     Res  Data   Res  Sparse Index  Struct  Access    "
-              "Creation Date     Modification Date\n",
-              header.c_str());
+  std::printf(
+      "%sType   Aux      Size     Data     Res  Data   Res  Sparse Index  Struct  Access    "
+      "Creation Date     Modification Date\n",
+      header.c_str());
   std::printf("/%s/\n", image.volume_header.volume_name.c_str());
   table_lines lines{max_depth};
   visit_catalog_order(image, lines);
   print_catalog_footer(image, max_depth);
-  for (const volume_size_finding& finding : volume_size_findings(image)) std::printf("    => %s\n", finding.message.c_str());
+  for (const volume_size_finding& finding : volume_size_findings(image))
+    std::printf("    => %s\n", finding.message.c_str());
   if (!verbose) return;
   std::printf("%s", separator_line);
   entry_dumps dumps{image};

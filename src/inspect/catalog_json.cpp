@@ -5,8 +5,8 @@
 #include <string>
 
 #include "inspect/catalog_order.h"
-#include "prodos/entry_decoding.h"
 #include "prodos/entry_codec.h"
+#include "prodos/entry_decoding.h"
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
@@ -32,8 +32,8 @@ void write_moment(json_writer& json, const char* name, const prodos_date& date, 
   json.key(name);
   if (is_calendar_moment(date, time)) {
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", full_year(date.year), date.month, date.day,
-                  time.hour, time.minute);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", full_year(date.year), date.month, date.day, time.hour,
+                  time.minute);
     json.value(text);
     return;
   }

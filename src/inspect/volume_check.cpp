@@ -275,17 +275,17 @@ void list_blocks(check_run& run) {
 }
 
 // The text of a finding, as the error list prints it after "    => ".
-std::string finding_message(const prodos_image& image, const volume_finding& finding,
-                            owner_descriptions& owners) {
+std::string finding_message(const prodos_image& image, const volume_finding& finding, owner_descriptions& owners) {
   size_t slot = static_cast<size_t>(finding.block);
   switch (finding.code) {
     case finding_code::outside:
       return format_text("Block %04X is claimed by %s but it lies beyond the end of the volume", finding.block,
                          claimant_text(image, finding).c_str());
     case finding_code::duplicate:
-      return format_text("Block %04X is claimed by %s but it is already used by %s", finding.block,
-                         claimant_text(image, finding).c_str(),
-                         describe_block_owner(image, owners.marked.kind[slot], entry_at(owners.marked.entry[slot])).c_str());
+      return format_text(
+          "Block %04X is claimed by %s but it is already used by %s", finding.block,
+          claimant_text(image, finding).c_str(),
+          describe_block_owner(image, owners.marked.kind[slot], entry_at(owners.marked.entry[slot])).c_str());
     case finding_code::unmarked:
       return format_text("Block %04X is declared FREE in the Bitmap, but used by %s", finding.block,
                          owners.of(finding.block).c_str());

@@ -12,7 +12,7 @@
 struct prodos_image;
 
 struct volume_size_finding {
-  finding_code code;  // truncated or no_block_count
+  finding_code code;    // truncated or no_block_count
   std::string message;  // as printed after "    => "
 };
 

@@ -25,8 +25,7 @@ void print_usage_line(const char* program_name, const command_row& row) {
   for (const command_word& word : row.words)
     if (word.placeholder != nullptr) shown[count++] = word.placeholder;
   if (row.usage_options != nullptr) shown[count++] = row.usage_options;
-  for (int i = 0; i < count; ++i)
-    std::printf("%-*s", i + 1 < count ? word_widths[i] : 0, shown[i]);
+  for (int i = 0; i < count; ++i) std::printf("%-*s", i + 1 < count ? word_widths[i] : 0, shown[i]);
   std::printf("\n");
 }
 

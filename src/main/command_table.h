@@ -81,8 +81,8 @@ struct command_row {
   image_use image = image_use::host_files;
   host_lock_mode lock = host_lock_mode::shared;  // held from the load to the last write
   block_lists lists = block_lists::kept;         // what the scan keeps of each entry's blocks
-  bool writes_ahead = false;  // a new file's blocks may reach the image before its entry
-  bool json_listing = false;  // accepts "--json"
+  bool writes_ahead = false;                     // a new file's blocks may reach the image before its entry
+  bool json_listing = false;                     // accepts "--json"
   progress_line progress;
   // The usage text: the lines that follow the command's own, and whether a
   // "----" line closes its group.

@@ -2,23 +2,23 @@
 
 #include <cstdio>
 
-#include "prodos/file_block_plan.h"
-#include "modify/folder_creation.h"
-#include "prodos/fork_writers.h"
 #include "exchange/host_file_loading.h"
-#include "prodos/new_entry.h"
 #include "exchange/sidecar_cache.h"
+#include "modify/folder_creation.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
+#include "prodos/file_block_plan.h"
+#include "prodos/fork_writers.h"
 #include "prodos/image.h"
+#include "prodos/new_entry.h"
 #include "support/error_report.h"
 
 namespace {
 
 int report_space(const prodos_image& image, const file_block_plan& plan) {
   report_error("  Error : No enough space in the image : '%d' bytes required ('%d' bytes available).\n",
-              plan.blocks_needed * block_size, image.free_block_count * block_size);
+               plan.blocks_needed * block_size, image.free_block_count * block_size);
   return 1;
 }
 
@@ -28,12 +28,12 @@ int check_name_is_free(const prodos_image& image, const file_descriptive_entry* 
   const entry_array& folders = folder != nullptr ? folder->child_folders() : image.root_folders;
   if (const file_descriptive_entry* file = entry_list_find(files, name)) {
     report_error("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
-                file->file_name.c_str());
+                 file->file_name.c_str());
     return 1;
   }
   if (const file_descriptive_entry* other = entry_list_find(folders, name)) {
     report_error("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
-                other->file_name.c_str());
+                 other->file_name.c_str());
     return 1;
   }
   return 0;
@@ -41,8 +41,8 @@ int check_name_is_free(const prodos_image& image, const file_descriptive_entry* 
 
 // The 39-byte entry of the new file. The name field past the name keeps what
 // the slot held; the version bytes carry the lower-case flags.
-void create_file_entry(prodos_image& image, const file_contents& contents, const file_block_plan& plan,
-                       int key_block, const entry_slot& slot) {
+void create_file_entry(prodos_image& image, const file_contents& contents, const file_block_plan& plan, int key_block,
+                       const entry_slot& slot) {
   stored_entry entry{
       .storage_type = static_cast<uint8_t>(plan.entry_storage_type),
       .name_length = static_cast<uint8_t>(contents.file_name.size()),
@@ -51,7 +51,7 @@ void create_file_entry(prodos_image& image, const file_contents& contents, const
       .key_pointer_block = static_cast<uint16_t>(key_block),
       .blocks_used = static_cast<uint16_t>(plan.blocks_needed),
       .eof_location = static_cast<uint32_t>(plan.entry_storage_type == storage_extended ? block_size
-                                                                                         : contents.data_length),
+                                                                                        : contents.data_length),
       .file_creation = {contents.creation_date_word, contents.creation_time_word},
       .lowercase = contents.lowercase,
       .access = contents.access,

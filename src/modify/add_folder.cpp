@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "exchange/resource_fork_companion.h"
+#include "exchange/sidecar_cache.h"
 #include "exchange/sidecar_update.h"
 #include "exchange/type_suffix.h"
 #include "modify/add_file.h"
 #include "modify/folder_creation.h"
-#include "exchange/sidecar_cache.h"
 #include "prodos/image.h"
 #include "support/error_report.h"
 #include "support/file_lists.h"
@@ -41,8 +41,8 @@ bool is_added_when_hidden(const std::string& host_path, sidecar_cache& sidecars)
 // turned into '/'. Each host folder along it takes the ProDOS name that the
 // sidecar of the folder holding it records (CON for _CON); a file's own name is
 // left to the file's loading.
-std::string prodos_path_of(const std::string& prodos_folder, const std::string& walked_folder,
-                           std::string_view below, bool is_folder, sidecar_cache& sidecars) {
+std::string prodos_path_of(const std::string& prodos_folder, const std::string& walked_folder, std::string_view below,
+                           bool is_folder, sidecar_cache& sidecars) {
   std::string path = prodos_folder;
   if (path.empty() || path.back() != '/') path += '/';
   size_t start = 0;
@@ -53,8 +53,8 @@ std::string prodos_path_of(const std::string& prodos_folder, const std::string& 
     bool is_last = end >= below.size();
     if (is_last && !is_folder) return path + component;
     std::string holder = walked_folder + std::string(below.substr(0, start));
-    std::optional<std::string> prodos_name =
-        sidecars.prodos_name_of(sidecar_path(holder), folder_sidecar_key(component));
+    std::optional<std::string> prodos_name = sidecars.prodos_name_of(sidecar_path(holder),
+                                                                     folder_sidecar_key(component));
     path += prodos_name ? *prodos_name : component;
     if (is_last) return path;
     path += '/';
@@ -95,8 +95,8 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
     if (!item.is_folder && is_travelling_metadata(item.path)) continue;
     if (item.is_hidden && !is_added_when_hidden(item.path, sidecars)) continue;
     std::string prodos_path = prodos_path_of(prodos_folder_path, walked_folder,
-                                             std::string_view(item.path).substr(walked_folder.size()),
-                                             item.is_folder, sidecars);
+                                             std::string_view(item.path).substr(walked_folder.size()), item.is_folder,
+                                             sidecars);
     if (item.is_folder) {
       // A folder comes after everything below it; its files made it, unless
       // it received none.

@@ -7,14 +7,14 @@
 #include <span>
 #include <vector>
 
+#include "disk/floppy_image.h"
+#include "disk/image_journal.h"
+#include "disk/two_img_header.h"
 #include "host/host_entries.h"
 #include "modify/boot_block.h"
-#include "disk/image_journal.h"
 #include "prodos/entry_codec.h"
-#include "prodos/write_protection.h"
-#include "disk/floppy_image.h"
-#include "disk/two_img_header.h"
 #include "prodos/name_rules.h"
+#include "prodos/write_protection.h"
 #include "support/bytes.h"
 #include "support/error_report.h"
 #include "support/host_files.h"
@@ -32,9 +32,9 @@ constexpr uint8_t volume_access = 0xC3;
 constexpr uint8_t entries_per_block = 13;
 
 struct volume_geometry {
-  int block_count;          // B
-  int bitmap_block_count;   // N
-  int first_free_block;     // 6 + N
+  int block_count;         // B
+  int bitmap_block_count;  // N
+  int first_free_block;    // 6 + N
 };
 
 volume_geometry geometry_of(int size_kb) {
@@ -43,8 +43,7 @@ volume_geometry geometry_of(int size_kb) {
   return {blocks, bitmap_blocks, first_bitmap_block + bitmap_blocks};
 }
 
-void fill_volume_directory(uint8_t* blocks, const std::string& volume_name,
-                           const volume_geometry& geometry) {
+void fill_volume_directory(uint8_t* blocks, const std::string& volume_name, const volume_geometry& geometry) {
   std::string stored = stored_prodos_name(volume_name);
   prodos_date_time now = current_prodos_date_time();
 
@@ -91,14 +90,10 @@ void fill_bitmap(uint8_t* blocks, const volume_geometry& geometry) {
 std::optional<floppy_encoding> floppy_encoding_of(int format) {
   switch (format) {
     case image_format_do:
-    case image_format_dsk:
-      return floppy_encoding::dos_order;
-    case image_format_nib:
-      return floppy_encoding::nibbles;
-    case image_format_woz:
-      return floppy_encoding::woz;
-    default:
-      return std::nullopt;
+    case image_format_dsk: return floppy_encoding::dos_order;
+    case image_format_nib: return floppy_encoding::nibbles;
+    case image_format_woz: return floppy_encoding::woz;
+    default: return std::nullopt;
   }
 }
 
@@ -108,8 +103,8 @@ bool volume_size_fits_container(const std::string& image_path, int volume_size_k
   return !floppy_encoding_of(image_format_from_path(image_path)) || volume_size_kb == floppy_volume_size_kb;
 }
 
-std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
-                                            const std::string& volume_name, int volume_size_kb) {
+std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
+                                            int volume_size_kb) {
   int format = image_format_from_path(image_path);
   if (format == 0) {
     report_error("  Error, Unknown image file format : '%s'.\n", image_path.c_str());

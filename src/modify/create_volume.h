@@ -15,5 +15,5 @@ inline constexpr int floppy_volume_size_kb = 140;
 // False for a size other than 140 KB in a .DO, .DSK, .NIB or .WOZ path.
 bool volume_size_fits_container(const std::string& image_path, int volume_size_kb);
 
-std::unique_ptr<prodos_image> create_volume(const std::string& image_path,
-                                            const std::string& volume_name, int volume_size_kb);
+std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
+                                            int volume_size_kb);

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "exchange/type_suffix.h"
+#include "prodos/block_allocation.h"
+#include "prodos/entry_lists.h"
 #include "prodos/folder_tree.h"
 #include "prodos/freed_blocks.h"
 #include "prodos/holding_directory.h"
-#include "prodos/block_allocation.h"
-#include "prodos/entry_lists.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/error_report.h"

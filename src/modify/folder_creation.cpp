@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "prodos/new_entry.h"
 #include "prodos/block_allocation.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
@@ -12,6 +11,7 @@
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
+#include "prodos/new_entry.h"
 #include "support/error_report.h"
 #include "support/text_compare.h"
 
@@ -129,8 +129,9 @@ folder_path_result make_folder_path(prodos_image& image, const std::string& path
   file_descriptive_entry* current = nullptr;
   for (size_t i = 1; i < components.size(); ++i) {
     std::string name(components[i]);
-    file_descriptive_entry* existing =
-        entry_list_find(current != nullptr ? current->child_folders() : image.root_folders, name);
+    file_descriptive_entry* existing = entry_list_find(current != nullptr ? current->child_folders()
+                                                                          : image.root_folders,
+                                                       name);
     if (existing != nullptr) {
       current = existing;
       continue;

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "modify/folder_creation.h"
+#include "prodos/directory_slots.h"
+#include "prodos/entry_codec.h"
+#include "prodos/entry_lists.h"
 #include "prodos/folder_tree.h"
 #include "prodos/holding_directory.h"
-#include "prodos/directory_slots.h"
-#include "prodos/entry_lists.h"
-#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/bytes.h"
@@ -38,12 +38,12 @@ std::string directory_name(const prodos_image& image, const file_descriptive_ent
 bool clashes(const holding_directory& target, const file_descriptive_entry& moved) {
   if (const file_descriptive_entry* file = entry_list_find(target.files, moved.file_name)) {
     report_error("  Error : Invalid target location. A file already exist with the same name '%s'.\n",
-                file->file_name.c_str());
+                 file->file_name.c_str());
     return true;
   }
   if (const file_descriptive_entry* folder = entry_list_find(target.folders, moved.file_name)) {
     report_error("  Error : Invalid target location. A folder already exist with the same name '%s'.\n",
-                folder->file_name.c_str());
+                 folder->file_name.c_str());
     return true;
   }
   return false;
@@ -103,12 +103,12 @@ bool lies_within(const file_descriptive_entry* target, const file_descriptive_en
 bool move_folder_entry(prodos_image& image, const move_target& destination, file_descriptive_entry& folder) {
   if (destination.folder == folder.parent_directory()) {
     report_error("  Error : Invalid target location. The Folder is moved at the same location : '%s'.\n",
-                directory_name(image, destination.folder).c_str());
+                 directory_name(image, destination.folder).c_str());
     return false;
   }
   if (lies_within(destination.folder, folder)) {
     report_error("  Error : Invalid target location. The Folder is moved under itself : '%s'.\n",
-                directory_name(image, destination.folder).c_str());
+                 directory_name(image, destination.folder).c_str());
     return false;
   }
   holding_directory target = directory_of(image, destination.folder);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "prodos/holding_directory.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
+#include "prodos/holding_directory.h"
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
 #include "prodos/path_lookup.h"
@@ -22,16 +22,13 @@ struct new_name_form {
   uint16_t lowercase;
 };
 
-new_name_form form_of(const std::string& typed) {
-  return {typed, stored_prodos_name(typed), encode_name_case(typed)};
-}
+new_name_form form_of(const std::string& typed) { return {typed, stored_prodos_name(typed), encode_name_case(typed)}; }
 
 // Whether the entry is to get the new name: not when the name is not valid or
 // when it is the present one, letter case included (then nothing is written),
 // nor when another entry of the same directory already has it: two entries of
 // one name make the directory ambiguous.
-bool takes_new_name(prodos_image& image, const file_descriptive_entry& entry,
-                    const std::string& new_name) {
+bool takes_new_name(prodos_image& image, const file_descriptive_entry& entry, const std::string& new_name) {
   if (!is_valid_prodos_name(new_name)) {
     report_error("  Error : Invalid Prodos name '%s'.\n", new_name.c_str());
     return false;

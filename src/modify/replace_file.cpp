@@ -1,9 +1,9 @@
 #include "modify/replace_file.h"
 
-#include "modify/add_file.h"
-#include "modify/delete.h"
 #include "exchange/host_file_loading.h"
 #include "exchange/sidecar_cache.h"
+#include "modify/add_file.h"
+#include "modify/delete.h"
 #include "prodos/image.h"
 #include "support/error_report.h"
 

@@ -31,8 +31,8 @@ struct block_ownership {
 // before `slot_number` of the last block of `chain` is taken. A slot freed
 // behind this point is not seen until the hint is forgotten (forget_free_slot).
 struct free_slot_hint {
-  std::vector<int> chain;            // directory blocks walked, key block first
-  std::unordered_set<int> walked;    // the same blocks, to see a chain that loops
+  std::vector<int> chain;          // directory blocks walked, key block first
+  std::unordered_set<int> walked;  // the same blocks, to see a chain that loops
   int slot_number = 1;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "prodos/entry_codec.h"
 #include "prodos/directory_slots.h"
+#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 #include "support/error_report.h"

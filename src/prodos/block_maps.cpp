@@ -58,8 +58,7 @@ int count_zero_slots(const index_slots& slots) {
 
 // Sparse positions and data blocks of the slots; whole index blocks shared by
 // many forks are counted once per load.
-void measure_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo,
-                         fork_usage& usage) {
+void measure_index_slots(const prodos_image& image, int block, int taken, listing_memo* memo, fork_usage& usage) {
   block_bytes scratch;
   index_slots slots = open_index_slots(image, block, taken, memo, scratch);
   if (memo != nullptr && taken == pointers_per_index_block && block_in_image(image, block)) {
@@ -74,15 +73,18 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
     // Room for this index block's pointers and the index blocks listed after
     // them, so that the list grows once per index block at most.
     size_t needed = usage.used_blocks.size() + static_cast<size_t>(std::max(taken - slots.first_unlisted, 0)) + 1;
-    if (needed > usage.used_blocks.capacity()) usage.used_blocks.reserve(std::max(needed, 2 * usage.used_blocks.capacity()));
+    if (needed > usage.used_blocks.capacity())
+      usage.used_blocks.reserve(std::max(needed, 2 * usage.used_blocks.capacity()));
   }
   int64_t listed = 0;
   for (int i = slots.first_unlisted; i < taken; ++i) {
     int data_block = index_pointer(slots.pointers, i);
     if (data_block == 0) continue;
     ++listed;
-    if (keep) usage.used_blocks.push_back(data_block);
-    else if (memo->in_use != nullptr) memo->in_use->set_inside(data_block, 1);
+    if (keep)
+      usage.used_blocks.push_back(data_block);
+    else if (memo->in_use != nullptr)
+      memo->in_use->set_inside(data_block, 1);
   }
   // Counted as they are listed, so that one entry that names the same index
   // block over and over starts the sharing itself; blocks left out of a
@@ -97,8 +99,8 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
 // positions that no index block covers (a sapling beyond 256, a missing tree
 // index block) are counted, not walked. Owned blocks come data blocks first,
 // then the key block and the index blocks.
-fork_usage measure_fork(const prodos_image& image, int storage_type, int key_block,
-                        int blocks_used, int length, listing_memo* memo) {
+fork_usage measure_fork(const prodos_image& image, int storage_type, int key_block, int blocks_used, int length,
+                        listing_memo* memo) {
   fork_usage usage;
   if (!is_fork_storage(storage_type)) {
     usage.data_blocks = blocks_used;
@@ -129,8 +131,10 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
 
   if (storage_type == storage_seedling) {
     // Only the first position has a block; the rest of a longer EOF reads as holes.
-    if (key_block != 0) own(key_block);
-    else usage.sparse_blocks = 1;
+    if (key_block != 0)
+      own(key_block);
+    else
+      usage.sparse_blocks = 1;
     usage.sparse_blocks += positions - 1;
   } else if (storage_type == storage_sapling) {
     int covered = std::min(positions, pointers_per_index_block);
@@ -143,8 +147,7 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
     index_slots master = open_index_slots(image, key_block, index_count, memo, master_scratch);
     for (int j = 0; j < index_count; ++j) {
       int index_number = index_pointer(master.pointers, j);
-      int taken = j == index_count - 1 ? positions - pointers_per_index_block * j
-                                       : pointers_per_index_block;
+      int taken = j == index_count - 1 ? positions - pointers_per_index_block * j : pointers_per_index_block;
       // A missing index block stands for 256 sparse positions.
       if (index_number == 0 || !block_in_image(image, index_number))
         usage.sparse_blocks += taken;
@@ -167,8 +170,7 @@ int fork_index_count(int storage_type, int length) {
   return 0;
 }
 
-std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_type, int key_block,
-                                       int length) {
+std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_type, int key_block, int length) {
   std::vector<int> tab_data_block;
   int positions = round_up_divide(length, block_size);
   if (positions == 0 && key_block != 0 && storage_type == storage_seedling) positions = 1;
@@ -187,8 +189,7 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
     int index_blocks = round_up_divide(positions, pointers_per_index_block);
     for (int j = 0; j < index_blocks; ++j) {
       int index_number = index_pointer(master.data(), j);
-      int taken = j == index_blocks - 1 ? positions - pointers_per_index_block * j
-                                        : pointers_per_index_block;
+      int taken = j == index_blocks - 1 ? positions - pointers_per_index_block * j : pointers_per_index_block;
       // A missing index block stands for 256 sparse positions.
       if (index_number == 0) {
         tab_data_block.insert(tab_data_block.end(), static_cast<size_t>(taken), 0);
@@ -202,8 +203,7 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
 }
 
 listing_memo::listing_memo(int block_count, block_lists kept_lists)
-    : lists(kept_lists),
-      sharing_threshold(4 * static_cast<int64_t>(std::max(block_count, 0))),
+    : lists(kept_lists), sharing_threshold(4 * static_cast<int64_t>(std::max(block_count, 0))),
       listed_slots(static_cast<size_t>(std::max(block_count, 0))),
       counted_zero_slots(static_cast<size_t>(std::max(block_count, 0))),
       listed_directory_blocks(static_cast<size_t>(std::max(block_count, 0))) {}
@@ -237,8 +237,8 @@ class listed_blocks {
 
 }  // namespace
 
-std::vector<int> get_directory_block_list(const prodos_image& image,
-                                          const file_descriptive_entry& entry, listing_memo* memo) {
+std::vector<int> get_directory_block_list(const prodos_image& image, const file_descriptive_entry& entry,
+                                          listing_memo* memo) {
   std::vector<int> blocks;
   listed_blocks listed(blocks);
   // The whole chain, as the scan walks it, whatever blocks_used says: a folder
@@ -265,18 +265,14 @@ namespace {
 // The statistics and block list of one entry, by its storage type.
 int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry, listing_memo* memo) {
   switch (entry.storage_type) {
-    case storage_deleted:
-      entry.tab_used_block.clear();
-      return 0;
-    case storage_subdirectory:
-      entry.tab_used_block = get_directory_block_list(image, entry, memo);
-      return 0;
+    case storage_deleted: entry.tab_used_block.clear(); return 0;
+    case storage_subdirectory: entry.tab_used_block = get_directory_block_list(image, entry, memo); return 0;
     case storage_seedling:
     case storage_sapling:
     case storage_tree: {
       // The sizes follow from the entry itself (see data_size and the others).
-      fork_usage usage = measure_fork(image, entry.storage_type, entry.key_pointer_block,
-                                      entry.blocks_used, entry.eof_location, memo);
+      fork_usage usage = measure_fork(image, entry.storage_type, entry.key_pointer_block, entry.blocks_used,
+                                      entry.eof_location, memo);
       entry.sparse_block = usage.sparse_blocks;
       entry.tab_used_block = std::move(usage.used_blocks);
       return 0;
@@ -285,10 +281,9 @@ int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& en
       auto key_block = block_view(image, entry.key_pointer_block);
       mini_entry data = read_mini_entry(key_block, data_fork_mini_entry);
       mini_entry resource = read_mini_entry(key_block, resource_fork_mini_entry);
-      fork_usage data_usage = measure_fork(image, data.storage_type, data.key_block,
-                                           data.blocks_used, data.eof, memo);
-      fork_usage resource_usage = measure_fork(image, resource.storage_type, resource.key_block,
-                                               resource.blocks_used, resource.eof, memo);
+      fork_usage data_usage = measure_fork(image, data.storage_type, data.key_block, data.blocks_used, data.eof, memo);
+      fork_usage resource_usage = measure_fork(image, resource.storage_type, resource.key_block, resource.blocks_used,
+                                               resource.eof, memo);
       entry.set_forked_file_sizes({data.eof, data_usage.data_blocks, resource.eof, resource_usage.data_blocks,
                                    data_usage.index_count + resource_usage.index_count});
       entry.sparse_block = data_usage.sparse_blocks + resource_usage.sparse_blocks;
@@ -300,15 +295,13 @@ int fill_entry_block_usage(const prodos_image& image, file_descriptive_entry& en
       entry.tab_used_block = used;
       return 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 }  // namespace
 
-int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry,
-                          listing_memo* memo) {
+int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry, listing_memo* memo) {
   if (memo == nullptr) return fill_entry_block_usage(image, entry, memo);
   int64_t listed_before = memo->listed_count;
   memo->unkept_in_entry = 0;
@@ -338,13 +331,11 @@ std::vector<uint8_t> read_mapped_fork(const prodos_image& image, const fork_map&
   return data;
 }
 
-std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
-                                    int length) {
+std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block, int length) {
   return read_mapped_fork(image, get_fork_block_tables(image, storage_type, key_block, length), length);
 }
 
-int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
-                      file_contents& contents) {
+int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry, file_contents& contents) {
   if (is_fork_storage(entry.storage_type)) {
     contents.data_map = get_fork_block_tables(image, entry.storage_type, entry.key_pointer_block, entry.eof_location);
     contents.data_length = entry.eof_location;
@@ -372,8 +363,7 @@ int map_file_contents(const prodos_image& image, const file_descriptive_entry& e
   return 0;
 }
 
-int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
-                      file_contents& contents) {
+int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry, file_contents& contents) {
   if (map_file_contents(image, entry, contents) != 0) return 1;
   if (!contents.data_map.empty() || contents.data_length > 0)
     contents.data_fork = read_mapped_fork(image, contents.data_map, contents.data_length);

@@ -15,9 +15,7 @@
 struct prodos_image;
 
 // Index pointer i of an index block: low byte at i, high byte at 256 + i.
-inline int index_pointer(const uint8_t* index_block, int i) {
-  return index_block[i] | (index_block[256 + i] << 8);
-}
+inline int index_pointer(const uint8_t* index_block, int i) { return index_block[i] | (index_block[256 + i] << 8); }
 
 // Seedling, sapling or tree: a plain fork, as opposed to a folder or an
 // extended (forked) file.
@@ -30,8 +28,7 @@ int fork_index_count(int storage_type, int length);
 
 // The data-block positions of one fork in file order (tab_data_block): slot p
 // holds the block of bytes 512 p to 512 p + 511, 0 for a hole.
-std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_type, int key_block,
-                                       int length);
+std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_type, int key_block, int length);
 
 // What a load keeps of each entry beyond its record and statistics.
 enum class block_lists {
@@ -60,11 +57,11 @@ struct listing_memo {
 
   block_lists lists;
   zeroed_table<uint8_t>* in_use = nullptr;  // with block_lists::marked: where listed blocks are marked
-  int64_t listed_count = 0;  // blocks in the lists of the entries decoded so far
-  int64_t unkept_in_entry = 0;  // of the entry being decoded, listed but not kept
+  int64_t listed_count = 0;                 // blocks in the lists of the entries decoded so far
+  int64_t unkept_in_entry = 0;              // of the entry being decoded, listed but not kept
   int64_t sharing_threshold;
-  zeroed_table<uint16_t> listed_slots;       // per block: its first n pointers are listed
-  zeroed_table<uint16_t> counted_zero_slots; // per block: 1 + zero pointers among all 256, 0 until counted
+  zeroed_table<uint16_t> listed_slots;        // per block: its first n pointers are listed
+  zeroed_table<uint16_t> counted_zero_slots;  // per block: 1 + zero pointers among all 256, 0 until counted
   zeroed_table<uint8_t> listed_directory_blocks;
 };
 
@@ -73,25 +70,21 @@ struct listing_memo {
 // comes back to a block it already listed ends there, and so does one that
 // reaches a block that an earlier folder of the memo's load listed once the
 // memo shares.
-std::vector<int> get_directory_block_list(const prodos_image& image,
-                                          const file_descriptive_entry& entry,
+std::vector<int> get_directory_block_list(const prodos_image& image, const file_descriptive_entry& entry,
                                           listing_memo* memo = nullptr);
 
 // Fills the statistics and tab_used_block of a decoded entry. 0 on success.
 // Without a memo every block below the entry is listed.
-int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry,
-                          listing_memo* memo = nullptr);
+int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& entry, listing_memo* memo = nullptr);
 
 // Exactly `length` bytes of a fork; sparse positions and blocks beyond the image
 // read as zeros.
-std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block,
-                                    int length);
+std::vector<uint8_t> read_fork_data(const prodos_image& image, int storage_type, int key_block, int length);
 
 // Fills the lengths, the Finder information and the fork maps of `contents`
 // for the entry, reading no data block. 0 on success, 1 when a fork with data
 // has a storage type that cannot be read.
-int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
-                      file_contents& contents);
+int map_file_contents(const prodos_image& image, const file_descriptive_entry& entry, file_contents& contents);
 
 // Exactly `length` bytes of a mapped fork; holes and blocks beyond the image
 // read as zeros.
@@ -99,5 +92,4 @@ std::vector<uint8_t> read_mapped_fork(const prodos_image& image, const fork_map&
 
 // Fills the fork fields of `contents` for the entry, bytes included. 0 on
 // success, 1 when a fork with data has a storage type that cannot be read.
-int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry,
-                      file_contents& contents);
+int get_file_contents(const prodos_image& image, const file_descriptive_entry& entry, file_contents& contents);

@@ -62,8 +62,8 @@ int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_s
   slot.directory_key_block = key_block;
   auto key_bytes = block_view(image, key_block);
   int entries_per_block = stored_entries_per_block(key_bytes);
-  if (!block_in_image(image, key_block) || stored_entry_length(key_bytes) != entry_size ||
-      entries_per_block < 1 || entries_per_block > largest_entries_per_block)
+  if (!block_in_image(image, key_block) || stored_entry_length(key_bytes) != entry_size || entries_per_block < 1 ||
+      entries_per_block > largest_entries_per_block)
     return report_damaged(image, folder);
 
   free_slot_hint& hint = image.allocation.free_slots[key_block];

@@ -36,12 +36,24 @@ class entry_array {
     explicit const_iterator(handles::const_iterator at) : at_(at) {}
     file_descriptive_entry* operator*() const { return entry_at(*at_); }
     file_descriptive_entry* operator[](difference_type n) const { return entry_at(at_[n]); }
-    const_iterator& operator++() { ++at_; return *this; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
     const_iterator operator++(int) { return const_iterator(at_++); }
-    const_iterator& operator--() { --at_; return *this; }
+    const_iterator& operator--() {
+      --at_;
+      return *this;
+    }
     const_iterator operator--(int) { return const_iterator(at_--); }
-    const_iterator& operator+=(difference_type n) { at_ += n; return *this; }
-    const_iterator& operator-=(difference_type n) { at_ -= n; return *this; }
+    const_iterator& operator+=(difference_type n) {
+      at_ += n;
+      return *this;
+    }
+    const_iterator& operator-=(difference_type n) {
+      at_ -= n;
+      return *this;
+    }
     friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
     friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
     friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }

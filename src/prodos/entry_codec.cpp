@@ -25,8 +25,7 @@ std::unique_ptr<file_descriptive_entry> decode_entry_record(std::span<const uint
 }
 
 std::unique_ptr<file_descriptive_entry> decode_file_entry(const prodos_image& image,
-                                                          std::span<const uint8_t> entry_bytes,
-                                                          listing_memo* memo) {
+                                                          std::span<const uint8_t> entry_bytes, listing_memo* memo) {
   auto entry = decode_entry_record(entry_bytes);
   if (get_entry_block_usage(image, *entry, memo) != 0) return nullptr;
   return entry;
@@ -54,8 +53,8 @@ header_start decode_header_start(const uint8_t* bytes) {
 void encode_header_start(const header_start& start, uint8_t* bytes) {
   write_u16(bytes, directory_previous_link, start.previous_block);
   write_u16(bytes, directory_next_link, start.next_block);
-  bytes[header_field::storage_type_and_name_length] =
-      static_cast<uint8_t>((start.storage_type << 4) | (start.name_length & 0x0F));
+  bytes[header_field::storage_type_and_name_length] = static_cast<uint8_t>((start.storage_type << 4) |
+                                                                           (start.name_length & 0x0F));
   store_name_at(bytes + header_field::name, start.name);
 }
 

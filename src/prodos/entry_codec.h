@@ -35,7 +35,7 @@ inline constexpr int directory_first_slot = 4;  // the first entry of a block th
 // Within a 39-byte file entry.
 namespace file_entry_field {
 inline constexpr size_t storage_type_and_name_length = 0;  // storage type << 4 | name length
-inline constexpr size_t file_name = 1;                      // 15 bytes, upper case
+inline constexpr size_t file_name = 1;                     // 15 bytes, upper case
 inline constexpr size_t file_type = 16;
 inline constexpr size_t key_pointer_block = 17;
 inline constexpr size_t blocks_used = 19;
@@ -76,8 +76,8 @@ inline constexpr size_t total_blocks = 41;
 
 // Within a folder's key block, besides the shared fields.
 namespace subdirectory_header_field {
-inline constexpr size_t reserved_byte = 20;  // not read; a new folder gets 0x76 there
-inline constexpr size_t lowercase = 32;      // overlays the version bytes
+inline constexpr size_t reserved_byte = 20;         // not read; a new folder gets 0x76 there
+inline constexpr size_t lowercase = 32;             // overlays the version bytes
 inline constexpr size_t parent_pointer_block = 39;  // the block holding the folder's entry
 inline constexpr size_t parent_entry_number = 41;   // its slot number there, from 1
 inline constexpr size_t parent_entry_length = 42;
@@ -172,7 +172,8 @@ inline stored_entry decode_stored_entry(std::span<const uint8_t, entry_size> ent
 inline void encode_stored_entry(const stored_entry& entry, std::span<uint8_t, entry_size> entry_bytes) {
   namespace field = file_entry_field;
   uint8_t* bytes = entry_bytes.data();
-  bytes[field::storage_type_and_name_length] = static_cast<uint8_t>((entry.storage_type << 4) | (entry.name_length & 0x0F));
+  bytes[field::storage_type_and_name_length] = static_cast<uint8_t>((entry.storage_type << 4) |
+                                                                    (entry.name_length & 0x0F));
   store_name_at(bytes + field::file_name, entry.file_name);
   bytes[field::file_type] = entry.file_type;
   write_u16(bytes, field::key_pointer_block, entry.key_pointer_block);

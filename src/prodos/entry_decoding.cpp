@@ -12,7 +12,7 @@ namespace {
 constexpr char digit(int value) { return static_cast<char>('0' + value); }
 
 constexpr std::string_view month_names[16] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-                                             "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
+                                              "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
 
 struct named_file_type {
   uint8_t type;
@@ -20,13 +20,12 @@ struct named_file_type {
 };
 
 constexpr named_file_type file_type_names[] = {
-    {0x00, "UNK"}, {0x01, "BAD"}, {0x04, "TXT"}, {0x06, "BIN"}, {0x0F, "DIR"}, {0x19, "ADB"},
-    {0x1A, "AWP"}, {0x1B, "ASP"}, {0x42, "FTD"}, {0x50, "GWP"}, {0x52, "GDB"}, {0x5A, "CFG"},
-    {0x5E, "DVU"}, {0xB0, "SRC"}, {0xB3, "S16"}, {0xB5, "EXE"}, {0xB6, "PIF"}, {0xB7, "TIF"},
-    {0xB8, "NDA"}, {0xB9, "CDA"}, {0xBA, "TOL"}, {0xBB, "DVR"}, {0xBC, "LDF"}, {0xBD, "FST"},
-    {0xBF, "DOC"}, {0xC0, "PNT"}, {0xC1, "PIC"}, {0xC2, "ANI"}, {0xC7, "CDV"}, {0xC8, "FON"},
-    {0xC9, "FND"}, {0xCA, "ICN"}, {0xD5, "MUS"}, {0xD6, "INS"}, {0xD8, "SND"}, {0xE0, "LBR"},
-    {0xEF, "PAS"}, {0xF0, "CMD"}, {0xF9, "OS "}, {0xFC, "BAS"}, {0xFD, "VAR"}, {0xFE, "REL"},
+    {0x00, "UNK"}, {0x01, "BAD"}, {0x04, "TXT"}, {0x06, "BIN"}, {0x0F, "DIR"}, {0x19, "ADB"}, {0x1A, "AWP"},
+    {0x1B, "ASP"}, {0x42, "FTD"}, {0x50, "GWP"}, {0x52, "GDB"}, {0x5A, "CFG"}, {0x5E, "DVU"}, {0xB0, "SRC"},
+    {0xB3, "S16"}, {0xB5, "EXE"}, {0xB6, "PIF"}, {0xB7, "TIF"}, {0xB8, "NDA"}, {0xB9, "CDA"}, {0xBA, "TOL"},
+    {0xBB, "DVR"}, {0xBC, "LDF"}, {0xBD, "FST"}, {0xBF, "DOC"}, {0xC0, "PNT"}, {0xC1, "PIC"}, {0xC2, "ANI"},
+    {0xC7, "CDV"}, {0xC8, "FON"}, {0xC9, "FND"}, {0xCA, "ICN"}, {0xD5, "MUS"}, {0xD6, "INS"}, {0xD8, "SND"},
+    {0xE0, "LBR"}, {0xEF, "PAS"}, {0xF0, "CMD"}, {0xF9, "OS "}, {0xFC, "BAS"}, {0xFD, "VAR"}, {0xFE, "REL"},
     {0xFF, "SYS"},
 };
 
@@ -77,8 +76,10 @@ std::string file_type_text(uint8_t file_type) { return std::string(file_type_nam
 
 void append_access_letters(line_builder& line, uint8_t access) {
   // Letters in the order R W B N D H, a blank for each bit that is clear.
-  constexpr struct { uint8_t bit; char letter; } letters[] = {
-      {0x01, 'R'}, {0x02, 'W'}, {0x20, 'B'}, {0x40, 'N'}, {0x80, 'D'}, {0x04, 'H'}};
+  constexpr struct {
+    uint8_t bit;
+    char letter;
+  } letters[] = {{0x01, 'R'}, {0x02, 'W'}, {0x20, 'B'}, {0x40, 'N'}, {0x80, 'D'}, {0x04, 'H'}};
   char text[std::size(letters)];
   for (size_t i = 0; i < std::size(letters); ++i) text[i] = (access & letters[i].bit) ? letters[i].letter : ' ';
   line.text(std::string_view(text, sizeof text));
@@ -127,8 +128,17 @@ void append_prodos_date(line_builder& line, const prodos_date& date) {
   // Always eleven characters: a day below 32, a year from 1970 to 2069.
   int year = full_year(date.year);
   std::string_view month = month_names[date.month & 15];
-  const char text[11] = {digit(date.day / 10), digit(date.day % 10), '-', month[0], month[1], month[2], '-',
-                         digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10)};
+  const char text[11] = {digit(date.day / 10),
+                         digit(date.day % 10),
+                         '-',
+                         month[0],
+                         month[1],
+                         month[2],
+                         '-',
+                         digit(year / 1000),
+                         digit(year / 100 % 10),
+                         digit(year / 10 % 10),
+                         digit(year % 10)};
   line.text(std::string_view(text, sizeof text));
 }
 

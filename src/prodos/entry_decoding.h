@@ -12,11 +12,11 @@ class line_builder;
 
 // The texts printed for an entry's numbers.
 void storage_type_text(int storage_type, std::string& long_text, std::string& short_text);
-std::string storage_type_short_text(int storage_type);  // "Sapl", the short text above
+std::string storage_type_short_text(int storage_type);       // "Sapl", the short text above
 std::string_view storage_type_short_name(int storage_type);  // the same, without a copy
-std::string file_type_text(uint8_t file_type);  // "TXT", or "$xx" for an unnamed type
-std::string_view file_type_name(uint8_t file_type);  // the same, without a copy
-std::string access_text(uint8_t access);        // the letters R W B N D H, blanks for clear bits
+std::string file_type_text(uint8_t file_type);               // "TXT", or "$xx" for an unnamed type
+std::string_view file_type_name(uint8_t file_type);          // the same, without a copy
+std::string access_text(uint8_t access);                     // the letters R W B N D H, blanks for clear bits
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase);
 prodos_date decode_prodos_date(uint16_t word);
 prodos_time decode_prodos_time(uint16_t word);

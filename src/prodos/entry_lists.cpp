@@ -7,9 +7,10 @@
 namespace {
 
 entry_array::const_iterator first_not_below(const entry_array& list, std::string_view name) {
-  return std::lower_bound(list.begin(), list.end(), name, [](const file_descriptive_entry* entry, std::string_view key) {
-    return compare_text_nocase(entry->file_name, key) < 0;
-  });
+  return std::lower_bound(list.begin(), list.end(), name,
+                          [](const file_descriptive_entry* entry, std::string_view key) {
+                            return compare_text_nocase(entry->file_name, key) < 0;
+                          });
 }
 
 }  // namespace

@@ -112,9 +112,7 @@ forked_file_sizes file_descriptive_entry::forked_sizes() const {
   return extras != nullptr ? extras->forks : forked_file_sizes{};
 }
 
-int file_descriptive_entry::data_size() const {
-  return is_plain_file() ? eof_location : forked_sizes().data_size;
-}
+int file_descriptive_entry::data_size() const { return is_plain_file() ? eof_location : forked_sizes().data_size; }
 
 int file_descriptive_entry::resource_size() const { return forked_sizes().resource_size; }
 

@@ -14,11 +14,11 @@
 #include "prodos/file_contents.h"
 
 struct fork_plan {
-  int storage_type = 0;     // 1 seedling, 2 sapling, 3 tree
-  int chunk_count = 0;      // pieces: the length / 512, rounded up
-  int filled_blocks = 0;    // data blocks to write, at least 1
-  bool all_zero = false;    // no piece holds a non-zero byte (an empty fork too)
-  int index_blocks = 0;     // 0 seedling, 1 sapling, master + index blocks for a tree
+  int storage_type = 0;   // 1 seedling, 2 sapling, 3 tree
+  int chunk_count = 0;    // pieces: the length / 512, rounded up
+  int filled_blocks = 0;  // data blocks to write, at least 1
+  bool all_zero = false;  // no piece holds a non-zero byte (an empty fork too)
+  int index_blocks = 0;   // 0 seedling, 1 sapling, master + index blocks for a tree
 
   int blocks_used() const { return filled_blocks + index_blocks; }
 };
@@ -27,7 +27,7 @@ struct file_block_plan {
   int entry_storage_type = 0;  // the fork's type, or 5 with a resource fork
   int blocks_needed = 0;       // every block of the file, an extended key block included
   fork_plan data;
-  fork_plan resource;          // all 0 without a resource fork
+  fork_plan resource;  // all 0 without a resource fork
 };
 
 inline constexpr int pointers_per_index = 256;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "prodos/block_allocation.h"
-#include "prodos/entry_codec.h"
 #include "prodos/entry.h"
+#include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
 

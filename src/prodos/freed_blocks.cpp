@@ -16,8 +16,7 @@ void for_each_entry(const prodos_image& image, entry_visitor visit) {
 
 }  // namespace
 
-std::vector<int> blocks_freed_by(const prodos_image& image,
-                                 const std::vector<file_descriptive_entry*>& leaving) {
+std::vector<int> blocks_freed_by(const prodos_image& image, const std::vector<file_descriptive_entry*>& leaving) {
   size_t block_count = static_cast<size_t>(std::max(image.block_count, 0));
   zeroed_table<uint8_t> structures(block_count);
   mark_volume_structures(image, structures);

@@ -18,5 +18,4 @@ struct prodos_image;
 
 // The blocks to release for the leaving entries, each once. The entries are
 // still in the image's lists; every other entry there stays.
-std::vector<int> blocks_freed_by(const prodos_image& image,
-                                 const std::vector<file_descriptive_entry*>& leaving);
+std::vector<int> blocks_freed_by(const prodos_image& image, const std::vector<file_descriptive_entry*>& leaving);

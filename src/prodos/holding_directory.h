@@ -14,8 +14,8 @@ struct prodos_image;
 struct holding_directory {
   file_descriptive_entry* folder;  // nullptr for the volume directory
   int key_block;                   // where the header and its file_count live
-  entry_array& files;    // sorted by name
-  entry_array& folders;  // sorted by name
+  entry_array& files;              // sorted by name
+  entry_array& folders;            // sorted by name
 };
 
 // The directory of `folder`, or the volume directory for nullptr.

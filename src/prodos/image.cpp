@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_failure.h"
-#include "prodos/entry_codec.h"
-#include "prodos/entry_decoding.h"
-#include "prodos/tree_scan.h"
 #include "disk/device_opening.h"
 #include "disk/floppy_sectors.h"
 #include "disk/image_file.h"
 #include "disk/image_journal.h"
+#include "host/host_failure.h"
+#include "prodos/entry_codec.h"
+#include "prodos/entry_decoding.h"
 #include "prodos/load_failure.h"
+#include "prodos/tree_scan.h"
 #include "prodos/volume_signature.h"
 #include "prodos/write_protection.h"
 #include "support/abandoned_temporaries.h"
@@ -35,7 +35,8 @@ constexpr block_bytes zero_block{};
 constexpr auto bit_bytes = [] {
   std::array<std::array<uint8_t, 8>, 256> table{};
   for (int bits = 0; bits < 256; ++bits)
-    for (int bit = 0; bit < 8; ++bit) table[static_cast<size_t>(bits)][static_cast<size_t>(bit)] = (bits >> (7 - bit)) & 1;
+    for (int bit = 0; bit < 8; ++bit)
+      table[static_cast<size_t>(bits)][static_cast<size_t>(bit)] = (bits >> (7 - bit)) & 1;
   return table;
 }();
 // How many of its eight blocks a bitmap byte marks free.
@@ -106,7 +107,9 @@ void report_device_refusal(const std::string& path, const opened_device& opened)
     case device_refusal::two_img_nibbles:
       report_error("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
       return;
-    case device_refusal::not_prodos_volume: report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str()); return;
+    case device_refusal::not_prodos_volume:
+      report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
+      return;
     case device_refusal::not_standard_disk:
       report_error("  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n", opened.cause.c_str(),
                    path.c_str());
@@ -152,8 +155,8 @@ std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode m
     // A progress line, which a JSON listing leaves out of its document. A
     // torn or foreign journal changes nothing.
     if (!changes.empty())
-      report_progress("  - Journal '%s' still to be applied%s : the volume is read as it leaves it.\n",
-                      journal.c_str(), reason_in_parentheses().c_str());
+      report_progress("  - Journal '%s' still to be applied%s : the volume is read as it leaves it.\n", journal.c_str(),
+                      reason_in_parentheses().c_str());
     *unapplied = std::move(changes);
   }
   if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared);
@@ -284,7 +287,8 @@ int write_image(prodos_image& image) {
   block_changes changes;
   changes.wrote_ahead = image.blocks->writes_ahead();
   if (changes.wrote_ahead)
-    changes.unreached = changed_block_runs(image, [&image](int block) { return unreached_by_old_volume(image, block); });
+    changes.unreached = changed_block_runs(image,
+                                           [&image](int block) { return unreached_by_old_volume(image, block); });
   changes.journaled = changed_block_runs(image, [&image, &changes](int block) {
     return !changes.wrote_ahead || !unreached_by_old_volume(image, block);
   });

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "prodos/allocation_state.h"
 #include "disk/block_cache.h"
-#include "prodos/block_maps.h"
-#include "prodos/entry.h"
 #include "disk/container_format.h"
 #include "disk/image_file.h"
 #include "disk/image_lock.h"
+#include "prodos/allocation_state.h"
+#include "prodos/block_maps.h"
+#include "prodos/entry.h"
 #include "prodos/owned_entry_list.h"
 #include "support/zeroed_table.h"
 
@@ -50,8 +50,8 @@ struct prodos_image {
   // own arrays refer to them.
   owned_entry_list file_list;
   owned_entry_list folder_list;
-  entry_array root_files;    // sorted by name
-  entry_array root_folders;  // sorted by name
+  entry_array root_files;       // sorted by name
+  entry_array root_folders;     // sorted by name
   allocation_state allocation;  // what block allocation and slot search remember
   // Reads of blocks beyond the end of the image, which give zeros: a command
   // that copies contents out compares it before and after a file, so that a
@@ -123,9 +123,7 @@ void write_block(prodos_image& image, int block, const uint8_t* source);
 // Fills free_map and free_block_count from the volume bitmap.
 void decode_free_map(prodos_image& image);
 
-inline bool block_in_image(const prodos_image& image, int block) {
-  return block >= 0 && block < image.block_count;
-}
+inline bool block_in_image(const prodos_image& image, int block) { return block >= 0 && block < image.block_count; }
 
 // A block a file names but the image lacks, which reads as zeros: counted.
 inline void count_read_past_end(const prodos_image& image, int blocks = 1) { image.blocks_read_past_end += blocks; }

@@ -7,11 +7,13 @@
 #include "prodos/entry_lists.h"
 #include "prodos/image.h"
 
-file_descriptive_entry* register_new_entry(prodos_image& image, file_descriptive_entry* parent, const entry_slot& slot) {
+file_descriptive_entry* register_new_entry(prodos_image& image, file_descriptive_entry* parent,
+                                           const entry_slot& slot) {
   int offset = entry_offset_of(slot.slot_number);
   auto bytes = block_view(image, slot.slot_block);
-  std::unique_ptr<file_descriptive_entry> entry =
-      decode_file_entry(image, std::span<const uint8_t>(bytes.data() + offset, entry_size));
+  std::unique_ptr<file_descriptive_entry> entry = decode_file_entry(image,
+                                                                    std::span<const uint8_t>(bytes.data() + offset,
+                                                                                             entry_size));
   if (!entry) return nullptr;
   entry->depth = parent != nullptr ? parent->depth + 1 : 1;
   entry->block_location = slot.slot_block;

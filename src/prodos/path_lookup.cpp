@@ -28,8 +28,7 @@ std::vector<path_component> split_prodos_path(std::string_view path) {
   return components;
 }
 
-file_descriptive_entry* find_by_name(const entry_array& entries,
-                                     std::string_view name) {
+file_descriptive_entry* find_by_name(const entry_array& entries, std::string_view name) {
   for (file_descriptive_entry* entry : entries)
     if (equals_nocase(entry->file_name, name)) return entry;
   return nullptr;
@@ -72,8 +71,7 @@ file_descriptive_entry* find_file_by_path(const prodos_image& image, const char*
   return found;
 }
 
-file_descriptive_entry* find_folder_by_path(const prodos_image& image, const char* path,
-                                            int report_flag) {
+file_descriptive_entry* find_folder_by_path(const prodos_image& image, const char* path, int report_flag) {
   auto fail = [report_flag](const char* message) -> file_descriptive_entry* {
     if (report_flag == lookup_report) report_error("%s", message);
     return nullptr;

@@ -15,5 +15,4 @@ inline constexpr int lookup_report = 1;
 inline constexpr int lookup_silent = 0;
 
 // The folder the path names, or nullptr; prints a message only with lookup_report.
-file_descriptive_entry* find_folder_by_path(const prodos_image& image, const char* path,
-                                            int report_flag);
+file_descriptive_entry* find_folder_by_path(const prodos_image& image, const char* path, int report_flag);

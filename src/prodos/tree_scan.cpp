@@ -30,8 +30,8 @@ constexpr int folders_per_prefetch = 256;
 
 // Where a directory's entries go once they are decoded.
 struct directory_target {
-  int depth;                             // depth of its entries
-  file_descriptive_entry* parent;        // nullptr for the volume directory
+  int depth;                       // depth of its entries
+  file_descriptive_entry* parent;  // nullptr for the volume directory
   entry_array* files;
   entry_array* folders;
 };
@@ -61,8 +61,7 @@ struct scan_state {
 // read prefetched.
 void list_entry_blocks(scan_state& state) {
   prefetch_index_blocks(state.image, state.unlisted);
-  for (file_descriptive_entry* entry : state.unlisted)
-    (void)get_entry_block_usage(state.image, *entry, &state.listed);
+  for (file_descriptive_entry* entry : state.unlisted) (void)get_entry_block_usage(state.image, *entry, &state.listed);
   state.image.blocks->drop_prefetched();
   state.unlisted.clear();
 }
@@ -139,8 +138,8 @@ bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_ent
 }
 
 void scan_volume_tree(prodos_image& image, block_lists lists) {
-  scan_state state{image, zeroed_table<uint8_t>(static_cast<size_t>(image.block_count)),
-                   listing_memo(image.block_count, lists), {}};
+  scan_state state{
+      image, zeroed_table<uint8_t>(static_cast<size_t>(image.block_count)), listing_memo(image.block_count, lists), {}};
   if (lists == block_lists::marked) {
     block_ownership& owned = image.allocation.ownership;
     owned.in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));

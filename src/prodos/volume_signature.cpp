@@ -38,8 +38,9 @@ int require_prodos_volume(const prodos_image& image, volume_use use) {
 int refuse_bitmap_on_volume_directory(const prodos_image& image) {
   int block = bitmap_block_on_volume_directory(image);
   if (block < 0) return 0;
-  report_error("  Error : The bitmap of volume '%s' lies on block %04X, which holds the boot code or the volume "
-               "directory : nothing written.\n",
-               image.image_file_path.c_str(), static_cast<unsigned>(block));
+  report_error(
+      "  Error : The bitmap of volume '%s' lies on block %04X, which holds the boot code or the volume "
+      "directory : nothing written.\n",
+      image.image_file_path.c_str(), static_cast<unsigned>(block));
   return 1;
 }

@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline int read_u16(const uint8_t* buffer, size_t offset) {
-  return buffer[offset] | (buffer[offset + 1] << 8);
-}
+inline int read_u16(const uint8_t* buffer, size_t offset) { return buffer[offset] | (buffer[offset + 1] << 8); }
 
 inline int read_u24(const uint8_t* buffer, size_t offset) {
   return buffer[offset] | (buffer[offset + 1] << 8) | (buffer[offset + 2] << 16);

@@ -1,7 +1,7 @@
 #include "support/error_report.h"
 
-#include <cstdarg>
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 namespace {

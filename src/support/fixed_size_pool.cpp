@@ -35,9 +35,10 @@ void fixed_size_pool::add_piece() {
   next_ = static_cast<char*>(piece);
   end_ = next_ + bytes;
   pieces_.push_back({next_, end_});
-  auto starts_after = std::upper_bound(
-      pieces_by_start_.begin(), pieces_by_start_.end(), reinterpret_cast<uintptr_t>(next_),
-      [this](uintptr_t start, uint32_t number) { return start < reinterpret_cast<uintptr_t>(pieces_[number].start); });
+  auto starts_after = std::upper_bound(pieces_by_start_.begin(), pieces_by_start_.end(),
+                                       reinterpret_cast<uintptr_t>(next_), [this](uintptr_t start, uint32_t number) {
+                                         return start < reinterpret_cast<uintptr_t>(pieces_[number].start);
+                                       });
   pieces_by_start_.insert(starts_after, static_cast<uint32_t>(pieces_.size() - 1));
 }
 

@@ -71,7 +71,7 @@ class fixed_size_pool {
   int slot_bits_ = 0;
   uint32_t slot_mask_ = 0;
   void* released_ = nullptr;  // the last slot released, heading the chain of them
-  char* next_ = nullptr;  // the unused rest of the newest piece
+  char* next_ = nullptr;      // the unused rest of the newest piece
   char* end_ = nullptr;
   std::vector<piece_bounds> pieces_;       // by number
   std::vector<uint32_t> pieces_by_start_;  // numbers, by start address

@@ -160,9 +160,7 @@ int write_host_text_file(const std::string& path, std::span<const uint8_t> data)
 
 int make_host_folder(const std::string& path) { return host_make_folder(path) ? 0 : -1; }
 
-bool host_path_is_folder(const std::string& path) {
-  return host_path_status(path).kind == host_entry_kind::folder;
-}
+bool host_path_is_folder(const std::string& path) { return host_path_status(path).kind == host_entry_kind::folder; }
 
 int make_host_folder_path(const std::string& path) {
   // The root ("/", a drive, a share) is kept as it is, so absolute paths stay

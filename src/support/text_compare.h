@@ -13,9 +13,7 @@ int compare_text_nocase(std::string_view a, std::string_view b);
 // The same over at most the first `count` characters of each text.
 int compare_prefix_nocase(std::string_view a, std::string_view b, size_t count);
 
-inline bool equals_nocase(std::string_view a, std::string_view b) {
-  return compare_text_nocase(a, b) == 0;
-}
+inline bool equals_nocase(std::string_view a, std::string_view b) { return compare_text_nocase(a, b) == 0; }
 
 // The text with A-Z folded to lower case: a hash key under which texts without a
 // NUL byte are equal exactly when equals_nocase holds for them.

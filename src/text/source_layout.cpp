@@ -9,9 +9,7 @@ constexpr size_t least_opcode_width = 4;
 constexpr size_t least_operand_width = 10;
 constexpr const char* column_gap = "  ";
 
-bool has_fields(const source_line& line) {
-  return line.line_kind == code_line || line.line_kind == directive_line;
-}
+bool has_fields(const source_line& line) { return line.line_kind == code_line || line.line_kind == directive_line; }
 
 void pad_to(std::string& text, size_t field_length, size_t width) {
   if (field_length < width) text.append(width - field_length, ' ');

@@ -100,8 +100,7 @@ std::optional<std::vector<source_line>> parse_source_lines(std::string_view text
   size_t start = 0;
   for (int number = 1;; ++number) {
     size_t end = text.find('\n', start);
-    std::string_view line =
-        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     std::optional<source_line> record = parse_source_line(line, number);
     if (!record) return std::nullopt;
     lines.push_back(std::move(*record));

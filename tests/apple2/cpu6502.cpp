@@ -260,14 +260,33 @@ bool cpu6502::step() {
     case op::none: break;
     case op::adc: add(operand()); break;
     case op::sbc: add(static_cast<uint8_t>(~operand())); break;
-    case op::and_: a &= operand(); set_nz(a); break;
-    case op::ora: a |= operand(); set_nz(a); break;
-    case op::eor: a ^= operand(); set_nz(a); break;
+    case op::and_:
+      a &= operand();
+      set_nz(a);
+      break;
+    case op::ora:
+      a |= operand();
+      set_nz(a);
+      break;
+    case op::eor:
+      a ^= operand();
+      set_nz(a);
+      break;
     case op::asl:
-      modify([&](uint8_t v) { carry = v & 0x80; v = static_cast<uint8_t>(v << 1); set_nz(v); return v; });
+      modify([&](uint8_t v) {
+        carry = v & 0x80;
+        v = static_cast<uint8_t>(v << 1);
+        set_nz(v);
+        return v;
+      });
       break;
     case op::lsr:
-      modify([&](uint8_t v) { carry = v & 1; v = static_cast<uint8_t>(v >> 1); set_nz(v); return v; });
+      modify([&](uint8_t v) {
+        carry = v & 1;
+        v = static_cast<uint8_t>(v >> 1);
+        set_nz(v);
+        return v;
+      });
       break;
     case op::rol:
       modify([&](uint8_t v) {
@@ -287,8 +306,20 @@ bool cpu6502::step() {
         return v;
       });
       break;
-    case op::inc: modify([&](uint8_t v) { ++v; set_nz(v); return v; }); break;
-    case op::dec: modify([&](uint8_t v) { --v; set_nz(v); return v; }); break;
+    case op::inc:
+      modify([&](uint8_t v) {
+        ++v;
+        set_nz(v);
+        return v;
+      });
+      break;
+    case op::dec:
+      modify([&](uint8_t v) {
+        --v;
+        set_nz(v);
+        return v;
+      });
+      break;
     case op::bit: {
       uint8_t v = operand();
       zero = (a & v) == 0;
@@ -323,10 +354,22 @@ bool cpu6502::step() {
     case op::cmp: compare(a, operand()); break;
     case op::cpx: compare(x, operand()); break;
     case op::cpy: compare(y, operand()); break;
-    case op::dex: --x; set_nz(x); break;
-    case op::dey: --y; set_nz(y); break;
-    case op::inx: ++x; set_nz(x); break;
-    case op::iny: ++y; set_nz(y); break;
+    case op::dex:
+      --x;
+      set_nz(x);
+      break;
+    case op::dey:
+      --y;
+      set_nz(y);
+      break;
+    case op::inx:
+      ++x;
+      set_nz(x);
+      break;
+    case op::iny:
+      ++y;
+      set_nz(y);
+      break;
     case op::jmp: pc = address; break;
     case op::jsr: {
       uint16_t back = static_cast<uint16_t>(pc - 1);
@@ -346,23 +389,50 @@ bool cpu6502::step() {
       pc = static_cast<uint16_t>(low | (pull() << 8));
       break;
     }
-    case op::lda: a = operand(); set_nz(a); break;
-    case op::ldx: x = operand(); set_nz(x); break;
-    case op::ldy: y = operand(); set_nz(y); break;
+    case op::lda:
+      a = operand();
+      set_nz(a);
+      break;
+    case op::ldx:
+      x = operand();
+      set_nz(x);
+      break;
+    case op::ldy:
+      y = operand();
+      set_nz(y);
+      break;
     case op::sta: write(address, a, last); break;
     case op::stx: write(address, x, last); break;
     case op::sty: write(address, y, last); break;
     case op::nop: break;
     case op::pha: push(a); break;
     case op::php: push(status()); break;
-    case op::pla: a = pull(); set_nz(a); break;
+    case op::pla:
+      a = pull();
+      set_nz(a);
+      break;
     case op::plp: set_status(pull()); break;
-    case op::tax: x = a; set_nz(x); break;
-    case op::tay: y = a; set_nz(y); break;
-    case op::tsx: x = sp; set_nz(x); break;
-    case op::txa: a = x; set_nz(a); break;
+    case op::tax:
+      x = a;
+      set_nz(x);
+      break;
+    case op::tay:
+      y = a;
+      set_nz(y);
+      break;
+    case op::tsx:
+      x = sp;
+      set_nz(x);
+      break;
+    case op::txa:
+      a = x;
+      set_nz(a);
+      break;
     case op::txs: sp = x; break;
-    case op::tya: a = y; set_nz(a); break;
+    case op::tya:
+      a = y;
+      set_nz(a);
+      break;
   }
   return true;
 }

@@ -31,8 +31,7 @@ class cpu6502 {
 
   uint8_t a = 0, x = 0, y = 0, sp = 0xFF;
   uint16_t pc = 0;
-  bool carry = false, zero = false, interrupt_disable = true, decimal = false, overflow = false,
-       negative = false;
+  bool carry = false, zero = false, interrupt_disable = true, decimal = false, overflow = false, negative = false;
   uint64_t cycles = 0;
 
  private:

@@ -40,9 +40,7 @@ uint8_t disk2_drive::read_bit_latch(uint64_t cycle) const {
   return latch.partial[bit];
 }
 
-const nibble_track& disk2_drive::track_under_head() const {
-  return tracks_[static_cast<size_t>(half_track_ / 2)];
-}
+const nibble_track& disk2_drive::track_under_head() const { return tracks_[static_cast<size_t>(half_track_ / 2)]; }
 
 void disk2_drive::start_as_boot_rom_does(uint64_t cycle) {
   phases_ = {true, false, false, false};  // the phase that pulled the head to track 0 may stay on

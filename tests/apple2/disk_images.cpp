@@ -89,8 +89,10 @@ std::vector<uint8_t> tracks_to_po(const std::vector<nibble_track>& tracks) {
   for (int track = 0; track < disk_tracks; ++track)
     for (int block_in_track = 0; block_in_track < 8; ++block_in_track)
       for (int half = 0; half < 2; ++half) {
-        auto sector = find_sector(tracks[static_cast<size_t>(track)], track, physical_sector_of_block(block_in_track, half));
-        if (sector) std::copy(sector->begin(), sector->end(), po.begin() + (track * 8 + block_in_track) * 512 + half * 256);
+        auto sector = find_sector(tracks[static_cast<size_t>(track)], track,
+                                  physical_sector_of_block(block_in_track, half));
+        if (sector)
+          std::copy(sector->begin(), sector->end(), po.begin() + (track * 8 + block_in_track) * 512 + half * 256);
       }
   return po;
 }
@@ -117,8 +119,8 @@ std::vector<uint8_t> do_to_po(const std::vector<uint8_t>& dos) {
   std::vector<uint8_t> po(po_image_size);
   for (size_t track = 0; track < 35; ++track)
     for (size_t logical = 0; logical < 16; ++logical)
-      std::copy_n(dos.begin() + static_cast<ptrdiff_t>(track * 4096 + static_cast<size_t>(dos_sector[logical]) * 256), 256,
-                  po.begin() + static_cast<ptrdiff_t>(track * 4096 + logical * 256));
+      std::copy_n(dos.begin() + static_cast<ptrdiff_t>(track * 4096 + static_cast<size_t>(dos_sector[logical]) * 256),
+                  256, po.begin() + static_cast<ptrdiff_t>(track * 4096 + logical * 256));
   return po;
 }
 

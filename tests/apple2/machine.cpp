@@ -87,8 +87,8 @@ void machine::disk2_rom_read_sectors() {
   // the slot times 16 (kept at $2B) in X.
   if (memory[0x26] != 0) fault("the Disk II sector routine was called with $26 not zero");
   do {
-    std::optional<sector_bytes> sector =
-        find_sector(drive_->track_under_head(), drive_->half_track() / 2, memory[0x3D]);
+    std::optional<sector_bytes> sector = find_sector(drive_->track_under_head(), drive_->half_track() / 2,
+                                                     memory[0x3D]);
     if (!sector || drive_->half_track() % 2 != 0) {
       fault("the Disk II ROM could not read sector " + std::to_string(memory[0x3D]));
       return;

@@ -18,10 +18,10 @@
 namespace apple2 {
 
 struct boot_result {
-  std::string screen;               // everything printed through COUT
-  bool system_started = false;      // the loader jumped to $2000
-  uint8_t x_at_system_start = 0;    // X on that jump
-  bool came_to_rest = false;        // a jump or branch to itself
+  std::string screen;             // everything printed through COUT
+  bool system_started = false;    // the loader jumped to $2000
+  uint8_t x_at_system_start = 0;  // X on that jump
+  bool came_to_rest = false;      // a jump or branch to itself
   uint16_t resting_pc = 0;
   uint64_t cycles = 0;
   std::vector<std::string> faults;  // anything a real machine would not allow

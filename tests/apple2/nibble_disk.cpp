@@ -16,7 +16,14 @@ constexpr std::array<uint8_t, 64> six_bit_nibbles = {
 
 // ProDOS block b mod 8 of a track: its two physical sectors, first half first.
 constexpr std::array<std::array<int, 2>, 8> block_sectors = {{
-    {0, 2}, {4, 6}, {8, 10}, {12, 14}, {1, 3}, {5, 7}, {9, 11}, {13, 15},
+    {0, 2},
+    {4, 6},
+    {8, 10},
+    {12, 14},
+    {1, 3},
+    {5, 7},
+    {9, 11},
+    {13, 15},
 }};
 
 constexpr int aux_count = 86;

@@ -11,9 +11,9 @@
 
 #include "e2e/add_test_support.h"
 #include "host/host_entries.h"
-#include "support/host_path.h"
 #include "support/apple_single_builder.h"
 #include "support/bytes.h"
+#include "support/host_path.h"
 #include "support/volume_reader.h"
 
 using namespace test_support;
@@ -146,7 +146,9 @@ TEST_F(AddAppleSingleTest, ADamagedHeaderAddsNothing) {
   EXPECT_EQ(result.output, banner() + "  - Add folder '" + tree + "' :\n" +
                                "      o Add File   : /VOL/GOOD\n"
                                "      o Add File   : /VOL/twice.as\n"
-                               "  Error : Damaged AppleSingle file '" + tree + host_separator + "twice.as'.\n"
+                               "  Error : Damaged AppleSingle file '" +
+                               tree + host_separator +
+                               "twice.as'.\n"
                                "    => File(s) : 1,  Folder(s) : 0,  Error(s) : 1\n");
 }
 
@@ -157,9 +159,8 @@ TEST_F(AddAppleSingleTest, Version1FileInfoGivesTypesAccessAndDates) {
   std::string host = host_file("Prog.as", apple_single_v1_bytes({
                                               {3, {'P', 'r', 'o', 'g'}},
                                               {7, prodos_file_info_entry(test_creation_date, test_creation_time,
-                                                                         test_modification_date,
-                                                                         test_modification_time, 0x0021, 0x00FC,
-                                                                         0x00000801)},
+                                                                         test_modification_date, test_modification_time,
+                                                                         0x0021, 0x00FC, 0x00000801)},
                                               {1, data},
                                           }));
   run_result result = add_file("/VOL", host);

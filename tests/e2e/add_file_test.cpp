@@ -3,13 +3,12 @@
 // refusal. Each volume written is checked by CHECKVOLUME.
 #include <gtest/gtest.h>
 
-
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "host/host_entries.h"
 #include "e2e/add_test_support.h"
+#include "host/host_entries.h"
 #include "prodos/block_maps.h"
 #include "support/bytes.h"
 
@@ -204,7 +203,7 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
   ASSERT_NE(notes_entry, nullptr);
   EXPECT_EQ(notes_entry->file_type, 0x04);
   EXPECT_EQ(notes_entry->file_aux_type, 0x0000);
-  EXPECT_EQ(notes_entry->access, 0xC3);  // from the sidecar, whose key differs in letter case
+  EXPECT_EQ(notes_entry->access, 0xC3);       // from the sidecar, whose key differs in letter case
   EXPECT_EQ(notes_entry->lowercase, 0x0000);  // the sidecar's version bytes: NOTES has no lower case
   file_descriptive_entry* data_entry = find_file_by_path(*image, "/VOL/DATA");
   ASSERT_NE(data_entry, nullptr);
@@ -228,8 +227,8 @@ TEST_F(AddFileTest, TypeSuffixesMustBeSixHexadecimalDigits) {
       "BADHEX#ZZ0000",  // no digit
       "HALF#0Z0000",    // the type stops after one digit
       "AUX#04ZZZZ",
-      "SHORT#04",       // too few
-      "LONG#0400000",   // too many
+      "SHORT#04",      // too few
+      "LONG#0400000",  // too many
       "EMPTY#",
       "SPACED#04 123",  // what a C conversion would read as $04/$0123
       "SIGNED#+40000",
@@ -261,11 +260,11 @@ TEST_F(AddFileTest, SidecarLinesGiveOnlyTheFieldsTheyHold) {
   make_volume(280);
   struct sidecar_case {
     const char* name;
-    std::string fields;   // the line after "name="
+    std::string fields;  // the line after "name="
     uint8_t file_type;
     uint16_t aux_type;
     uint8_t access;
-    std::string errors;   // after the heading
+    std::string errors;  // after the heading
   };
   auto invalid = [this](const char* name, const char* item) {
     return std::string("  Error : Invalid field '") + item + "' for file '" + scratch.file(std::string("in/") + name) +
@@ -314,7 +313,8 @@ TEST_F(AddFileTest, SidecarLinesGiveOnlyTheFieldsTheyHold) {
 TEST_F(AddFileTest, ASidecarsByteOrderMarkIsSkipped) {
   make_volume(280);
   write_text(scratch.path() / "_FileInformation.txt",
-             "\xEF\xBB\xBF" "FIRST=Type(06),AuxType(0803),Access(21)\r\nSECOND=Type(04),Access(C3)\r\n");
+             "\xEF\xBB\xBF"
+             "FIRST=Type(06),AuxType(0803),Access(21)\r\nSECOND=Type(04),Access(C3)\r\n");
   add_quietly(host_file("FIRST", {1}));
   add_quietly(host_file("SECOND", {2}));
   auto image = reload();
@@ -347,8 +347,9 @@ TEST_F(AddFileTest, MissingFoldersAreMadeAndAnnounced) {
   make_volume(280);
   std::string host = host_file("LEAF", {1});
   run_result result = add_file("VOL/New/deeper", host);
-  EXPECT_EQ(result.output, add_file_heading(host) + "      + Add Folder : /VOL/New\n"
-                                                    "      + Add Folder : /VOL/New/deeper\n");
+  EXPECT_EQ(result.output, add_file_heading(host) +
+                               "      + Add Folder : /VOL/New\n"
+                               "      + Add Folder : /VOL/New/deeper\n");
   auto image = reload();
   file_descriptive_entry* leaf = find_file_by_path(*image, "/VOL/NEW/DEEPER/LEAF");
   ASSERT_NE(leaf, nullptr);
@@ -377,7 +378,8 @@ TEST_F(AddFileTest, Refusals) {
       {"a folder of the same name", "/VOL", host_file("a/Dir", {1}),
        "  Error : Invalid target location. A folder already exist with the same name 'DIR'.\n"},
       {"a missing host file", "/VOL", missing, "  Error : Impossible to open file '" + missing + "'.\n"},
-      {"a host folder", "/VOL", scratch.path().string(), "  Error : Impossible to open file '" + scratch.path().string() + "'.\n"},
+      {"a host folder", "/VOL", scratch.path().string(),
+       "  Error : Impossible to open file '" + scratch.path().string() + "'.\n"},
       {"another volume", "/OTHER/DIR", host_file("a/OK", {1}), "  Error : Invalid Prodos Volume name : OTHER\n"},
       {"more than the free space", "/VOL", host_file("a/HUGE", non_zero_bytes(300 * 512)),
        "  Error : No enough space in the image : '155136' bytes required ('138752' bytes available).\n"},

@@ -54,7 +54,8 @@ TEST_F(AddFolderTest, CreateFolderMakesEveryMissingFolderOfThePath) {
   file_descriptive_entry* z = find_folder_by_path(*image, "/VOL/X/DOCS/Z", lookup_silent);
   ASSERT_TRUE(x && docs && z);
   EXPECT_EQ(read_u16(block_view(*image, 2).data(), 37), 2);  // README and X
-  for (file_descriptive_entry* folder : {x, docs}) EXPECT_EQ(read_u16(block_view(*image, folder->key_pointer_block).data(), 37), 1);
+  for (file_descriptive_entry* folder : {x, docs})
+    EXPECT_EQ(read_u16(block_view(*image, folder->key_pointer_block).data(), 37), 1);
   EXPECT_EQ(image->free_block_count, 280 - 7 - 1 - 3);
 
   // DOCS: the entry in X, then its key block, field by field.
@@ -103,7 +104,8 @@ TEST_F(AddFolderTest, CreateFolderPathsThatChangeNothing) {
       {"the volume itself", "/VOL/", ""},
       {"the volume without slashes", "VOL", ""},
       {"another volume", "/VOLUME/B", "  Error : Invalid Prodos Volume name : VOLUME\n"},
-      {"the name of a file", "/VOL/ReadMe", "  Error : Invalid Prodos Folder name. The name is already used by a File 'ReadMe'.\n"},
+      {"the name of a file", "/VOL/ReadMe",
+       "  Error : Invalid Prodos Folder name. The name is already used by a File 'ReadMe'.\n"},
       {"a space", "/VOL/A/My Docs", "  Error : Invalid Prodos Folder name 'My Docs'.\n"},
       {"sixteen letters", "/VOL/ABCDEFGHIJKLMNOP", "  Error : Invalid Prodos Folder name 'ABCDEFGHIJKLMNOP'.\n"},
   };
@@ -123,7 +125,8 @@ TEST_F(AddFolderTest, AddFolderTakesTheHostTreeInHostOrder) {
   host_file("tree/Sub/inner", {'i'});
   host_file("tree/Sub/inner_ResourceFork.bin", {'r'});
   host_file("tree/c", {'c'});
-  host_file("tree/_FileInformation.txt", std::vector<uint8_t>{'c', '=', 'A', 'c', 'c', 'e', 's', 's', '(', '2', '1', ')'});
+  host_file("tree/_FileInformation.txt",
+            std::vector<uint8_t>{'c', '=', 'A', 'c', 'c', 'e', 's', 's', '(', '2', '1', ')'});
   std::filesystem::create_directories(scratch.path() / "tree" / "Empty");
   std::string host = scratch.file("tree");
   run_result result = add_folder(host, "/VOL/Into");
@@ -178,8 +181,8 @@ TEST_F(AddFolderTest, FailuresAreCountedAndTheRestIsAdded) {
   std::string nothing = scratch.file("nothing");
   run_result missing = add_folder(nothing, "/VOL");
   EXPECT_EQ(missing.exit_code, 5);
-  EXPECT_EQ(missing.output, add_heading(nothing) + "  Error : Impossible to get files list from location '" +
-                                nothing + "'.\n" + summary(0, 0, 1));
+  EXPECT_EQ(missing.output, add_heading(nothing) + "  Error : Impossible to get files list from location '" + nothing +
+                                "'.\n" + summary(0, 0, 1));
   run_result wrong_volume = add_folder(host, "/DISK");
   EXPECT_EQ(wrong_volume.output,
             add_heading(host) + "  Error : Invalid Prodos Volume name : DISK\n" + summary(0, 0, 1));
@@ -244,9 +247,9 @@ TEST_F(AddFolderTest, HiddenEntriesStayOutAndEmptyFoldersArrive) {
                                summary(2, 7, 0));
   volume_snapshot volume = read_volume(image_path());
   EXPECT_TRUE(volume.problems.empty());
-  EXPECT_EQ(volume.folders, (std::set<std::string>{"/VOL/TREE", "/VOL/TREE/ICONS", "/VOL/TREE/ONLYHIDDEN",
-                                                   "/VOL/TREE/ONLYSIDECAR", "/VOL/TREE/SUB", "/VOL/TREE/SYSTEM",
-                                                   "/VOL/TREE/SYSTEM/FONTS"}));
+  EXPECT_EQ(volume.folders,
+            (std::set<std::string>{"/VOL/TREE", "/VOL/TREE/ICONS", "/VOL/TREE/ONLYHIDDEN", "/VOL/TREE/ONLYSIDECAR",
+                                   "/VOL/TREE/SUB", "/VOL/TREE/SYSTEM", "/VOL/TREE/SYSTEM/FONTS"}));
   std::vector<std::string> files;
   for (const auto& [path, file] : volume.files) files.push_back(path);
   EXPECT_EQ(files, (std::vector<std::string>{"/VOL/README", "/VOL/TREE/HELLO", "/VOL/TREE/SUB/SHOWN"}));
@@ -261,7 +264,8 @@ TEST_F(AddFolderTest, AnEmptyHostFolderMakesTheTargetFolder) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, add_heading(empty) +
                                "      + Add Folder : /VOL/New\n"
-                               "      + Add Folder : /VOL/New/Place\n" + summary(0, 2, 0));
+                               "      + Add Folder : /VOL/New/Place\n" +
+                               summary(0, 2, 0));
   EXPECT_EQ(read_volume(image_path()).folders, (std::set<std::string>{"/VOL/NEW", "/VOL/NEW/PLACE"}));
   // Into the volume directory: nothing to make, nothing to count.
   result = add_folder(empty, "/VOL");

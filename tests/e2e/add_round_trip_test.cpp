@@ -7,7 +7,6 @@
 // the shared sample images.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_entries.h"
 #include "e2e/add_test_support.h"
 #include "exchange/sidecar_lookup.h"
+#include "host/host_entries.h"
 #include "support/bytes.h"
 #include "support/volume_reader.h"
 
@@ -43,7 +42,8 @@ std::map<std::string, std::string> surviving_sidecar_fields(const fs::path& side
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto key = sidecar_line_key(line)) {
       std::string kept;
-      for (const char* name : {"Type", "AuxType", "VersionCreate", "MinVersion", "Access", "FolderInfo1", "FolderInfo2"})
+      for (const char* name :
+           {"Type", "AuxType", "VersionCreate", "MinVersion", "Access", "FolderInfo1", "FolderInfo2"})
         kept += std::string(name) + "=" + get_sidecar_value(line, name) + ";";
       fields[std::string(*key)] = kept;
     }
@@ -96,7 +96,8 @@ void expect_same_trees(const host_tree& first, const host_tree& second) {
 // The one folder that EXTRACTVOLUME made: the volume's name.
 std::string only_folder_name(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   return names.size() == 1 ? names.front() : std::string();
 }
 
@@ -137,7 +138,7 @@ TEST_F(RoundTripTest, EveryKindOfFileSurvivesExtractionAndAddingBack) {
   file_options seed;
   seed.file_type = 0x04;
   seed.aux_type = 0x2000;
-  seed.lowercase = 0xF800;  // "read.me"
+  seed.lowercase = 0xF800;          // "read.me"
   seed.modification_date = 0x2EE9;  // 09-Jul-2023 14:37, summer time where there is one
   seed.modification_time = 0x0E25;
   volume.add_file(volume.root(), "READ.ME", {'h', 'i', 0x0D}, seed);
@@ -161,7 +162,8 @@ TEST_F(RoundTripTest, EveryKindOfFileSurvivesExtractionAndAddingBack) {
   forked.aux_type = 0xDB07;
   volume.add_forked_file(docs, "FORKED", pattern_bytes(900, 2), pattern_bytes(2000, 4), info1, info2, forked);
   directory_handle deep = volume.add_folder(docs, "DEEP");
-  for (int i = 0; i < 15; ++i) volume.add_file(deep, "F" + std::to_string(i), pattern_bytes(static_cast<size_t>(i * 100), 1));
+  for (int i = 0; i < 15; ++i)
+    volume.add_file(deep, "F" + std::to_string(i), pattern_bytes(static_cast<size_t>(i * 100), 1));
   // ProDOS 8 writes version bytes where GS/OS keeps a name's letter case.
   file_options prodos8;
   prodos8.lowercase = 0x0305;  // VersionCreate $05, MinVersion $03
@@ -199,9 +201,9 @@ TEST_F(RoundTripTest, NamesTheHostChangesAndInvisibleFilesComeBack) {
 
   volume_snapshot copy = read_volume(scratch.file("copy.po"));
   EXPECT_EQ(copy.folders, (std::set<std::string>{"/NAMES/NUL", "/NAMES/DIR."}));
-  const std::pair<std::string, std::string> names[] = {
-      {"/NAMES/CON", "CON"}, {"/NAMES/AUX.TXT", "aux.txt"}, {"/NAMES/NAME.", "NAME."},
-      {"/NAMES/FINDER.DATA", "Finder.Data"}, {"/NAMES/NUL/F", "F"}, {"/NAMES/DIR./G", "G"}};
+  const std::pair<std::string, std::string> names[] = {{"/NAMES/CON", "CON"},     {"/NAMES/AUX.TXT", "aux.txt"},
+                                                       {"/NAMES/NAME.", "NAME."}, {"/NAMES/FINDER.DATA", "Finder.Data"},
+                                                       {"/NAMES/NUL/F", "F"},     {"/NAMES/DIR./G", "G"}};
   EXPECT_EQ(copy.files.size(), std::size(names));
   for (const auto& [path, name_case] : names) {
     SCOPED_TRACE(path);
@@ -226,10 +228,10 @@ TEST_F(RoundTripTest, DatesAreTheSameInstantsUnderTheRulesOfTheirYears) {
     std::time_t utc;
   };
   const dated_file files[] = {
-      {"MARCH.2006", 6 << 9 | 3 << 5 | 20, 12 << 8, 1142874000},       // standard time: 17:00 UTC
-      {"MARCH.2008", 8 << 9 | 3 << 5 | 20, 12 << 8, 1206028800},       // summer time: 16:00 UTC
-      {"NOV.2006", 6 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1162402200},    // standard time: 17:30 UTC
-      {"NOV.2008", 8 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1225557000},    // summer time: 16:30 UTC
+      {"MARCH.2006", 6 << 9 | 3 << 5 | 20, 12 << 8, 1142874000},     // standard time: 17:00 UTC
+      {"MARCH.2008", 8 << 9 | 3 << 5 | 20, 12 << 8, 1206028800},     // summer time: 16:00 UTC
+      {"NOV.2006", 6 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1162402200},  // standard time: 17:30 UTC
+      {"NOV.2008", 8 << 9 | 11 << 5 | 1, 12 << 8 | 30, 1225557000},  // summer time: 16:30 UTC
   };
   volume_builder volume(280, "DATES");
   for (const dated_file& file : files) {
@@ -299,6 +301,7 @@ TEST_F(RoundTripTest, AddingToASampleImageKeepsEveryFileItHeld) {
     size_t header = image.extension() == ".2mg" ? 64 : 0;
     size_t tail = (original.size() - header) % 512;
     EXPECT_TRUE(std::equal(original.begin(), original.begin() + static_cast<long>(header), written.begin()));
-    EXPECT_TRUE(std::equal(original.end() - static_cast<long>(tail), original.end(), written.end() - static_cast<long>(tail)));
+    EXPECT_TRUE(std::equal(original.end() - static_cast<long>(tail), original.end(),
+                           written.end() - static_cast<long>(tail)));
   }
 }

@@ -18,7 +18,6 @@ namespace add_tests {
 
 class AddTest : public ::testing::Test {
  protected:
-
   std::string image_path() const { return scratch.file("disk.po"); }
 
   // A host file in the scratch folder (sub-folders made as needed).

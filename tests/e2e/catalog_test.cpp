@@ -26,8 +26,8 @@ std::string catalog_of(const volume_builder& volume, std::vector<std::string> ex
 
 TEST(Catalog, EmptyVolume) {
   volume_builder volume(280, "EMPTY");
-  std::string expected = banner() + "  - Catalog volume 'disk.po'\n" + "  Name" + std::string(16, ' ') +
-                         table_header + "/EMPTY/\n" + std::string(12, ' ') +
+  std::string expected = banner() + "  - Catalog volume 'disk.po'\n" + "  Name" + std::string(16, ' ') + table_header +
+                         "/EMPTY/\n" + std::string(12, ' ') +
                          "Block : 280     Free : 273     File : 0     Directory : 0\n";
   EXPECT_EQ(catalog_of(volume), expected);
   EXPECT_EQ(catalog_of(volume, {"-v"}),
@@ -69,7 +69,8 @@ volume_builder sample_volume() {
 
 TEST(Catalog, ListsEveryKindOfEntry) {
   std::string header = "  Name" + std::string(20, ' ') + table_header;
-  std::string expected = banner() + "  - Catalog volume 'disk.po'\n" + header +
+  std::string expected =
+      banner() + "  - Catalog volume 'disk.po'\n" + header +
       "/SAMPLE/\n"
       "  BIG.BIN                 BIN   $2000     2000     2000       0     4    0      0     1     Sapl   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
       "  FORKED                  S16+  $1234     1000      300     700     1    2      0     1     Fork   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
@@ -150,15 +151,50 @@ TEST(Catalog, VerboseDumpFollowsTheListingOrder) {
       "14-Mar-2024 13:45   27-Nov-2025 21:58  \n"
       "            Block : 280     Free : 268     File : 2     Directory : 1\n"
       "----------------------------------------------------------------------\n" +
-      dump("  ", {"/VOL/read.me", "7", "READ.ME", "read.me", "FF80", "02", "Sapling (2-256 data blocks)", "Sapl",
-                  "04", "0000", "TXT", created, created_at, modified, modified_at, "128", "255", "E3", "RWBND ", "3", "600", "2",
-                  "600", "0", "0", "0", "1", "1", "39", "43", "7  0007", "2  0002", "2  0002", "/VOL"}) +
-      dump("  ", {"/VOL/DIR", "3", "DIR", "DIR", "0000", "0D", "Subdirectory", "Dir ", "0F", "0000", "DIR", created,
-                  created_at, modified, modified_at, "0", "0", "E3", "RWBND ", "1", "512", "0", "0", "0", "0", "0", "0", "1", "39",
-                  "82", "10  000A", "2  0002", "2  0002", "/VOL"}) +
-      dump("    ", {"/VOL/DIR/A", "1", "A", "A", "0000", "01", "Seedling (1 data block)", "Seed", "06", "0000",
-                    "BIN", created, created_at, modified, modified_at, "0", "0", "E3", "RWBND ", "1", "1", "1", "1", "0", "0", "0",
-                    "0", "2", "39", "43", "11  000B", "10  000A", "10  000A", "/VOL/DIR"});
+      dump("  ", {"/VOL/read.me",
+                  "7",
+                  "READ.ME",
+                  "read.me",
+                  "FF80",
+                  "02",
+                  "Sapling (2-256 data blocks)",
+                  "Sapl",
+                  "04",
+                  "0000",
+                  "TXT",
+                  created,
+                  created_at,
+                  modified,
+                  modified_at,
+                  "128",
+                  "255",
+                  "E3",
+                  "RWBND ",
+                  "3",
+                  "600",
+                  "2",
+                  "600",
+                  "0",
+                  "0",
+                  "0",
+                  "1",
+                  "1",
+                  "39",
+                  "43",
+                  "7  0007",
+                  "2  0002",
+                  "2  0002",
+                  "/VOL"}) +
+      dump("  ", {"/VOL/DIR",  "3",  "DIR",      "DIR",     "0000",    "0D",       "Subdirectory",
+                  "Dir ",      "0F", "0000",     "DIR",     created,   created_at, modified,
+                  modified_at, "0",  "0",        "E3",      "RWBND ",  "1",        "512",
+                  "0",         "0",  "0",        "0",       "0",       "0",        "1",
+                  "39",        "82", "10  000A", "2  0002", "2  0002", "/VOL"}) +
+      dump("    ", {"/VOL/DIR/A", "1",  "A",        "A",        "0000",     "01",       "Seedling (1 data block)",
+                    "Seed",       "06", "0000",     "BIN",      created,    created_at, modified,
+                    modified_at,  "0",  "0",        "E3",       "RWBND ",   "1",        "1",
+                    "1",          "1",  "0",        "0",        "0",        "0",        "2",
+                    "39",         "43", "11  000B", "10  000A", "10  000A", "/VOL/DIR"});
   EXPECT_EQ(catalog_of(volume, {"-V"}), expected);
 }
 
@@ -186,7 +222,7 @@ TEST(Catalog, VerboseDumpOfTheSampleVolumeHasOneRecordPerEntryInListingOrder) {
   for (size_t at = verbose.find(label, plain.size()); at != std::string::npos; at = verbose.find(label, at + 1))
     paths.push_back(verbose.substr(at + label.size(), verbose.find('\n', at) - at - label.size()));
   std::vector<std::string> expected = {"/SAMPLE/BIG.BIN", "/SAMPLE/FORKED", "/SAMPLE/Hello", "/SAMPLE/HOLES",
-                                       "/SAMPLE/TREE", "/SAMPLE/AEMPTY", "/SAMPLE/DIR"};
+                                       "/SAMPLE/TREE",    "/SAMPLE/AEMPTY", "/SAMPLE/DIR"};
   for (const char* name : {"F1", "F10", "F11", "F12", "F13", "F14", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"})
     expected.push_back(std::string("/SAMPLE/DIR/") + name);
   expected.insert(expected.end(), {"/SAMPLE/DIR/SUB", "/SAMPLE/DIR/SUB/DeEP", "/SAMPLE/DIR/SUB/DeEP/last.one"});
@@ -207,7 +243,9 @@ TEST(Catalog, EveryFieldOfAnEntryHasItsOwnValue) {
   std::vector<uint8_t> data = pattern_bytes(4500, 5);  // 9 blocks, 4 of them holes
   std::fill(data.begin() + 512, data.begin() + 5 * 512, 0);
   entry_place place = volume.add_forked_file(inner, "MIXED.FORK", data, pattern_bytes(2600, 7), {}, {},
-                                             {.file_type = 0xB3, .aux_type = 0x1234, .access = 0xC3,
+                                             {.file_type = 0xB3,
+                                              .aux_type = 0x1234,
+                                              .access = 0xC3,
                                               .lowercase = 0xBCE0,  // Mixed.Fork
                                               .sparse = true});
   ASSERT_EQ(place.block, inner.blocks.at(1));
@@ -225,11 +263,39 @@ TEST(Catalog, EveryFieldOfAnEntryHasItsOwnValue) {
                          "Fork   RW ND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"),
             std::string::npos)
       << listing;
-  std::string record =
-      dump("      ", {"/VOL/OUTER/INNER/Mixed.Fork", "10", "MIXED.FORK", "Mixed.Fork", "BCE0", "05", "Extended", "Fork",
-                      "B3", "1234", "S16", "14-Mar-2024", "13:45", "27-Nov-2025", "21:58", "224", "188", "C3",
-                      "RW ND ", "14", "512", "5", "4500", "6", "2600", "4", "2", "3", "39", "160",
-                      both_ways(key_block), both_ways(inner.blocks[0]), both_ways(place.block),
-                      "/VOL/OUTER/INNER"});
+  std::string record = dump("      ", {"/VOL/OUTER/INNER/Mixed.Fork",
+                                       "10",
+                                       "MIXED.FORK",
+                                       "Mixed.Fork",
+                                       "BCE0",
+                                       "05",
+                                       "Extended",
+                                       "Fork",
+                                       "B3",
+                                       "1234",
+                                       "S16",
+                                       "14-Mar-2024",
+                                       "13:45",
+                                       "27-Nov-2025",
+                                       "21:58",
+                                       "224",
+                                       "188",
+                                       "C3",
+                                       "RW ND ",
+                                       "14",
+                                       "512",
+                                       "5",
+                                       "4500",
+                                       "6",
+                                       "2600",
+                                       "4",
+                                       "2",
+                                       "3",
+                                       "39",
+                                       "160",
+                                       both_ways(key_block),
+                                       both_ways(inner.blocks[0]),
+                                       both_ways(place.block),
+                                       "/VOL/OUTER/INNER"});
   EXPECT_NE(listing.find("---\n" + record), std::string::npos) << listing;
 }

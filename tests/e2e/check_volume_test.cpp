@@ -65,10 +65,9 @@ TEST(CheckVolume, TheExampleVolume) {
 
   const std::string error = "    => Block 000B is declared IN USE in the Bitmap, but it not referenced by any object\n";
   check_result result = check(volume);
-  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout +
-                                       "Bitmap;0006;\n" + folder_heading +
-                                       "Folder;/VOL/DIR;0007\n" + file_heading +
-                                       "File;/VOL/DIR/A;0009;000A;0008\n" + block_heading +
+  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading +
+                                       "Folder;/VOL/DIR;0007\n" + file_heading + "File;/VOL/DIR/A;0009;000A;0008\n" +
+                                       block_heading +
                                        "0000-0001;Boot\n"
                                        "0002-0005;Volume\n"
                                        "0006     ;Bitmap\n"
@@ -85,10 +84,10 @@ TEST(CheckVolume, ConsistentVolumeWithEveryKindOfEntry) {
   std::fill(sparse.begin() + 512, sparse.begin() + 1024, 0);
   file_options holes;
   holes.sparse = true;
-  volume.add_file(volume.root(), "SPARSE", sparse, holes);                          // index 7, data 8 and 9
+  volume.add_file(volume.root(), "SPARSE", sparse, holes);                                  // index 7, data 8 and 9
   volume.add_forked_file(volume.root(), "FORKED", pattern_bytes(100), pattern_bytes(600));  // 10 to 14
-  directory_handle sub = volume.add_folder(volume.root(), "SUB");                   // 15
-  volume.add_file(sub, "INNER", pattern_bytes(10));                                 // 16
+  directory_handle sub = volume.add_folder(volume.root(), "SUB");                           // 15
+  volume.add_file(sub, "INNER", pattern_bytes(10));                                         // 16
   raw_entry empty_folder;
   empty_folder.storage_type = 13;
   empty_folder.name = "EMPTY";
@@ -121,15 +120,15 @@ TEST(CheckVolume, ConsistentVolumeWithEveryKindOfEntry) {
 TEST(CheckVolume, DoubleClaimsAndBitmapDisagreementsInOrder) {
   volume_builder volume(280, "VOL");
   directory_handle dir = volume.add_folder(volume.root(), "DIR");  // 7
-  volume.add_file(dir, "A", pattern_bytes(100));                    // 8, registered after the top-level files
-  volume.place_entry(volume.root(), seedling("B", 8));              // takes block 8 first
-  volume.place_entry(volume.root(), seedling("C", 2));              // a volume directory block
-  volume.place_entry(volume.root(), seedling("D", 7));              // the folder's block
+  volume.add_file(dir, "A", pattern_bytes(100));                   // 8, registered after the top-level files
+  volume.place_entry(volume.root(), seedling("B", 8));             // takes block 8 first
+  volume.place_entry(volume.root(), seedling("C", 2));             // a volume directory block
+  volume.place_entry(volume.root(), seedling("D", 7));             // the folder's block
   raw_entry twin_folder = seedling("E", 7);
   twin_folder.storage_type = 13;
   twin_folder.eof = 512;
-  volume.place_entry(volume.root(), twin_folder);                   // a second folder on block 7
-  volume.place_entry(volume.root(), seedling("F", 0x200));          // past the end of the volume
+  volume.place_entry(volume.root(), twin_folder);           // a second folder on block 7
+  volume.place_entry(volume.root(), seedling("F", 0x200));  // past the end of the volume
   volume.set_free(8, true);
   volume.set_free(20, false);
 
@@ -168,8 +167,8 @@ TEST(CheckVolume, DoubleClaimsAndBitmapDisagreementsInOrder) {
 TEST(CheckVolume, TwoFilesCrossLinkedOverFiveBlocks) {
   volume_builder volume(280, "VOL");
   volume.add_file(volume.root(), "FIRST", pattern_bytes(4 * 512));  // index 7, data 8-11
-  volume.place_entry(volume.root(), {.storage_type = 2, .name = "SECOND", .key_block = 7, .blocks_used = 5,
-                                     .eof = 4 * 512});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 2, .name = "SECOND", .key_block = 7, .blocks_used = 5, .eof = 4 * 512});
 
   check_result result = check(volume);
   std::string errors;
@@ -194,8 +193,8 @@ TEST(CheckVolume, TwoBitmapBlocksAndALastBlockOfItsOwn) {
   volume.place_entry(volume.root(), seedling("LAST", 0x1000));
   volume.set_free(0x1000, false);
   check_result result = check(volume);
-  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\nBitmap;0007;\n" +
-                                       folder_heading + file_heading + "File;/VOL/LAST;1000\n" + block_heading +
+  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\nBitmap;0007;\n" + folder_heading +
+                                       file_heading + "File;/VOL/LAST;1000\n" + block_heading +
                                        "0000-0001;Boot\n"
                                        "0002-0005;Volume\n"
                                        "0006-0007;Bitmap\n"
@@ -242,14 +241,15 @@ TEST(CheckVolume, VolumeSmallerThanItsLayout) {
   write_file(folder.path() / "tiny.po", bytes);
   run_result result = run_prodisk({"CHECKVOLUME", "tiny.po", "-V"}, folder.path().string());
   EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(result.output, heading("tiny.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading + file_heading +
-                               "File;/TINY/X;0005\n" + block_heading +
-                               "0000-0001;Boot\n"
-                               "0002-0003;Volume\n" +
-                               error_heading +
-                               "    => The volume header counts 0 blocks : its block count is missing\n"
-                               "    => Block 0006 is claimed by Bitmap but it lies beyond the end of the volume\n"
-                               "    => Block 0005 is claimed by File /TINY/X but it lies beyond the end of the volume\n");
+  EXPECT_EQ(result.output,
+            heading("tiny.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading + file_heading +
+                "File;/TINY/X;0005\n" + block_heading +
+                "0000-0001;Boot\n"
+                "0002-0003;Volume\n" +
+                error_heading +
+                "    => The volume header counts 0 blocks : its block count is missing\n"
+                "    => Block 0006 is claimed by Bitmap but it lies beyond the end of the volume\n"
+                "    => Block 0005 is claimed by File /TINY/X but it lies beyond the end of the volume\n");
 }
 
 TEST(CheckVolume, FreshVolumesFromCreateVolume) {
@@ -277,8 +277,7 @@ TEST(CheckVolume, FreshVolumesFromCreateVolume) {
     run_result result = run_prodisk({"CHECKVOLUME", c.path, "-V"}, folder.path().string());
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, heading(c.path) + fixed_layout + c.bitmap_lines + folder_heading + file_heading +
-                                 block_heading + "0000-0001;Boot\n0002-0005;Volume\n" + c.block_lines +
-                                 error_heading);
+                                 block_heading + "0000-0001;Boot\n0002-0005;Volume\n" + c.block_lines + error_heading);
   }
 }
 
@@ -318,7 +317,8 @@ TEST(CheckVolume, BitmapAsLongAsTheHeadersBlockCountNeeds) {
   volume.block(2)[42] = 0x7F;
   check_result result = check(volume);
   std::string bitmap_lines;
-  for (int block = 6; block <= 13; ++block) bitmap_lines += "Bitmap;000" + std::string(1, "0123456789ABCDEF"[block]) + ";\n";
+  for (int block = 6; block <= 13; ++block)
+    bitmap_lines += "Bitmap;000" + std::string(1, "0123456789ABCDEF"[block]) + ";\n";
   EXPECT_NE(result.verbose.output.find(bitmap_heading + bitmap_lines + folder_heading), std::string::npos)
       << result.verbose.output;
   EXPECT_NE(result.verbose.output.find("\n0002-0005;Volume\n0006-000D;Bitmap\n000E-063F;Free\n"), std::string::npos)
@@ -330,7 +330,7 @@ TEST(CheckVolume, BitmapAsLongAsTheHeadersBlockCountNeeds) {
 // says: the scan reads entries from every block of it.
 TEST(CheckVolume, FolderClaimsItsWholeChainWhateverItsEntryCounts) {
   volume_builder volume(280, "VOL");
-  directory_handle dir = volume.add_folder(volume.root(), "DIR");  // 7
+  directory_handle dir = volume.add_folder(volume.root(), "DIR");                              // 7
   for (int i = 0; i < 30; ++i) volume.place_entry(dir, seedling("F" + std::to_string(i), 0));  // blocks 8 and 9
   uint8_t* entry = volume.block(dir.entry_block) + dir.entry_offset;
   entry[19] = 1;  // blocks_used

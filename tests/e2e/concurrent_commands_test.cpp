@@ -28,8 +28,7 @@ volume_builder starting_volume() {
 }
 
 // Runs every command at once, each from its own thread, and gives back their results.
-std::vector<run_result> run_together(const std::vector<std::vector<std::string>>& commands,
-                                     const std::string& folder) {
+std::vector<run_result> run_together(const std::vector<std::vector<std::string>>& commands, const std::string& folder) {
   std::vector<run_result> results(commands.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < commands.size(); ++i)

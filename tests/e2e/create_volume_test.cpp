@@ -2,7 +2,6 @@
 // smallest, a middle and the largest size, and the refusals.
 #include <gtest/gtest.h>
 
-
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -160,8 +159,7 @@ TEST(CreateVolume, NewImagesToTheByte) {
     EXPECT_EQ(catalog.exit_code, 0);
     EXPECT_EQ(catalog.output, banner() + "  - Catalog volume '" + c.path + "'\n" + catalog_header + "/MYDISK/\n" +
                                   std::string(12, ' ') + "Block : " + std::to_string(c.blocks) +
-                                  "     Free : " + std::to_string(c.free_blocks) +
-                                  "     File : 0     Directory : 0\n");
+                                  "     Free : " + std::to_string(c.free_blocks) + "     File : 0     Directory : 0\n");
 
     run_result check = run_prodisk({"CHECKVOLUME", c.path}, folder.path().string());
     EXPECT_EQ(check.exit_code, 0);
@@ -262,8 +260,9 @@ TEST(CreateVolume, ReportsAFileThatCannotBeWritten) {
   // A read-only file is left as it was.
   std::vector<uint8_t> old_bytes(1024, 0x55);
   write_file(folder.path() / "locked.po", old_bytes);
-  std::filesystem::permissions(folder.file("locked.po"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                   std::filesystem::perms::others_read);
+  std::filesystem::permissions(folder.file("locked.po"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
   run_result locked = run_prodisk({"CREATEVOLUME", "locked.po", "VOL", "144KB"}, folder.path().string());
   EXPECT_EQ(locked.exit_code, 3);
   EXPECT_EQ(locked.output, progress("locked.po") + "  Error : Impossible to create file 'locked.po' on disk.\n");

@@ -86,8 +86,7 @@ struct lock_case {
 };
 
 // prodisk of one build, from the test's folder.
-run_result run_on(side build, const cross_build& cross, const std::vector<std::string>& words,
-                  const fs::path& folder) {
+run_result run_on(side build, const cross_build& cross, const std::vector<std::string>& words, const fs::path& folder) {
   if (build == side::linux_build) return run_prodisk(words, folder.string());
   std::vector<std::string> wine_words = {"wine", (cross.folder / "prodisk.exe").string()};
   wine_words.insert(wine_words.end(), words.begin(), words.end());
@@ -141,20 +140,55 @@ TEST(CrossBuildLocks, EachBuildHeedsTheOthersLock) {
   wine_server_stop stop_at_end;
 
   const lock_case cases[] = {
-      {"Linux writes: wine's change waits", side::linux_build, true, side::wine_build,
-       {"ADDFILE", "disk.po", "/VOL", "NEW"}, true, {"/VOL/KEEP", "/VOL/NEW"}},
-      {"Linux reads: wine's change waits", side::linux_build, false, side::wine_build,
-       {"DELETEFILE", "disk.po", "/VOL/KEEP"}, true, {}},
-      {"Linux reads: wine's listing does not wait", side::linux_build, false, side::wine_build,
-       {"CATALOG", "disk.po"}, false, {"/VOL/KEEP"}},
-      {"wine writes: Linux's change waits", side::wine_build, true, side::linux_build,
-       {"ADDFILE", "disk.po", "/VOL", "NEW"}, true, {"/VOL/KEEP", "/VOL/NEW"}},
-      {"wine writes: Linux's listing waits", side::wine_build, true, side::linux_build,
-       {"CATALOG", "disk.po"}, true, {"/VOL/KEEP"}},
-      {"wine reads: Linux's change waits", side::wine_build, false, side::linux_build,
-       {"RENAMEFILE", "disk.po", "/VOL/KEEP", "KEPT"}, true, {"/VOL/KEPT"}},
-      {"wine reads: Linux's listing does not wait", side::wine_build, false, side::linux_build,
-       {"CATALOG", "disk.po"}, false, {"/VOL/KEEP"}},
+      {"Linux writes: wine's change waits",
+       side::linux_build,
+       true,
+       side::wine_build,
+       {"ADDFILE", "disk.po", "/VOL", "NEW"},
+       true,
+       {"/VOL/KEEP", "/VOL/NEW"}},
+      {"Linux reads: wine's change waits",
+       side::linux_build,
+       false,
+       side::wine_build,
+       {"DELETEFILE", "disk.po", "/VOL/KEEP"},
+       true,
+       {}},
+      {"Linux reads: wine's listing does not wait",
+       side::linux_build,
+       false,
+       side::wine_build,
+       {"CATALOG", "disk.po"},
+       false,
+       {"/VOL/KEEP"}},
+      {"wine writes: Linux's change waits",
+       side::wine_build,
+       true,
+       side::linux_build,
+       {"ADDFILE", "disk.po", "/VOL", "NEW"},
+       true,
+       {"/VOL/KEEP", "/VOL/NEW"}},
+      {"wine writes: Linux's listing waits",
+       side::wine_build,
+       true,
+       side::linux_build,
+       {"CATALOG", "disk.po"},
+       true,
+       {"/VOL/KEEP"}},
+      {"wine reads: Linux's change waits",
+       side::wine_build,
+       false,
+       side::linux_build,
+       {"RENAMEFILE", "disk.po", "/VOL/KEEP", "KEPT"},
+       true,
+       {"/VOL/KEPT"}},
+      {"wine reads: Linux's listing does not wait",
+       side::wine_build,
+       false,
+       side::linux_build,
+       {"CATALOG", "disk.po"},
+       false,
+       {"/VOL/KEEP"}},
   };
   for (const lock_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -29,7 +29,8 @@ int key_block_at(volume_builder& volume, const entry_place& place) {
 TEST(DeleteDamaged, EntryThatListsTheVolumeStructuresDoesNotFreeThem) {
   temp_folder folder;
   volume_builder volume(280, "VOL");
-  volume.place_entry(volume.root(), {.storage_type = 1, .name = "ON.BITMAP", .key_block = 6, .blocks_used = 1, .eof = 10});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 1, .name = "ON.BITMAP", .key_block = 6, .blocks_used = 1, .eof = 10});
   volume.place_entry(volume.root(), {.storage_type = 2, .name = "ON.DIR", .key_block = 3, .blocks_used = 1, .eof = 0});
   volume.place_entry(volume.root(), {.storage_type = 1, .name = "ON.BOOT", .key_block = 1, .blocks_used = 1, .eof = 5});
   for (const std::string name : {"ON.BITMAP", "ON.DIR", "ON.BOOT"}) {
@@ -44,10 +45,12 @@ TEST(DeleteDamaged, FileThatSharesBlocksWithAnotherFreesNothing) {
   volume_builder volume(280, "VOL");
   entry_place first = volume.add_file(volume.root(), "FIRST", pattern_bytes(1500, 1));
   int index = key_block_at(volume, first);
-  volume.place_entry(volume.root(), {.storage_type = 2, .name = "TWIN", .key_block = index, .blocks_used = 4, .eof = 1500});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 2, .name = "TWIN", .key_block = index, .blocks_used = 4, .eof = 1500});
   for (const std::string name : {"FIRST", "TWIN"}) {
     change_run run = run_change(folder, volume, {"DELETEFILE", "disk.po", "/VOL/" + name});
-    for (int block = index; block < index + 4; ++block) EXPECT_FALSE(bitmap_free(run.after, block)) << name << " " << block;
+    for (int block = index; block < index + 4; ++block)
+      EXPECT_FALSE(bitmap_free(run.after, block)) << name << " " << block;
     const std::string other = name == "FIRST" ? "/VOL/TWIN" : "/VOL/FIRST";
     EXPECT_EQ(run.volume.files.at(other).data, pattern_bytes(1500, 1));
   }
@@ -59,8 +62,9 @@ TEST(DeleteDamaged, ReplaceOfACrossLinkedFileLeavesTheOtherFileIntact) {
   temp_folder folder;
   volume_builder volume(280, "VOL");
   entry_place first = volume.add_file(volume.root(), "FIRST", pattern_bytes(1500, 1));
-  volume.place_entry(volume.root(), {.storage_type = 2, .name = "TWIN", .key_block = key_block_at(volume, first),
-                                     .blocks_used = 4, .eof = 1500});
+  volume.place_entry(
+      volume.root(),
+      {.storage_type = 2, .name = "TWIN", .key_block = key_block_at(volume, first), .blocks_used = 4, .eof = 1500});
   write_file(folder.path() / "FIRST", pattern_bytes(1500, 77));
   change_run run = run_change(folder, volume, {"REPLACEFILE", "disk.po", "/VOL", "FIRST"});
   EXPECT_EQ(run.result.output, output_of("  - Replacing file 'FIRST' :\n"));
@@ -91,7 +95,8 @@ TEST(DeleteDamaged, FolderFreesEveryBlockOfItsChainWhateverItsEntryCounts) {
     directory_handle other = volume.add_folder(volume.root(), "OTHER");  // scanned first
     volume.add_file(other, "KEPT", pattern_bytes(700, 9));
     directory_handle dir = volume.add_folder(volume.root(), "DIR");
-    for (int i = 0; i < 100; ++i) volume.add_file(dir, "F" + std::to_string(i), pattern_bytes(10, static_cast<uint8_t>(i)));
+    for (int i = 0; i < 100; ++i)
+      volume.add_file(dir, "F" + std::to_string(i), pattern_bytes(10, static_cast<uint8_t>(i)));
     ASSERT_EQ(dir.blocks.size(), 8u);
     uint8_t* entry = volume.block(dir.entry_block) + dir.entry_offset;
     entry[19] = 1;  // blocks_used

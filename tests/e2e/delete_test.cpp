@@ -104,7 +104,8 @@ TEST(DeleteFile, EmptySaplingAndTreeFreeTheirKeyBlock) {
     temp_folder folder;
     volume_builder volume(280, "VOL");
     int key = volume.allocate();
-    volume.place_entry(volume.root(), {.storage_type = storage, .name = "E", .key_block = key, .blocks_used = 1, .eof = 0});
+    volume.place_entry(volume.root(),
+                       {.storage_type = storage, .name = "E", .key_block = key, .blocks_used = 1, .eof = 0});
     volume.save(folder.file("disk.po"));
     expect_check_volume_clean(folder);  // the check counts the key block as the file's
     change_run run = run_change(folder, volume, {"DELETEFILE", "disk.po", "/VOL/E"});
@@ -141,7 +142,8 @@ TEST(DeleteFile, FileInTheThirdBlockOfAFolderWithAWrongHeaderPointer) {
   volume_builder volume(280, "VOL");
   directory_handle dir = volume.add_folder(volume.root(), "DIR");
   entry_place last;
-  for (int i = 0; i < 30; ++i) last = volume.add_file(dir, "F" + std::to_string(i), pattern_bytes(5, static_cast<uint8_t>(i)));
+  for (int i = 0; i < 30; ++i)
+    last = volume.add_file(dir, "F" + std::to_string(i), pattern_bytes(5, static_cast<uint8_t>(i)));
   ASSERT_EQ(dir.blocks.size(), 3u);
   ASSERT_EQ(last.block, dir.blocks[2]);
   volume.block(last.block)[last.offset + 37] = static_cast<uint8_t>(last.block);  // names its own block
@@ -162,8 +164,11 @@ TEST(DeleteFile, TypeSuffixIsCutOnlyWhenSixCharactersFollowTheMark) {
   } cases[] = {
       {"/VOL/THING.S16#B30000", "", 1},
       {"/VOL/THING.S16#ZZZZZZ", "", 1},  // any six characters
-      {"/VOL/A#12", "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/A#12'.\n", 2},
-      {"/VOL/THING.S16#B3000", "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/THING.S16#B3000'.\n", 2},
+      {"/VOL/A#12",
+       "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/A#12'.\n", 2},
+      {"/VOL/THING.S16#B3000",
+       "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/THING.S16#B3000'.\n",
+       2},
   };
   for (const suffix_case& c : cases) {
     temp_folder folder;
@@ -184,9 +189,11 @@ TEST(DeleteFile, RefusalsChangeNothing) {
   struct refusal {
     std::string path, messages;
   } cases[] = {
-      {"/VOL/DIR", "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
+      {"/VOL/DIR",
+       "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
       {"/VOL/DIR/NONE", "  Error : Can't get file from Image.\n  Error : Invalid Prodos File path '/VOL/DIR/NONE'.\n"},
-      {"/OTHER/F", "  Error : Can't get file from Image, Wrong volume name.\n  Error : Invalid Prodos File path '/OTHER/F'.\n"},
+      {"/OTHER/F",
+       "  Error : Can't get file from Image, Wrong volume name.\n  Error : Invalid Prodos File path '/OTHER/F'.\n"},
   };
   for (const refusal& c : cases) {
     temp_folder folder;
@@ -223,7 +230,8 @@ TEST(DeleteFolder, NestedTreeGoesWholeAndTheParentCountDropsByOne) {
   directory_handle middle = volume.add_folder(top, "MIDDLE");
   directory_handle deep = volume.add_folder(middle, "DEEP");
   directory_handle wide = volume.add_folder(top, "WIDE");
-  for (int i = 0; i < 20; ++i) volume.add_file(wide, "W" + std::to_string(i), pattern_bytes(600, static_cast<uint8_t>(i)));
+  for (int i = 0; i < 20; ++i)
+    volume.add_file(wide, "W" + std::to_string(i), pattern_bytes(600, static_cast<uint8_t>(i)));
   volume.add_file(deep, "D", pattern_bytes(140000));
   volume.add_forked_file(middle, "FORK", pattern_bytes(10), pattern_bytes(600));
   volume.add_file(top, "T", {});
@@ -252,8 +260,8 @@ TEST(DeleteFolder, RefusalsChangeNothing) {
     volume.add_file(dir, "F", pattern_bytes(10));
     volume.add_file(volume.root(), "F", pattern_bytes(10));
     change_run run = run_change(folder, volume, {"DELETEFOLDER", "disk.po", path});
-    EXPECT_EQ(run.result.output,
-              output_of("  - Delete folder '" + path + "' :\n", "  Error : Invalid Prodos Folder path '" + path + "'.\n"));
+    EXPECT_EQ(run.result.output, output_of("  - Delete folder '" + path + "' :\n",
+                                           "  Error : Invalid Prodos Folder path '" + path + "'.\n"));
     EXPECT_EQ(run.after, run.before);
   }
 }
@@ -315,7 +323,7 @@ TEST(DeleteVolume, UnusualLayoutStaysConsistent) {
   EXPECT_EQ(run.output, output_of("  - Delete volume 'ODD' :\n"));
   std::vector<uint8_t> after = read_file(folder.path() / "disk.po");
   EXPECT_EQ(get_u16(after, 3 * 512 + 2), 0);  // the chain ends at block 3
-  EXPECT_FALSE(bitmap_free(after, 30, 30));     // the bitmap stays used
+  EXPECT_FALSE(bitmap_free(after, 30, 30));   // the bitmap stays used
   EXPECT_TRUE(bitmap_free(after, 20, 30));
   EXPECT_TRUE(bitmap_free(after, 6, 30));
   for (int block : {0, 1, 2, 3, 4, 5}) EXPECT_FALSE(bitmap_free(after, block, 30)) << block;

@@ -63,15 +63,17 @@ TEST(Driver, VolumeSizeWords) {
     int kilobytes;  // 0: refused
   };
   const size_case cases[] = {
-      {"32MB", 32768}, {"32mb", 32768}, {"800KB", 800}, {"800kb", 800}, {"144KB", 144}, {"1234KB", 1234},
-      {"32768KB", 32768}, {"0800Kb", 800},
-      {"1MB", 1024}, {"5MB", 5120}, {"9mB", 9216}, {"10MB", 10240},  // one digit of megabytes
-      {"140KB", 140},                                                  // the 5.25-inch floppy
-      {"1.5MB", 0}, {"9.9MB", 0}, {"2.0MB", 0},                        // a fraction
-      {"140KBx", 0}, {"800xx", 0}, {"800KB ", 0}, {"800K", 0}, {"800", 0}, {"1600", 0},  // no unit, or junk after it
-      {" 200KB", 0}, {"+300KB", 0}, {"-144KB", 0}, {"0x90KB", 0}, {"8 00KB", 0}, {"KB", 0}, {"MB", 0},
-      {"33MB", 0}, {"32769KB", 0}, {"143KB", 0}, {"139KB", 0}, {"141KB", 0}, {"140MB", 0}, {"0MB", 0},
-      {"ABCDEF", 0}, {"99999999999999999999999MB", 0},
+      {"32MB", 32768}, {"32mb", 32768},  {"800KB", 800},     {"800kb", 800},
+      {"144KB", 144},  {"1234KB", 1234}, {"32768KB", 32768}, {"0800Kb", 800},
+      {"1MB", 1024},   {"5MB", 5120},    {"9mB", 9216},      {"10MB", 10240},  // one digit of megabytes
+      {"140KB", 140},                                                          // the 5.25-inch floppy
+      {"1.5MB", 0},    {"9.9MB", 0},     {"2.0MB", 0},                         // a fraction
+      {"140KBx", 0},   {"800xx", 0},     {"800KB ", 0},      {"800K", 0},
+      {"800", 0},      {"1600", 0},  // no unit, or junk after it
+      {" 200KB", 0},   {"+300KB", 0},    {"-144KB", 0},      {"0x90KB", 0},
+      {"8 00KB", 0},   {"KB", 0},        {"MB", 0},          {"33MB", 0},
+      {"32769KB", 0},  {"143KB", 0},     {"139KB", 0},       {"141KB", 0},
+      {"140MB", 0},    {"0MB", 0},       {"ABCDEF", 0},      {"99999999999999999999999MB", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
@@ -80,7 +82,8 @@ TEST(Driver, VolumeSizeWords) {
     if (c.kilobytes != 0) {
       EXPECT_EQ(result.exit_code, 0);
       std::error_code missing;
-      EXPECT_EQ(std::filesystem::file_size(folder.path() / "new.po", missing), static_cast<uintmax_t>(c.kilobytes) * 1024);
+      EXPECT_EQ(std::filesystem::file_size(folder.path() / "new.po", missing),
+                static_cast<uintmax_t>(c.kilobytes) * 1024);
     } else {
       EXPECT_EQ(result.exit_code, 2);
       EXPECT_EQ(result.output, banner() + "  Error : Invalide volume size : '" + c.word + "'.\n");
@@ -121,35 +124,41 @@ TEST(Driver, ExitCodes) {
       {{}, 1, usage("prodisk")},
       {{"CATALOG"}, 1, usage("./tools/PRODISK.EXE"), "./tools/PRODISK.EXE"},
       {{"NOSUCH", "disk.po"}, 2, "  Error : Unknown command 'NOSUCH'.\n" + usage("prodisk")},
-      {{"catalog", "disk.po", "extra"}, 2, usage("prodisk")},            // a keyword in any case, wrong count
-      {{"CATALOG", "disk.po", "extra"}, 2, usage("prodisk")},            // one word too many
-      {{"CATALOG", "-V"}, 2, usage("prodisk")},                          // only two words once -V is gone
+      {{"catalog", "disk.po", "extra"}, 2, usage("prodisk")},  // a keyword in any case, wrong count
+      {{"CATALOG", "disk.po", "extra"}, 2, usage("prodisk")},  // one word too many
+      {{"CATALOG", "-V"}, 2, usage("prodisk")},                // only two words once -V is gone
       {{"--help"}, 0, usage("prodisk")},
       {{"-h"}, 0, usage("prodisk")},
       {{"HELP"}, 0, usage("prodisk")},
       {{"/?"}, 0, usage("prodisk")},  // as Windows programs take it
       {{"--help"}, 0, usage("./tools/PRODISK.EXE"), "./tools/PRODISK.EXE"},
       {{"--version"}, 0, ""},
-      {{"--help", "-V"}, 2, usage("prodisk")},  // a command line of two words, no keyword
+      {{"--help", "-V"}, 2, usage("prodisk")},                           // a command line of two words, no keyword
       {{"EXTRACTVOLUME", "disk.po", "-V", "out"}, 2, usage("prodisk")},  // -V not last: wrong count
       {{"DELETEVOLUME", "disk.po", "x"}, 2, usage("prodisk")},
       {{"CREATEVOLUME", "disk.po", "VOL"}, 2, usage("prodisk")},
       {{"CREATEVOLUME", "new.po", "VOL", "143KB"}, 2, "  Error : Invalide volume size : '143KB'.\n"},
-      {{"CATALOG", "disk.d64"}, 3,
-       "  - Catalog volume 'disk.d64'\n  Error, Unknown image file format : 'disk.d64'.\n"},
+      {{"CATALOG", "disk.d64"}, 3, "  - Catalog volume 'disk.d64'\n  Error, Unknown image file format : 'disk.d64'.\n"},
       // Commands that load first print no progress line before the loader's message.
       {{"RENAMEFILE", "disk.d64", "/V/A", "B"}, 3, "  Error, Unknown image file format : 'disk.d64'.\n"},
-      {{"CHECKVOLUME", "missing.po"}, 3,
+      {{"CHECKVOLUME", "missing.po"},
+       3,
        "  - Check volume 'missing.po'\n  Error, Impossible to load Image file : 'missing.po'\n  Error, " +
            no_such_file_text() + ".\n"},
-      {{"CHECKVOLUME", "disk.img"}, 3, "  - Check volume 'disk.img'\n  Error, Unknown image file format : 'disk.img'.\n"},
-      {{"CREATEVOLUME", "new.img", "VOL", "800KB"}, 3,
+      {{"CHECKVOLUME", "disk.img"},
+       3,
+       "  - Check volume 'disk.img'\n  Error, Unknown image file format : 'disk.img'.\n"},
+      {{"CREATEVOLUME", "new.img", "VOL", "800KB"},
+       3,
        "  - Create volume 'new.img' :\n  Error, Unknown image file format : 'new.img'.\n"},
-      {{"EXTRACTFOLDER", "disk.po", "/VOL/NOPE", "out"}, 4,
+      {{"EXTRACTFOLDER", "disk.po", "/VOL/NOPE", "out"},
+       4,
        "  - Extract folder '/VOL/NOPE' :\n  Error : Can't get folder from Image, Folder not found.\n"},
-      {{"EXTRACTFOLDER", "disk.po", "/VOL/FILE", "out"}, 4,
+      {{"EXTRACTFOLDER", "disk.po", "/VOL/FILE", "out"},
+       4,
        "  - Extract folder '/VOL/FILE' :\n  Error : Can't get folder from Image, Folder not found.\n"},
-      {{"EXTRACTFILE", "disk.po", "/VOL/NOPE", "out"}, 5,
+      {{"EXTRACTFILE", "disk.po", "/VOL/NOPE", "out"},
+       5,
        "  - Extract file '/VOL/NOPE'\n  Error : Can't get file from Image, File not found.\n"},
   };
   for (const exit_case& c : cases) {

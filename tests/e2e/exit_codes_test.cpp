@@ -82,7 +82,8 @@ TEST(ExitCodes, InspectingAndExtracting) {
       {{"CATALOG", "missing.po"}, 3, "  Error, Impossible to load Image file : 'missing.po'\n"},
       {{"CHECKVOLUME", "disk.po"}, 0, ""},
       {{"CHECKVOLUME", "disk.po", "-V"}, 0, ""},
-      {{"CHECKVOLUME", "damaged.po"}, 5,
+      {{"CHECKVOLUME", "damaged.po"},
+       5,
        "    => Block 00C8 is declared IN USE in the Bitmap, but it not referenced by any object\n"},
       {{"CHECKVOLUME", "damaged.po", "-V"}, 5, ""},
       {{"EXTRACTFILE", "disk.po", "/VOL/FILE", "x"}, 0, ""},
@@ -90,7 +91,9 @@ TEST(ExitCodes, InspectingAndExtracting) {
       {{"EXTRACTFOLDER", "disk.po", "/VOL/DIR", "x"}, 0, "    => File(s) : 1,  Folder(s) : 1,  Error(s) : 0\n"},
       {{"EXTRACTFOLDER", "disk.po", "/VOL/NOPE", "x"}, 4, "Folder not found"},
       {{"EXTRACTVOLUME", "disk.po", "x"}, 0, "    => File(s) : 2,  Folder(s) : 1,  Error(s) : 0\n"},
-      {{"EXTRACTVOLUME", "disk.po", "out"}, 5, "  Error : Can't create folder : '" + with_host_separators("out/VOL/") + "'.\n"},
+      {{"EXTRACTVOLUME", "disk.po", "out"},
+       5,
+       "  Error : Can't create folder : '" + with_host_separators("out/VOL/") + "'.\n"},
   });
 }
 
@@ -109,7 +112,8 @@ TEST(ExitCodes, AddingAndCreating) {
       {{"REPLACEFILE", "disk.po", "/VOL", "BIG.BIN"}, 5, "  Error : No enough space in the image"},
       {{"ADDFOLDER", "disk.po", "/VOL/T", "tree"}, 0, "    => File(s) : 2,  Folder(s) : 2,  Error(s) : 0\n"},
       {{"ADDFOLDER", "disk.po", "/VOL/T", "badtree"}, 5, "    => File(s) : 1,  Folder(s) : 1,  Error(s) : 1\n"},
-      {{"ADDFOLDER", "disk.po", "/VOL/T", "nothere"}, 5,
+      {{"ADDFOLDER", "disk.po", "/VOL/T", "nothere"},
+       5,
        "  Error : Impossible to get files list from location 'nothere'.\n"},
       {{"CREATEFOLDER", "disk.po", "/VOL/A/B"}, 0, ""},
       {{"CREATEFOLDER", "disk.po", "/VOL/FILE/B"}, 5, "The name is already used by a File 'FILE'"},
@@ -191,8 +195,9 @@ TEST(ExitCodes, ImageThatCannotBeWritten) {
 #endif
   // The read-only attribute on Windows.
   if (!immutable)
-    std::filesystem::permissions(image, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                            std::filesystem::perms::others_write,
+    std::filesystem::permissions(image,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
   // wine run by root lets root write a read-only file, as POSIX does.
   if (host_file probe; probe.open(image, host_open_mode::update))

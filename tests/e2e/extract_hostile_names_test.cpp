@@ -161,36 +161,44 @@ void expect_every_entry_kept(const fs::path& work) {
   // On Windows NAME. becomes NAME_, so the file named NAME_ comes second.
   const std::string name_dot = on_windows ? "NAME_" : "NAME.";
   const std::string name_underscore = on_windows ? "NAME__2" : "NAME_";
-  const std::set<std::string> expected = {
-      "A_B#060000",       "A_B_2#060000", "README#040000",        "readme_2#040000",
-      name_dot + "#060000", name_underscore + "#060000", "DATA", "DATA/F#060000",
-      "DATA/_FileInformation.txt", "data_2", "data_2/F#060000", "data_2/_FileInformation.txt",
-      "_FileInformation.txt"};
+  const std::set<std::string> expected = {"A_B#060000",
+                                          "A_B_2#060000",
+                                          "README#040000",
+                                          "readme_2#040000",
+                                          name_dot + "#060000",
+                                          name_underscore + "#060000",
+                                          "DATA",
+                                          "DATA/F#060000",
+                                          "DATA/_FileInformation.txt",
+                                          "data_2",
+                                          "data_2/F#060000",
+                                          "data_2/_FileInformation.txt",
+                                          "_FileInformation.txt"};
   EXPECT_EQ(everything_below(top), expected);
-  const std::pair<std::string, size_t> contents[] = {
-      {"A_B#060000", 21}, {"A_B_2#060000", 22}, {"README#040000", 23}, {"readme_2#040000", 24},
-      {name_dot + "#060000", 25}, {name_underscore + "#060000", 26}, {"DATA/F#060000", 27},
-      {"data_2/F#060000", 28}};
+  const std::pair<std::string, size_t> contents[] = {{"A_B#060000", 21},         {"A_B_2#060000", 22},
+                                                     {"README#040000", 23},      {"readme_2#040000", 24},
+                                                     {name_dot + "#060000", 25}, {name_underscore + "#060000", 26},
+                                                     {"DATA/F#060000", 27},      {"data_2/F#060000", 28}};
   for (const auto& [path, length] : contents) EXPECT_EQ(read_file(top / path), pattern_bytes(length)) << path;
 
   // Each file has its own line; a numbered name records the valid ProDOS name
   // it stands for, and so does a folder's.
   std::string sidecar = read_text(top / "_FileInformation.txt");
   const std::string zeros(36, '0');
-  const std::string fields = ",VersionCreate(00),MinVersion(00),Access(E3),FolderInfo1(" + zeros + "),FolderInfo2(" + zeros + ")";
+  const std::string fields = ",VersionCreate(00),MinVersion(00),Access(E3),FolderInfo1(" + zeros + "),FolderInfo2(" +
+                             zeros + ")";
   const std::string windows_name_line = "NAME_=Type(06),AuxType(0000)" + fields + ",ProDOSName(NAME.)";
   const std::string posix_name_lines = "NAME.=Type(06),AuxType(0000)" + fields + host_line_end +
                                        "NAME_=Type(06),AuxType(0000)" + fields;
-  EXPECT_EQ(sidecar,
-            "A_B=Type(06),AuxType(0000)" + fields + host_line_end +
-            "A_B_2=Type(06),AuxType(0000)" + fields + host_line_end +
-            (on_windows ? windows_name_line + host_line_end + "NAME__2=Type(06),AuxType(0000)" + fields
-                        : posix_name_lines) + host_line_end +
-            "README=Type(04),AuxType(0000)" + fields + host_line_end +
-            // The lower-case flags share their bytes with the version bytes.
-            "readme_2=Type(04),AuxType(0000),VersionCreate(00),MinVersion(FE),Access(C3),FolderInfo1(" + zeros +
-                "),FolderInfo2(" + zeros + "),ProDOSName(readme)" + host_line_end +
-            "data_2/=ProDOSName(data)" + host_line_end);
+  EXPECT_EQ(sidecar, "A_B=Type(06),AuxType(0000)" + fields + host_line_end + "A_B_2=Type(06),AuxType(0000)" + fields +
+                         host_line_end +
+                         (on_windows ? windows_name_line + host_line_end + "NAME__2=Type(06),AuxType(0000)" + fields
+                                     : posix_name_lines) +
+                         host_line_end + "README=Type(04),AuxType(0000)" + fields + host_line_end +
+                         // The lower-case flags share their bytes with the version bytes.
+                         "readme_2=Type(04),AuxType(0000),VersionCreate(00),MinVersion(FE),Access(C3),FolderInfo1(" +
+                         zeros + "),FolderInfo2(" + zeros + "),ProDOSName(readme)" + host_line_end +
+                         "data_2/=ProDOSName(data)" + host_line_end);
 }
 
 }  // namespace
@@ -213,7 +221,6 @@ TEST(ExtractHostileNames, NamesThatMeetOnTheHostGetNumberedNamesInsteadOfOverwri
   EXPECT_NE(listed.output.find("readme "), std::string::npos) << listed.output;
   EXPECT_EQ(listed.output.find("readme_2"), std::string::npos) << listed.output;
 }
-
 
 // Where the file system itself takes readme for README, the second file would
 // have replaced the first.

@@ -43,8 +43,8 @@ std::string sidecar_line(const std::string& name, const std::string& type, const
                          const std::string& version, const std::string& min_version, const std::string& access,
                          const std::string& info1 = std::string(36, '0'),
                          const std::string& info2 = std::string(36, '0')) {
-  return name + "=Type(" + type + "),AuxType(" + aux + "),VersionCreate(" + version + "),MinVersion(" +
-         min_version + "),Access(" + access + "),FolderInfo1(" + info1 + "),FolderInfo2(" + info2 + ")";
+  return name + "=Type(" + type + "),AuxType(" + aux + "),VersionCreate(" + version + "),MinVersion(" + min_version +
+         "),Access(" + access + "),FolderInfo1(" + info1 + "),FolderInfo2(" + info2 + ")";
 }
 
 std::time_t last_write(const fs::path& path) {
@@ -88,16 +88,23 @@ struct sample_volume {
                            {.file_type = 0xB3, .aux_type = 0xDB07, .access = 0xC3});
     volume.add_forked_file(root, "NORES", nores_data, {}, info1, {}, {.file_type = 0x04});
     volume.add_file(root, "READ.ME", read_me,
-                    {.file_type = 0x04, .lowercase = 0xB900, .modification_date = date_1999_12_31,
+                    {.file_type = 0x04,
+                     .lowercase = 0xB900,
+                     .modification_date = date_1999_12_31,
                      .modification_time = time_23_59});
     volume.add_file(root, "SAPLING", sapling, {.aux_type = 0x2000});
     volume.add_file(root, "SPARSE", sparse, {.sparse = true});
     volume.add_file(root, "TREE", tree,
-                    {.file_type = 0xFF, .aux_type = 0x2000, .sparse = true, .modification_date = date_2000_01_01,
+                    {.file_type = 0xFF,
+                     .aux_type = 0x2000,
+                     .sparse = true,
+                     .modification_date = date_2000_01_01,
                      .modification_time = time_00_00});
     directory_handle docs = volume.add_folder(root, "DOCS", 0xB800);  // shown as Docs
     volume.add_file(docs, "NOTES.TXT", notes,
-                    {.file_type = 0x04, .lowercase = 0xFDC0, .modification_date = date_2069_07_04,
+                    {.file_type = 0x04,
+                     .lowercase = 0xFDC0,
+                     .modification_date = date_2069_07_04,
                      .modification_time = time_12_30});  // shown as notes.txt
     directory_handle inner = volume.add_folder(docs, "INNER");
     volume.add_file(inner, "HIDDEN", hidden, {.access = 0xE7});
@@ -196,9 +203,8 @@ TEST(ExtractVolume, ExtractingAgainReplacesFilesAndSidecarLines) {
   fs::path docs = folder.path() / "out" / "TestVol" / "Docs";
   fs::create_directories(docs);
   write_text(docs / "notes.txt#040000", "old content");
-  write_text(docs / "_FileInformation.txt",
-             sidecar_line("Other", "06", "0000", "00", "00", "E3") + "\r\n" +
-                 sidecar_line("NOTES.TXT", "FF", "FFFF", "00", "00", "E3") + "\r\n");
+  write_text(docs / "_FileInformation.txt", sidecar_line("Other", "06", "0000", "00", "00", "E3") + "\r\n" +
+                                                sidecar_line("NOTES.TXT", "FF", "FFFF", "00", "00", "E3") + "\r\n");
   run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out/"}, folder.path().string());
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.output.find("    => File(s) : 9,  Folder(s) : 4,  Error(s) : 0\n"), std::string::npos);
@@ -235,22 +241,27 @@ TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {
 
   run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out"}, folder.path().string());
   EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(result.output,
-            banner() +
-                "  - Extract volume 'VOL' :\n"
-                "      o Extract File   : /VOL/BROKEN\n"
-                "  Error : Can't get file from Image : Memory Allocation impossible.\n"
-                "      o Extract File   : /VOL/LOCKED\n"
-                "  Error : Can't create file 'LOCKED' on disk at location '" + with_host_separators("out/VOL/LOCKED#060000") + "'.\n"
-                "      o Extract File   : /VOL/OK\n"
-                "      o Extract File   : /VOL/RES.LOCKED\n"
-                "  Error : Can't create resource file 'RES.LOCKED' on disk at location "
-                "'" + with_host_separators("out/VOL/RES.LOCKED#060000_ResourceFork.bin") + "'.\n"
-                "      + Extract Folder : /VOL/BLOCKED\n"
-                "  Error : Can't create folder : '" + with_host_separators("out/VOL/BLOCKED/") + "'.\n"
-                "      + Extract Folder : /VOL/LATER\n"
-                "      o Extract File   : /VOL/LATER/FINE\n"
-                "    => File(s) : 2,  Folder(s) : 1,  Error(s) : 4\n");
+  EXPECT_EQ(result.output, banner() +
+                               "  - Extract volume 'VOL' :\n"
+                               "      o Extract File   : /VOL/BROKEN\n"
+                               "  Error : Can't get file from Image : Memory Allocation impossible.\n"
+                               "      o Extract File   : /VOL/LOCKED\n"
+                               "  Error : Can't create file 'LOCKED' on disk at location '" +
+                               with_host_separators("out/VOL/LOCKED#060000") +
+                               "'.\n"
+                               "      o Extract File   : /VOL/OK\n"
+                               "      o Extract File   : /VOL/RES.LOCKED\n"
+                               "  Error : Can't create resource file 'RES.LOCKED' on disk at location "
+                               "'" +
+                               with_host_separators("out/VOL/RES.LOCKED#060000_ResourceFork.bin") +
+                               "'.\n"
+                               "      + Extract Folder : /VOL/BLOCKED\n"
+                               "  Error : Can't create folder : '" +
+                               with_host_separators("out/VOL/BLOCKED/") +
+                               "'.\n"
+                               "      + Extract Folder : /VOL/LATER\n"
+                               "      o Extract File   : /VOL/LATER/FINE\n"
+                               "    => File(s) : 2,  Folder(s) : 1,  Error(s) : 4\n");
   EXPECT_EQ(read_text(out / "LOCKED#060000"), "keep");
   EXPECT_EQ(read_text(out / "RES.LOCKED#060000_ResourceFork.bin"), "keep");
   // A resource fork that cannot be written leaves the data file and its line.
@@ -271,7 +282,9 @@ TEST(ExtractVolume, VolumeFolderThatCannotBeMadeIsOneError) {
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(result.output, banner() +
                                "  - Extract volume 'VOL' :\n"
-                               "  Error : Can't create folder : '" + with_host_separators("out/VOL/") + "'.\n"
+                               "  Error : Can't create folder : '" +
+                               with_host_separators("out/VOL/") +
+                               "'.\n"
                                "    => File(s) : 0,  Folder(s) : 0,  Error(s) : 1\n");
 }
 
@@ -287,9 +300,10 @@ TEST(ExtractVolume, ForkedFileWithAnEmptyDataFork) {
   volume.save(folder.file("disk.po"));
 
   run_result listing = run_prodisk({"CATALOG", "disk.po"}, folder.path().string());
-  EXPECT_NE(listing.output.find("\n  ICONS               ICN+  $0001      900        0     900     1    2      0     1     "
-                                "Fork   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"),
-            std::string::npos)
+  EXPECT_NE(
+      listing.output.find("\n  ICONS               ICN+  $0001      900        0     900     1    2      0     1     "
+                          "Fork   RWBND    14-Mar-2024 13:45   27-Nov-2025 21:58  \n"),
+      std::string::npos)
       << listing.output;
 
   ASSERT_EQ(run_prodisk({"EXTRACTFILE", "disk.po", "/VOL/ICONS", "out"}, folder.path().string()).exit_code, 0);
@@ -310,8 +324,8 @@ TEST(ExtractVolume, SparseStretchesBecomeHoles) {
   std::fill(sparse.begin() + 512 * 2, sparse.end() - 512, 0);  // data in blocks 0, 1 and 39 only
   volume.add_file(volume.root(), "SPARSE", sparse, {.sparse = true});
   int master = volume.allocate();  // all zeros: no index block at all
-  volume.place_entry(volume.root(), {.storage_type = 3, .name = "NOTHING", .key_block = master, .blocks_used = 1,
-                                     .eof = 0xFFFFFF});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 3, .name = "NOTHING", .key_block = master, .blocks_used = 1, .eof = 0xFFFFFF});
   temp_folder folder;
   volume.save(folder.file("disk.po"));
   run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out"}, folder.path().string());
@@ -326,7 +340,8 @@ TEST(ExtractVolume, SparseStretchesBecomeHoles) {
 #ifndef _WIN32
   // Holds on POSIX hosts: a file written with holes takes no room for them
   // there (a Windows file would need the sparse flag for that).
-  struct stat nothing_info {}, sparse_info {};
+  struct stat nothing_info {
+  }, sparse_info{};
   ASSERT_EQ(stat(nothing.c_str(), &nothing_info), 0);
   ASSERT_EQ(stat(sparse_file.c_str(), &sparse_info), 0);
   EXPECT_LT(nothing_info.st_blocks * 512, 64 * 1024);  // st_blocks counts 512-byte units
@@ -344,8 +359,8 @@ TEST(ExtractVolume, EveryFileOfALargeFolderComesOutWhole) {
     std::string name = "F" + std::to_string(i);
     uint8_t seed = static_cast<uint8_t>(i);
     switch (i % 4) {
-      case 0: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(100 + i, seed); break;  // seedling
-      case 1: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(3000 + 7 * i, seed); break;  // sapling
+      case 0: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(100 + i, seed); break;           // seedling
+      case 1: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(3000 + 7 * i, seed); break;      // sapling
       case 2: expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(131072 + 600 + i, seed); break;  // tree
       case 3:
         expected["VOL/MANY/" + name + "#060000"] = pattern_bytes(700 + i, seed);

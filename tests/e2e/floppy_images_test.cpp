@@ -28,7 +28,10 @@ struct container_form {
 
 std::vector<uint8_t> po_to_2mg_dos_order(const std::vector<uint8_t>& po) {
   std::vector<uint8_t> file(64, 0);
-  std::copy_n("2IMG" "TEST", 8, file.begin());
+  std::copy_n(
+      "2IMG"
+      "TEST",
+      8, file.begin());
   file[8] = 64;
   file[10] = 1;
   file[12] = 0;  // DOS 3.3 order
@@ -354,6 +357,6 @@ TEST(FloppyImages, SharedSamplesListAndExtractAsTheirProdosOrderCopies) {
   fs::path dos33 = shared_fixture("dos33-smallfiles.dsk");
   run_result refused = run_prodisk({"CATALOG", dos33.string()});
   EXPECT_EQ(refused.exit_code, 3);
-  EXPECT_EQ(refused.output, banner() + "  - Catalog volume '" + dos33.string() + "'\n  Error : Not a ProDOS volume : '" +
-                                dos33.string() + "'.\n");
+  EXPECT_EQ(refused.output, banner() + "  - Catalog volume '" + dos33.string() +
+                                "'\n  Error : Not a ProDOS volume : '" + dos33.string() + "'.\n");
 }

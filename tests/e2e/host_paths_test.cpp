@@ -40,7 +40,9 @@ void add_and_extract(const fs::path& working, const std::string& image, const st
 
 TEST(HostPaths, NamesOutsideAsciiWorkAsImageHostFileAndOutputFolder) {
   temp_folder folder;
-  const std::string donnees = "Donn\xC3\xA9" "es";  // "Données"
+  const std::string donnees =
+      "Donn\xC3\xA9"
+      "es";                                               // "Données"
   const std::string sortie = "Sortie \xC3\xA9t\xC3\xA9";  // "Sortie été"
   fs::create_directory(folder.path() / fs::u8path(donnees));
   std::string inside = join_host_path(donnees, "");
@@ -56,8 +58,7 @@ TEST(HostPaths, EitherSeparatorOfTheHostWorks) {
   // Holds on Windows, where '\' separates too.
   fs::remove_all(folder.path() / "out");
   fs::remove(folder.path() / "in" / "disk.po");
-  add_and_extract(folder.path(), "in\\disk.po", "in\\deep\\CAFE.S", "out\\one",
-                  folder.path() / "out" / "one" / "VOL");
+  add_and_extract(folder.path(), "in\\disk.po", "in\\deep\\CAFE.S", "out\\one", folder.path() / "out" / "one" / "VOL");
 #endif
 }
 
@@ -70,8 +71,7 @@ TEST(HostPaths, DriveLetterPathsWork) {
   ASSERT_GE(root.size(), 3u);
   ASSERT_EQ(root[1], ':');
   std::string drive = root.substr(0, 2);
-  add_and_extract(folder.path(), root + "\\disk.po", root + "\\CAFE.S", root + "\\out",
-                  folder.path() / "out" / "VOL");
+  add_and_extract(folder.path(), root + "\\disk.po", root + "\\CAFE.S", root + "\\out", folder.path() / "out" / "VOL");
   fs::remove_all(folder.path() / "out");
   fs::remove(folder.path() / "disk.po");
   add_and_extract(folder.path(), drive + "disk.po", drive + "CAFE.S", drive + "out", folder.path() / "out" / "VOL");

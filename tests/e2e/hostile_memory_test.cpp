@@ -89,8 +89,7 @@ TEST(HostileMemory, ListingAndCheckingTheLargestVolumeStayWithin64Megabytes) {
   write_file(folder.file("hostile.po"), hostile_image(largest_volume_blocks));
   const long bound = 64 * 1024 + host_libraries_kilobytes;
   const std::pair<std::vector<std::string>, int> cases[] = {
-      {{"CATALOG", "hostile.po"}, 0},
-      {{"CHECKVOLUME", "hostile.po"}, 5},  // 5: it reports the damage
+      {{"CATALOG", "hostile.po"}, 0}, {{"CHECKVOLUME", "hostile.po"}, 5},  // 5: it reports the damage
   };
   for (const auto& [arguments, exit_code] : cases) {
     measured_run run = run_prodisk_measured(arguments, folder.path().string());

@@ -25,8 +25,7 @@ constexpr int exit_reported_error_code = 5;
 const std::string hyphens70(70, '-');
 const std::string block_heading = "; ------------------  Block List  -------------------";
 const std::string error_heading = "; ------------------  Error List  -------------------";
-const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -411,8 +410,8 @@ json compare_checks(const std::filesystem::path& image, const std::string& folde
     if (check.runs[i].owner != "Free") used += check.runs[i].last - check.runs[i].first + 1;
   }
 
-  std::map<std::string, int> counts = {{"DUPLICATE", 0}, {"OUTSIDE", 0}, {"UNMARKED", 0}, {"LEAKED", 0},
-                                       {"TRUNCATED", 0}, {"NO_BLOCK_COUNT", 0}};
+  std::map<std::string, int> counts = {{"DUPLICATE", 0}, {"OUTSIDE", 0},   {"UNMARKED", 0},
+                                       {"LEAKED", 0},    {"TRUNCATED", 0}, {"NO_BLOCK_COUNT", 0}};
   std::set<int> claimed_twice;
   for (const json& finding : findings) {
     ++counts[finding["code"].get<std::string>()];
@@ -502,16 +501,16 @@ TEST(JsonListing, EveryStorageKind) {
 TEST(JsonListing, DamagedVolumeWithEveryInconsistency) {
   volume_builder volume(280, "VOL");
   directory_handle dir = volume.add_folder(volume.root(), "DIR");  // 7
-  volume.add_file(dir, "A", pattern_bytes(100));                    // 8
-  volume.place_entry(volume.root(), seedling("B", 8));              // takes block 8 first
-  volume.place_entry(volume.root(), seedling("H", 8));              // block 8 once more: counted once
-  volume.place_entry(volume.root(), seedling("C", 2));              // a volume directory block
+  volume.add_file(dir, "A", pattern_bytes(100));                   // 8
+  volume.place_entry(volume.root(), seedling("B", 8));             // takes block 8 first
+  volume.place_entry(volume.root(), seedling("H", 8));             // block 8 once more: counted once
+  volume.place_entry(volume.root(), seedling("C", 2));             // a volume directory block
   raw_entry twin_folder = seedling("E", 7);
   twin_folder.storage_type = 13;
   twin_folder.eof = 512;
-  volume.place_entry(volume.root(), twin_folder);                   // a second folder on block 7
-  volume.place_entry(volume.root(), seedling("F", 0x200));          // past the end of the volume
-  volume.place_entry(volume.root(), seedling("G", 30));             // free in the bitmap
+  volume.place_entry(volume.root(), twin_folder);           // a second folder on block 7
+  volume.place_entry(volume.root(), seedling("F", 0x200));  // past the end of the volume
+  volume.place_entry(volume.root(), seedling("G", 30));     // free in the bitmap
   volume.set_free(8, true);
   volume.set_free(20, false);
   volume.set_free(21, false);
@@ -521,8 +520,7 @@ TEST(JsonListing, DamagedVolumeWithEveryInconsistency) {
   compare_catalogs(folder.path() / "damaged.po", folder.path().string());
   json check = compare_checks(folder.path() / "damaged.po", folder.path().string());
   const json& summary = check["summary"];
-  for (const char* code : {"DUPLICATE", "OUTSIDE", "UNMARKED", "LEAKED"})
-    EXPECT_GT(summary["counts"][code], 0) << code;
+  for (const char* code : {"DUPLICATE", "OUTSIDE", "UNMARKED", "LEAKED"}) EXPECT_GT(summary["counts"][code], 0) << code;
   EXPECT_EQ(summary["blocks_claimed_twice"], 3);  // 2, 7 and 8
   EXPECT_EQ(summary["blocks_leaked"], 2);
 }
@@ -607,7 +605,8 @@ TEST(JsonListing, TheOptionsOnTheCommandLine) {
   run_result missing = run_prodisk({"CHECKVOLUME", "absent.po", "--json"}, where);
   EXPECT_EQ(missing.exit_code, 3);
   EXPECT_EQ(parse_document(missing)["error"]["messages"],
-            json::array({"  Error, Impossible to load Image file : 'absent.po'", "  Error, " + no_such_file_text() + "."}));
+            json::array({"  Error, Impossible to load Image file : 'absent.po'",
+                         "  Error, " + no_such_file_text() + "."}));
   run_result unknown = run_prodisk({"CATALOG", "disk.xyz", "--json"}, where);
   EXPECT_EQ(unknown.exit_code, 3);
   EXPECT_EQ(parse_document(unknown)["error"]["messages"],
@@ -636,8 +635,7 @@ TEST(JsonListing, ErrorsOfACommandThatRanAreInTheDocument) {
   EXPECT_EQ(check["errors"], unreadable);
   EXPECT_EQ(check["summary"]["inconsistencies"], 0);
   for (const char* command : {"CATALOG", "CHECKVOLUME"})
-    EXPECT_EQ(run_prodisk({command, "bad.nib", "--json"}, folder.path().string()).exit_code,
-              exit_reported_error_code);
+    EXPECT_EQ(run_prodisk({command, "bad.nib", "--json"}, folder.path().string()).exit_code, exit_reported_error_code);
 
   // A sound image: the member is there, empty.
   EXPECT_EQ(compare_catalogs(folder.path() / "good.po", folder.path().string())["errors"], json::array());

@@ -25,7 +25,8 @@ TEST(LoadFailure, TheSecondLineSaysWhy) {
       {"missing folder on the way", "nowhere/absent.hdv", no_such_folder_text()},
       {"a folder", "folder.po", "It is a folder, not an image file"},
       {"a folder named as a 2MG", "folder.2mg", "It is a folder, not an image file"},
-      {"a .do of another size", "short.do", "A 5.25-inch disk image in sectors holds 143360 bytes, this one holds 1000"},
+      {"a .do of another size", "short.do",
+       "A 5.25-inch disk image in sectors holds 143360 bytes, this one holds 1000"},
       {"a .nib of another size", "short.nib", "A nibble image holds 232960 bytes, this one holds 1000"},
   };
   for (const failure_case& c : cases) {
@@ -36,8 +37,7 @@ TEST(LoadFailure, TheSecondLineSaysWhy) {
     write_file(folder.path() / "short.do", std::vector<uint8_t>(1000, 0x11));
     write_file(folder.path() / "short.nib", std::vector<uint8_t>(1000, 0xFF));
     const std::string image = with_host_separators(c.image);
-    const std::string lines =
-        "  Error, Impossible to load Image file : '" + image + "'\n  Error, " + c.cause + ".\n";
+    const std::string lines = "  Error, Impossible to load Image file : '" + image + "'\n  Error, " + c.cause + ".\n";
     run_result catalog = run_prodisk({"CATALOG", image}, folder.path().string());
     EXPECT_EQ(catalog.exit_code, 3);
     EXPECT_EQ(catalog.output, banner() + "  - Catalog volume '" + image + "'\n" + lines);
@@ -63,7 +63,9 @@ TEST(LoadFailure, AnImageAnotherProgramHoldsOpen) {
   const std::string cause = running_under_wine()
                                 ? "Sharing violation"
                                 : "The process cannot access the file because it is being used by another process";
-  EXPECT_EQ(result.output, banner() + "  - Catalog volume 'held.po'\n  Error, Impossible to load Image file : "
-                                      "'held.po'\n  Error, " + cause + ".\n");
+  EXPECT_EQ(result.output, banner() +
+                               "  - Catalog volume 'held.po'\n  Error, Impossible to load Image file : "
+                               "'held.po'\n  Error, " +
+                               cause + ".\n");
 }
 #endif

@@ -88,7 +88,8 @@ TEST(MoveFile, Refusals) {
     std::string path, target, messages;
   } cases[] = {
       {"/VOL/A/F", "/VOL/A", "  Error : Invalid target location. A file already exist with the same name 'F'.\n"},
-      {"/VOL/A/NOPE", "/VOL/B", "  Error : Can't get file from Image.\n  Error : Invalid Prodos File path '/VOL/A/NOPE'.\n"},
+      {"/VOL/A/NOPE", "/VOL/B",
+       "  Error : Can't get file from Image.\n  Error : Invalid Prodos File path '/VOL/A/NOPE'.\n"},
       {"/VOL/A/F", "/DISK/B", "  Error : Invalid Prodos Volume name : DISK\n"},
       {"/VOL/A/F", "/VOL/ROOT.FILE/IN",
        "  Error : Invalid Prodos Folder name. The name is already used by a File 'ROOT.FILE'.\n"},
@@ -185,7 +186,8 @@ TEST(MoveFile, FullTargets) {
 
   temp_folder full;
   sample_volume crowded;
-  for (int i = 0; i < 46; ++i) crowded.volume.add_file(crowded.volume.root(), "R" + std::to_string(i), pattern_bytes(3));
+  for (int i = 0; i < 46; ++i)
+    crowded.volume.add_file(crowded.volume.root(), "R" + std::to_string(i), pattern_bytes(3));
   run = run_change(full, crowded.volume, {"MOVEFILE", "disk.po", "/VOL/A/F", "/VOL"});
   expect_refused(run, "  - Move file '/VOL/A/F' to folder '/VOL' :\n", "  Error : Volume Directory is full.\n");
 }

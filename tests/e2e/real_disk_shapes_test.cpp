@@ -24,7 +24,9 @@ bool bitmap_free(const std::vector<uint8_t>& bytes, int block) {
 
 int u16_at(const uint8_t* at) { return at[0] | (at[1] << 8); }
 
-int key_block_of(volume_builder& volume, const entry_place& place) { return u16_at(volume.block(place.block) + place.offset + 17); }
+int key_block_of(volume_builder& volume, const entry_place& place) {
+  return u16_at(volume.block(place.block) + place.offset + 17);
+}
 
 // The volume every shape starts from. The volume directory holds 14 entries,
 // so its key block is full and a new entry goes into block 3, where a wrong
@@ -41,7 +43,8 @@ struct base_volume {
     volume.add_folder(volume.root(), "OTHER");
     z = volume.add_folder(volume.root(), "Z");
     z_entry = {z.entry_block, z.entry_offset};
-    for (int i = 1; i <= 11; ++i) volume.add_file(volume.root(), "F" + std::to_string(i), pattern_bytes(100, static_cast<uint8_t>(i)));
+    for (int i = 1; i <= 11; ++i)
+      volume.add_file(volume.root(), "F" + std::to_string(i), pattern_bytes(100, static_cast<uint8_t>(i)));
   }
 
   void fill_z() {
@@ -196,7 +199,9 @@ TEST(RealDiskShapes, FileNamedByTheBootLoaderIsDeletedAndAddedBackInPlace) {
   EXPECT_EQ(added.output, output_of("  - Add file 'BIG#060000' :\n"));
   std::vector<uint8_t> after = read_file(folder.path() / "disk.po");
   // The same 13 blocks as before the delete, index first, in one run.
-  auto bitmap_of = [](const std::vector<uint8_t>& bytes) { return std::vector<uint8_t>(bytes.begin() + 6 * 512, bytes.begin() + 7 * 512); };
+  auto bitmap_of = [](const std::vector<uint8_t>& bytes) {
+    return std::vector<uint8_t>(bytes.begin() + 6 * 512, bytes.begin() + 7 * 512);
+  };
   EXPECT_EQ(bitmap_of(after), bitmap_of(deleted.before));
   EXPECT_EQ(read_volume(folder.path() / "disk.po").files.at("/VOL/BIG").data, pattern_bytes(6000, 11));
   expect_check_volume_clean(folder);
@@ -255,14 +260,19 @@ TEST(RealDiskShapes, HeaderOfAnotherFolderIsNotRewritten) {
   base_volume base(1600);
   base.fill_z();
   // TWIN's entry names Z's directory as its own.
-  base.volume.place_entry(base.volume.root(), {.storage_type = 13, .name = "TWIN", .file_type = 0x0F,
-                                               .key_block = base.z.blocks.front(), .blocks_used = 1, .eof = 512});
+  base.volume.place_entry(base.volume.root(), {.storage_type = 13,
+                                               .name = "TWIN",
+                                               .file_type = 0x0F,
+                                               .key_block = base.z.blocks.front(),
+                                               .blocks_used = 1,
+                                               .eof = 512});
   for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
            {"RENAMEFOLDER", "disk.po", "/VOL/TWIN", "Tw"}, {"MOVEFOLDER", "disk.po", "/VOL/TWIN", "/VOL/OTHER"}}) {
     SCOPED_TRACE(command[0]);
     change_run run = run_change(folder, base.volume, command);
     size_t header = static_cast<size_t>(base.z.blocks.front()) * 512;
-    EXPECT_TRUE(std::equal(run.after.begin() + static_cast<long>(header), run.after.begin() + static_cast<long>(header) + 512,
+    EXPECT_TRUE(std::equal(run.after.begin() + static_cast<long>(header),
+                           run.after.begin() + static_cast<long>(header) + 512,
                            run.before.begin() + static_cast<long>(header)));
   }
 }
@@ -275,7 +285,8 @@ TEST(RealDiskShapes, DeleteVolumeMakesHeaderCountAndBitmapAgree) {
     volume_builder (*make)();
     int block_count;
   };
-  for (const expectation& each : {expectation{header_counts_more_blocks, 1600}, expectation{header_counts_fewer_blocks, 1402}}) {
+  for (const expectation& each :
+       {expectation{header_counts_more_blocks, 1600}, expectation{header_counts_fewer_blocks, 1402}}) {
     SCOPED_TRACE(each.block_count);
     temp_folder folder;
     change_run run = run_change(folder, each.make(), {"DELETEVOLUME", "disk.po"});

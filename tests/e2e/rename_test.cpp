@@ -32,7 +32,9 @@ struct sample_volume {
   }
 };
 
-size_t at(const entry_place& place, size_t field = 0) { return static_cast<size_t>(place.block) * 512 + place.offset + field; }
+size_t at(const entry_place& place, size_t field = 0) {
+  return static_cast<size_t>(place.block) * 512 + place.offset + field;
+}
 
 void expect_unchanged(const change_run& run) {
   EXPECT_EQ(run.after, run.before);
@@ -104,16 +106,18 @@ TEST(RenameFile, RefusalsChangeNothing) {
       {"/VOL/DIR/INNER", "sub", "  Error : Invalid Prodos name 'sub'. The name is already used.\n"},
       {"/VOL/NOPE", "1ST",  // the path is looked up first: a bad name is not reported
        "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/NOPE'.\n"},
-      {"/VOL/DIR", "X", "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
-      {"/BAD/README", "X", "  Error : Can't get file from Image, Wrong volume name.\n  Error : Invalid Prodos File path '/BAD/README'.\n"},
+      {"/VOL/DIR", "X",
+       "  Error : Can't get file from Image, File not found.\n  Error : Invalid Prodos File path '/VOL/DIR'.\n"},
+      {"/BAD/README", "X",
+       "  Error : Can't get file from Image, Wrong volume name.\n  Error : Invalid Prodos File path '/BAD/README'.\n"},
   };
   for (const refusal& c : cases) {
     temp_folder folder;
     sample_volume sample;
     change_run run = run_change(folder, sample.volume, {"RENAMEFILE", "disk.po", c.path, c.name});
     EXPECT_EQ(run.result.exit_code, c.messages.empty() ? 0 : 5);
-    EXPECT_EQ(run.result.output,
-              output_of("  - Rename file '" + c.path + "' as '" + c.name + "' :\n", c.messages)) << c.path << " " << c.name;
+    EXPECT_EQ(run.result.output, output_of("  - Rename file '" + c.path + "' as '" + c.name + "' :\n", c.messages))
+        << c.path << " " << c.name;
     expect_unchanged(run);
   }
 }
@@ -155,8 +159,8 @@ TEST(RenameFolder, RefusalsChangeNothing) {
     temp_folder folder;
     sample_volume sample;
     change_run run = run_change(folder, sample.volume, {"RENAMEFOLDER", "disk.po", c.path, c.name});
-    EXPECT_EQ(run.result.output,
-              output_of("  - Rename folder '" + c.path + "' as '" + c.name + "' :\n", c.messages)) << c.path;
+    EXPECT_EQ(run.result.output, output_of("  - Rename folder '" + c.path + "' as '" + c.name + "' :\n", c.messages))
+        << c.path;
     expect_unchanged(run);
   }
 }

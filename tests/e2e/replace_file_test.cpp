@@ -88,9 +88,12 @@ TEST(ChangingCommands, RefuseAnImageThatIsNotProdos) {
   write_file(image, foreign);
   write_file(folder.file("F"), pattern_bytes(10));
   const std::vector<std::vector<std::string>> commands = {
-      {"DELETEFOLDER", image, "/VOL/DIR"},      {"DELETEVOLUME", image},
-      {"RENAMEFILE", image, "/VOL/F", "G"},     {"RENAMEFOLDER", image, "/VOL/D", "E"},
-      {"MOVEFILE", image, "/VOL/F", "/VOL/D"},  {"MOVEFOLDER", image, "/VOL/D", "/VOL/E"},
+      {"DELETEFOLDER", image, "/VOL/DIR"},
+      {"DELETEVOLUME", image},
+      {"RENAMEFILE", image, "/VOL/F", "G"},
+      {"RENAMEFOLDER", image, "/VOL/D", "E"},
+      {"MOVEFILE", image, "/VOL/F", "/VOL/D"},
+      {"MOVEFOLDER", image, "/VOL/D", "/VOL/E"},
       {"REPLACEFILE", image, "/VOL", folder.file("F")},
   };
   for (const auto& command : commands) {

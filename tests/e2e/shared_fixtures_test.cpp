@@ -10,8 +10,8 @@ namespace {
 
 struct fixture_case {
   const char* file;
-  const char* counts;        // end of the catalog's footer (see README.md of the samples)
-  const char* sample_line;   // one line of the listing, exactly
+  const char* counts;       // end of the catalog's footer (see README.md of the samples)
+  const char* sample_line;  // one line of the listing, exactly
 };
 
 // The footer's block and free counts worked out from the image file itself: its

@@ -65,8 +65,7 @@ void check_byte_rows(const std::string& command, const std::string& progress, by
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, output);
   for (size_t row = 0; row < std::size(byte_rows); ++row)
-    EXPECT_EQ(read_file(folder.path() / row_name(row)), byte_rows[row].*expected)
-        << command << " row " << row;
+    EXPECT_EQ(read_file(folder.path() / row_name(row)), byte_rows[row].*expected) << command << " row " << row;
 }
 
 // Host text as prodisk writes it to the disk: every line feed a host line end.
@@ -110,9 +109,7 @@ const std::string demo_outdented =
 
 }  // namespace
 
-TEST(HighBit, ClearFollowsTheByteTable) {
-  check_byte_rows("CLEARHIGHBIT", "Clear High bit", &byte_row::cleared);
-}
+TEST(HighBit, ClearFollowsTheByteTable) { check_byte_rows("CLEARHIGHBIT", "Clear High bit", &byte_row::cleared); }
 
 TEST(HighBit, SetFollowsTheByteTable) { check_byte_rows("SETHIGHBIT", "Set High bit", &byte_row::set); }
 
@@ -120,9 +117,8 @@ TEST(HighBit, SetThenClearGivesTheTextBackWithHostLineEnds) {
   temp_folder folder;
   write_text(folder.file("NOTES.TXT"), "LDA #$C1\nLOOP\tRTS\n");
   EXPECT_EQ(run_prodisk({"SETHIGHBIT", "NOTES.TXT"}, folder.path().string()).exit_code, 0);
-  EXPECT_EQ(read_file(folder.file("NOTES.TXT")),
-            (bytes{0xCC, 0xC4, 0xC1, 0x20, 0xA3, 0xA4, 0xC3, 0xB1, 0x8D, 0xCC, 0xCF, 0xCF, 0xD0, 0xA0, 0xD2,
-                   0xD4, 0xD3, 0x8D}));
+  EXPECT_EQ(read_file(folder.file("NOTES.TXT")), (bytes{0xCC, 0xC4, 0xC1, 0x20, 0xA3, 0xA4, 0xC3, 0xB1, 0x8D, 0xCC,
+                                                        0xCF, 0xCF, 0xD0, 0xA0, 0xD2, 0xD4, 0xD3, 0x8D}));
   run_result result = run_prodisk({"clearhighbit", "NOTES.TXT", "-v"}, folder.path().string());
   EXPECT_EQ(result.output, banner() + "  - Clear High bit for file 'NOTES.TXT'\n");
   EXPECT_EQ(read_text(folder.file("NOTES.TXT")), on_disk("LDA #$C1\nLOOP RTS\n"));
@@ -143,8 +139,9 @@ TEST(HighBit, ClearTwiceChangesNothingTheSecondTime) {
 TEST(TextCommands, FilesThatCannotBeReadOrWrittenAreLeftAsTheyWere) {
   temp_folder folder;
   write_file(folder.file("LOCKED"), {0xC1, 0x8D});
-  std::filesystem::permissions(folder.file("LOCKED"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                   std::filesystem::perms::others_read);
+  std::filesystem::permissions(folder.file("LOCKED"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
   const std::pair<const char*, const char*> commands[] = {{"CLEARHIGHBIT", "Clear High bit for file"},
                                                           {"SETHIGHBIT", "Set High bit for file"},
                                                           {"INDENTFILE", "Indent file"},
@@ -152,20 +149,19 @@ TEST(TextCommands, FilesThatCannotBeReadOrWrittenAreLeftAsTheyWere) {
   for (const auto& [command, progress] : commands) {
     run_result missing = run_prodisk({command, "MISSING?.S"}, folder.path().string());
     EXPECT_EQ(missing.exit_code, 5);
-    EXPECT_EQ(missing.output, banner() + "  - " + progress + " 'MISSING?.S'\n" +
-                                  "  Error : Impossible to open file 'MISSING?.S'.\n");
+    EXPECT_EQ(missing.output,
+              banner() + "  - " + progress + " 'MISSING?.S'\n" + "  Error : Impossible to open file 'MISSING?.S'.\n");
     run_result locked = run_prodisk({command, "LOCKED"}, folder.path().string());
     EXPECT_EQ(locked.exit_code, 5);
-    EXPECT_EQ(locked.output, banner() + "  - " + progress + " 'LOCKED'\n" +
-                                 "  Error : Impossible to update file 'LOCKED'.\n");
+    EXPECT_EQ(locked.output,
+              banner() + "  - " + progress + " 'LOCKED'\n" + "  Error : Impossible to update file 'LOCKED'.\n");
     EXPECT_EQ(read_file(folder.file("LOCKED")), (bytes{0xC1, 0x8D})) << command;
   }
 }
 
 TEST(IndentFile, WildcardReachesEveryDepthInNameOrder) {
   temp_folder folder;
-  for (const char* sub : {"src", "src/lib", "src/lib/deep"})
-    std::filesystem::create_directory(folder.path() / sub);
+  for (const char* sub : {"src", "src/lib", "src/lib/deep"}) std::filesystem::create_directory(folder.path() / sub);
   for (const char* file : {"top.s", "src/Main.S", "src/lib/io.s", "src/lib/deep/x.s", "src/keep.txt"})
     write_text(folder.path() / file, demo_source);
   run_result result = run_prodisk({"INDENTFILE", "*.s"}, folder.path().string());
@@ -176,9 +172,9 @@ TEST(IndentFile, WildcardReachesEveryDepthInNameOrder) {
       if (c == '/') c = host_separator;
     return path;
   };
-  EXPECT_EQ(result.output, banner() + "  - Indent file '" + found("src/lib/deep/x.s") + "'\n" +
-                               "  - Indent file '" + found("src/lib/io.s") + "'\n" + "  - Indent file '" +
-                               found("src/Main.S") + "'\n" + "  - Indent file 'top.s'\n");
+  EXPECT_EQ(result.output, banner() + "  - Indent file '" + found("src/lib/deep/x.s") + "'\n" + "  - Indent file '" +
+                               found("src/lib/io.s") + "'\n" + "  - Indent file '" + found("src/Main.S") + "'\n" +
+                               "  - Indent file 'top.s'\n");
   for (const char* file : {"top.s", "src/Main.S", "src/lib/io.s", "src/lib/deep/x.s"})
     EXPECT_EQ(read_text(folder.path() / file), on_disk(demo_indented)) << file;
   EXPECT_EQ(read_text(folder.path() / "src/keep.txt"), demo_source);
@@ -211,8 +207,8 @@ TEST(IndentFile, BadQuoteLeavesTheFileAsItWasAndTheOthersGoOn) {
     run_result result = run_prodisk({command, "*"}, folder.path().string());
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(result.output, banner() + "  - " + progress + " file 'a.s'\n" +
-                                 "  Error processing line 2 ( LDA #'A) : Wrong line format\n" + "  - " +
-                                 progress + " file 'b.s'\n");
+                                 "  Error processing line 2 ( LDA #'A) : Wrong line format\n" + "  - " + progress +
+                                 " file 'b.s'\n");
     EXPECT_EQ(read_text(folder.file("a.s")), bad);
   }
   // A file of one line without a line break gains one, and keeps just that one

@@ -35,7 +35,8 @@ cut_volume make_cut_volume() {
   volume.add_file(sub, "THIRD", pattern_bytes(300, 5));
   int index = u16_at(volume.block(second.block) + second.offset + 17);
   std::vector<int> data;
-  for (int position = 0; position < 6; ++position) data.push_back(volume.block(index)[position] | volume.block(index)[256 + position] << 8);
+  for (int position = 0; position < 6; ++position)
+    data.push_back(volume.block(index)[position] | volume.block(index)[256 + position] << 8);
   made.cut_block = data[2];  // two data blocks stay
   for (int block : data) made.second_blocks_missing += block >= made.cut_block ? 1 : 0;
   if (index >= made.cut_block) made.second_blocks_missing = 1;  // then every position is a hole
@@ -59,10 +60,11 @@ TEST(TruncatedImage, FilesPastTheEndAreExtractedWithAnError) {
 
   run_result volume = run_prodisk({"EXTRACTVOLUME", "cut.po", "out"}, where);
   EXPECT_EQ(volume.exit_code, 5);
-  EXPECT_EQ(volume.output, banner() + "  - Extract volume 'CUT' :\n"
-                                      "      o Extract File   : /CUT/FIRST\n"
-                                      "      + Extract Folder : /CUT/SUB\n"
-                                      "      o Extract File   : /CUT/SUB/SECOND\n" +
+  EXPECT_EQ(volume.output, banner() +
+                               "  - Extract volume 'CUT' :\n"
+                               "      o Extract File   : /CUT/FIRST\n"
+                               "      + Extract Folder : /CUT/SUB\n"
+                               "      o Extract File   : /CUT/SUB/SECOND\n" +
                                second_error + "      o Extract File   : /CUT/SUB/THIRD\n" + third_error +
                                "    => File(s) : 1,  Folder(s) : 1,  Error(s) : 2\n");
   EXPECT_EQ(read_file(folder.path() / "out" / "CUT" / "FIRST#060000"), cut.first);
@@ -79,7 +81,8 @@ TEST(TruncatedImage, FilesPastTheEndAreExtractedWithAnError) {
     int exit_code;
     std::string error;
   };
-  const file_case files[] = {{"/CUT/FIRST", 0, ""}, {"/CUT/SUB/SECOND", 5, second_error}, {"/CUT/SUB/THIRD", 5, third_error}};
+  const file_case files[] = {
+      {"/CUT/FIRST", 0, ""}, {"/CUT/SUB/SECOND", 5, second_error}, {"/CUT/SUB/THIRD", 5, third_error}};
   for (const file_case& c : files) {
     run_result file = run_prodisk({"EXTRACTFILE", "cut.po", c.path, "one"}, where);
     EXPECT_EQ(file.exit_code, c.exit_code) << c.path;

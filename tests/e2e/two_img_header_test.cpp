@@ -116,8 +116,7 @@ TEST(TwoImgHeader, HeadersThatDoNotFitTheFileAreRefused) {
        "its data (147456 bytes at offset 64) runs past the end of the file (146124 bytes)"},
       {"data offset past the end", 24, 0x00100000,
        "its data (143360 bytes at offset 1048576) runs past the end of the file (146124 bytes)"},
-      {"comment past the end", 36, 2765,
-       "its comment (2765 bytes at offset 143424) runs past the end of the file"},
+      {"comment past the end", 36, 2765, "its comment (2765 bytes at offset 143424) runs past the end of the file"},
       {"comment over the disk", 32, end_of_disk - 512,
        "its comment (2000 bytes at offset 142912) overlaps the disk data"},
       {"creator data in the header", 40, 32, "its creator data (at offset 32) lies inside the header"},
@@ -137,8 +136,10 @@ TEST(TwoImgHeader, HeadersThatDoNotFitTheFileAreRefused) {
     for (const char* command : {"CATALOG", "DELETEVOLUME"}) {
       run_result result = run_prodisk({command, "disk.2mg"}, folder.path().string());
       EXPECT_EQ(result.exit_code, 3) << command;
-      std::string cause = "  Error, Impossible to load Image file : 'disk.2mg'\n"
-                          "  Error, Its 2MG header cannot be used : " + c.cause + ".\n";
+      std::string cause =
+          "  Error, Impossible to load Image file : 'disk.2mg'\n"
+          "  Error, Its 2MG header cannot be used : " +
+          c.cause + ".\n";
       EXPECT_NE(result.output.find(cause), std::string::npos) << result.output;
       EXPECT_EQ(read_file(folder.path() / "disk.2mg"), file);
     }
@@ -148,9 +149,10 @@ TEST(TwoImgHeader, HeadersThatDoNotFitTheFileAreRefused) {
   write_file(folder.path() / "tiny.2mg", std::vector<uint8_t>{'2', 'I', 'M', 'G'});
   run_result tiny = run_prodisk({"CHECKVOLUME", "tiny.2mg"}, folder.path().string());
   EXPECT_EQ(tiny.exit_code, 3);
-  EXPECT_EQ(tiny.output, banner() + "  - Check volume 'tiny.2mg'\n  Error, Impossible to load Image file : 'tiny.2mg'\n"
-                                    "  Error, Its 2MG header cannot be used : the file (4 bytes) is too short for a "
-                                    "2MG header.\n");
+  EXPECT_EQ(tiny.output, banner() +
+                             "  - Check volume 'tiny.2mg'\n  Error, Impossible to load Image file : 'tiny.2mg'\n"
+                             "  Error, Its 2MG header cannot be used : the file (4 bytes) is too short for a "
+                             "2MG header.\n");
 }
 
 // Real images: the comment of the one made by another tool stays after any change.

@@ -29,10 +29,10 @@ std::vector<uint8_t> dos33_disk() {
     for (size_t i = 0; i < block_size; ++i) disk[block * block_size + i] = boot[(i + block) % sizeof boot];
   uint8_t* vtoc = disk.data() + 136 * block_size;
   std::memset(vtoc, 0, 256);
-  vtoc[1] = 17;    // first catalog track
-  vtoc[2] = 15;    // and sector
-  vtoc[3] = 3;     // DOS release
-  vtoc[6] = 254;   // volume number
+  vtoc[1] = 17;      // first catalog track
+  vtoc[2] = 15;      // and sector
+  vtoc[3] = 3;       // DOS release
+  vtoc[6] = 254;     // volume number
   vtoc[0x27] = 122;  // track/sector pairs per list
   vtoc[0x34] = 35;   // tracks
   vtoc[0x35] = 16;   // sectors per track
@@ -67,8 +67,8 @@ std::vector<uint8_t> cpm_disk() {
   uint8_t* directory = disk.data() + 2 * block_size;
   std::memset(directory, 0, 32);
   std::memcpy(directory + 1, "HELLO   COM", 11);
-  directory[15] = 4;   // records
-  directory[16] = 3;   // first allocation block
+  directory[15] = 4;  // records
+  directory[16] = 3;  // first allocation block
   return disk;
 }
 
@@ -81,7 +81,9 @@ struct foreign_disk {
 
 TEST(VolumeSignatureEndToEnd, EveryCommandRefusesAnotherFileSystem) {
   const foreign_disk disks[] = {
-      {"dos33.po", dos33_disk()}, {"pascal.po", pascal_disk()}, {"cpm.po", cpm_disk()},
+      {"dos33.po", dos33_disk()},
+      {"pascal.po", pascal_disk()},
+      {"cpm.po", cpm_disk()},
       {"allA0.hdv", std::vector<uint8_t>(floppy_blocks * block_size, 0xA0)},
   };
   for (const foreign_disk& disk : disks) {
@@ -113,8 +115,7 @@ TEST(VolumeSignatureEndToEnd, EveryCommandRefusesAnotherFileSystem) {
       SCOPED_TRACE(std::string(disk.name) + " " + command[0]);
       run_result run = run_prodisk(command, folder.path().string());
       EXPECT_EQ(run.exit_code, 3);
-      EXPECT_NE(run.output.find("  Error : Not a ProDOS volume : '" + image + "'.\n"), std::string::npos)
-          << run.output;
+      EXPECT_NE(run.output.find("  Error : Not a ProDOS volume : '" + image + "'.\n"), std::string::npos) << run.output;
       EXPECT_EQ(run.output.find("Error", run.output.find("Not a ProDOS") + 1), std::string::npos) << run.output;
       EXPECT_EQ(read_file(image), disk.bytes);
       EXPECT_FALSE(std::filesystem::exists(folder.path() / "out"));
@@ -174,8 +175,9 @@ TEST(VolumeSignatureEndToEnd, ProdosVolumesWithQuirksStillLoad) {
     temp_folder folder;
     std::string image = folder.file("disk.po");
     write_file(image, c.bytes);
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"CATALOG", image}, {"CHECKVOLUME", image}, {"EXTRACTVOLUME", image, folder.file("out")}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"CATALOG", image},
+                                                    {"CHECKVOLUME", image},
+                                                    {"EXTRACTVOLUME", image, folder.file("out")}}) {
       run_result run = run_prodisk(command);
       EXPECT_EQ(run.output.find("Not a ProDOS volume"), std::string::npos) << run.output;
       EXPECT_NE(run.exit_code, 3);

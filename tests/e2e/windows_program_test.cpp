@@ -24,7 +24,8 @@ namespace {
 // A folder path of more than 300 characters below `base`, made.
 fs::path long_folder(const fs::path& base) {
   fs::path folder = base;
-  for (int level = 0; level < 7; ++level) folder /= "a-folder-whose-name-takes-up-forty-characters-" + std::to_string(level);
+  for (int level = 0; level < 7; ++level)
+    folder /= "a-folder-whose-name-takes-up-forty-characters-" + std::to_string(level);
   fs::create_directories(folder);
   return folder;
 }
@@ -68,7 +69,8 @@ std::string console_text(HANDLE console, int rows) {
     ReadConsoleOutputCharacterW(console, line.data(), static_cast<DWORD>(line.size()), {0, row}, &read);
     line.resize(read);
     while (!line.empty() && line.back() == L' ') line.pop_back();
-    int length = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
+    int length = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr,
+                                     nullptr);
     std::string utf8(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(), length, nullptr, nullptr);
     text += utf8 + "\n";
@@ -125,7 +127,8 @@ TEST(WindowsProgram, PathsLongerThan260Characters) {
 TEST(WindowsProgram, TheManifestAsksForLongPaths) {
   std::string manifest = manifest_of(prodisk_binary());
   ASSERT_FALSE(manifest.empty()) << "prodisk.exe has no application manifest";
-  EXPECT_NE(manifest.find(R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)"),
+  EXPECT_NE(manifest.find(
+                R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)"),
             std::string::npos)
       << manifest;
   EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker")"), std::string::npos) << manifest;
@@ -140,8 +143,8 @@ TEST(WindowsProgram, NamesShowOnAConsoleOfAnotherCodePage) {
   // ctest there is none, and tools/wine-ctest.sh runs this test again on one.
   if (own_console && !AllocConsole()) GTEST_SKIP() << "no console here: wine makes one on a terminal only";
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inherited, OPEN_EXISTING, 0, nullptr);
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   UINT before = GetConsoleOutputCP();
   ASSERT_TRUE(SetConsoleOutputCP(850));

@@ -33,8 +33,9 @@ std::vector<uint8_t> woz_of(int version, bool write_protected) {
 }  // namespace
 
 TEST(WriteProtectedWoz, ChangesAreRefusedAndReadingWorks) {
-  const std::string refusal = "  Error : Image 'disk.woz' is write-protected : nothing written (clear its write "
-                              "protection first).\n";
+  const std::string refusal =
+      "  Error : Image 'disk.woz' is write-protected : nothing written (clear its write "
+      "protection first).\n";
   const std::vector<std::vector<std::string>> changing = {
       {"ADDFILE", "disk.woz", "/GUARDED", "new.txt"},
       {"DELETEFILE", "disk.woz", "/GUARDED/KEEP"},

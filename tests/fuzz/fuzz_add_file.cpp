@@ -34,12 +34,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_change::run(data, size, [](prodos_image& image, const fuzz_change::choices& input) {
-    std::string folder = fuzz_change::path_of(image, fuzz_change::pick_folder(image, input, 0));
-    if (input.byte(1) % 4 == 3) folder += "/NEW.DIR";
-    const std::string& host = host_files[static_cast<size_t>(input.byte(2)) % host_files.size()];
-    transfer_counts counts;
-    (void)add_file(image, host, folder, write_back_image, counts);
-  }, block_lists::marked, true);
+  fuzz_change::run(
+      data, size,
+      [](prodos_image& image, const fuzz_change::choices& input) {
+        std::string folder = fuzz_change::path_of(image, fuzz_change::pick_folder(image, input, 0));
+        if (input.byte(1) % 4 == 3) folder += "/NEW.DIR";
+        const std::string& host = host_files[static_cast<size_t>(input.byte(2)) % host_files.size()];
+        transfer_counts counts;
+        (void)add_file(image, host, folder, write_back_image, counts);
+      },
+      block_lists::marked, true);
   return 0;
 }

@@ -15,8 +15,7 @@ namespace {
 uint8_t check_inside(std::span<const uint8_t> input, std::span<const uint8_t> view) {
   if (view.empty()) return 0;
   size_t header_end = 26 + 12 * static_cast<size_t>(input[24] << 8 | input[25]);
-  if (view.data() < input.data() + header_end || view.data() + view.size() > input.data() + input.size())
-    std::abort();
+  if (view.data() < input.data() + header_end || view.data() + view.size() > input.data() + input.size()) std::abort();
   if (view.size() > largest_apple_single_fork) std::abort();
   uint8_t sum = 0;
   for (uint8_t byte : view) sum = static_cast<uint8_t>(sum + byte);

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "disk/image_journal.h"
 #include "fuzz/fuzz_session.h"
 #include "fuzz/write_guard.h"
-#include "disk/image_journal.h"
-#include "prodos/volume_signature.h"
 #include "prodos/entry_path.h"
+#include "prodos/volume_signature.h"
 
 namespace fuzz_change {
 

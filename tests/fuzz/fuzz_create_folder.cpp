@@ -9,8 +9,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_change::run(data, size, [](prodos_image& image, const fuzz_change::choices& input) {
-    create_folder(image, fuzz_change::path_of(image, fuzz_change::pick_folder(image, input, 0)) + "/New.Dir/Sub");
-  }, block_lists::marked);
+  fuzz_change::run(
+      data, size,
+      [](prodos_image& image, const fuzz_change::choices& input) {
+        create_folder(image, fuzz_change::path_of(image, fuzz_change::pick_folder(image, input, 0)) + "/New.Dir/Sub");
+      },
+      block_lists::marked);
   return 0;
 }

@@ -76,13 +76,20 @@ volume_builder damaged_volume() {
   entry_place first = volume.add_file(volume.root(), "FIRST", pattern_bytes(1000));
   const uint8_t* first_entry = volume.block(first.block) + first.offset;
   int first_key = first_entry[17] | (first_entry[18] << 8);
-  volume.place_entry(volume.root(), {.storage_type = 2, .name = "TWIN", .key_block = first_key, .blocks_used = 3, .eof = 1000});
-  volume.place_entry(volume.root(), {.storage_type = 1, .name = "ON.DIR", .key_block = 2, .blocks_used = 1, .eof = 512});
-  volume.place_entry(volume.root(), {.storage_type = 2, .name = "AWAY", .key_block = 9000, .blocks_used = 2, .eof = 900});
-  volume.place_entry(volume.root(), {.storage_type = 1, .name = "HUGE.EOF", .key_block = 7, .blocks_used = 1, .eof = 0xFFFFFF});
-  volume.place_entry(volume.root(), {.storage_type = 3, .name = "HUGE.TREE", .key_block = 2, .blocks_used = 5, .eof = 0xFFFFFF});
-  volume.place_entry(volume.root(), {.storage_type = 5, .name = "BAD.FORKS", .key_block = 3, .blocks_used = 3, .eof = 512});
-  volume.place_entry(volume.root(), {.storage_type = 9, .name = "ODD.KIND", .key_block = 8, .blocks_used = 1, .eof = 10});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 2, .name = "TWIN", .key_block = first_key, .blocks_used = 3, .eof = 1000});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 1, .name = "ON.DIR", .key_block = 2, .blocks_used = 1, .eof = 512});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 2, .name = "AWAY", .key_block = 9000, .blocks_used = 2, .eof = 900});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 1, .name = "HUGE.EOF", .key_block = 7, .blocks_used = 1, .eof = 0xFFFFFF});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 3, .name = "HUGE.TREE", .key_block = 2, .blocks_used = 5, .eof = 0xFFFFFF});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 5, .name = "BAD.FORKS", .key_block = 3, .blocks_used = 3, .eof = 512});
+  volume.place_entry(volume.root(),
+                     {.storage_type = 9, .name = "ODD.KIND", .key_block = 8, .blocks_used = 1, .eof = 10});
   directory_handle loop = volume.add_folder(volume.root(), "LOOP");
   volume.add_file(loop, "INSIDE", pattern_bytes(50));
   put16(volume.block(loop.blocks[0]) + 2, loop.blocks[0]);  // its chain comes back to itself
@@ -152,8 +159,8 @@ int main(int argc, char** argv) {
   // A volume header whose entry length and count run entries past the block.
   volume_builder odd_header(seed_blocks, "ODD");
   odd_header.add_file(odd_header.root(), "A", pattern_bytes(10));
-  odd_header.block(2)[4 + 31] = 0xFF;  // entry length
-  odd_header.block(2)[4 + 32] = 0xFF;  // entries per block
+  odd_header.block(2)[4 + 31] = 0xFF;        // entry length
+  odd_header.block(2)[4 + 32] = 0xFF;        // entries per block
   put16(odd_header.block(2) + 4 + 35, 200);  // bitmap block beyond the image
   save(folder, "odd_header.po", odd_header.bytes());
   return 0;

@@ -74,8 +74,7 @@ started_process start_prodisk(const std::vector<std::string>& arguments, const s
   for (int attempt = 0; attempt < attempts && !result.started; ++attempt) {
     if (attempt > 0) Sleep(200);
     result.started = CreateProcessW(wide(PRODISK_BINARY).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                    nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
-                                    &result.process) != 0;
+                                    nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &result.process) != 0;
     if (!result.started) error = GetLastError();
   }
   if (!result.started) std::fprintf(stderr, "CreateProcessW failed %d times, last error %lu\n", attempts, error);
@@ -131,8 +130,9 @@ measured_run run_prodisk_measured(const std::vector<std::string>& arguments, con
                               ("prodisk-output-" + std::to_string(GetCurrentProcessId()) + "-" +
                                std::to_string(GetTickCount64())))
                                  .wstring();
-  HANDLE null_output = CreateFileW(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   &inherited, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE null_output = CreateFileW(output_path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited, CREATE_ALWAYS,
+                                   FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   started_process child = start_prodisk(arguments, working_folder, "prodisk", null_output);
   CloseHandle(null_output);
   measured_run result;
@@ -156,8 +156,8 @@ measured_run run_prodisk_measured(const std::vector<std::string>& arguments, con
 temp_folder::temp_folder() {
   std::random_device seed;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() / ("prodisk-test-" + std::to_string(seed()));
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                      ("prodisk-test-" + std::to_string(seed()));
     std::error_code error;
     if (std::filesystem::create_directory(candidate, error)) {
       path_ = candidate;

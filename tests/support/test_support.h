@@ -21,8 +21,7 @@ struct run_result {
 
 // Runs the built prodisk with `arguments` in `working_folder` (the current
 // folder when empty). The program name is passed as `program_name`.
-run_result run_prodisk(const std::vector<std::string>& arguments,
-                       const std::string& working_folder = "",
+run_result run_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder = "",
                        const std::string& program_name = "prodisk");
 
 // Where the built prodisk is, for a test that starts it its own way.

@@ -154,8 +154,8 @@ entry_place volume_builder::place_entry(directory_handle& directory, const raw_e
 int volume_builder::write_data_block(const std::vector<uint8_t>& data, size_t position, bool sparse) {
   size_t start = position * 512;
   size_t count = std::min<size_t>(512, data.size() - start);
-  bool all_zero = std::all_of(data.begin() + static_cast<long>(start),
-                              data.begin() + static_cast<long>(start + count), [](uint8_t b) { return b == 0; });
+  bool all_zero = std::all_of(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + count),
+                              [](uint8_t b) { return b == 0; });
   if (sparse && all_zero) return 0;
   int number = allocate();
   std::copy_n(data.begin() + static_cast<long>(start), count, block(number));
@@ -205,8 +205,7 @@ entry_place volume_builder::add_forked_file(directory_handle& directory, const s
                                             const std::vector<uint8_t>& data_fork,
                                             const std::vector<uint8_t>& resource_fork,
                                             const std::array<uint8_t, 18>& finder_info_1,
-                                            const std::array<uint8_t, 18>& finder_info_2,
-                                            const file_options& options) {
+                                            const std::array<uint8_t, 18>& finder_info_2, const file_options& options) {
   int key = allocate();
   fork_layout data = write_fork(data_fork, options.sparse);
   fork_layout resource = write_fork(resource_fork, options.sparse);

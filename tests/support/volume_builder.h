@@ -43,7 +43,7 @@ struct raw_entry {
 struct directory_handle {
   std::vector<int> blocks;
   int depth = 1;
-  int entry_block = 0;   // 0 for the volume directory
+  int entry_block = 0;  // 0 for the volume directory
   int entry_offset = 0;
   // As its header gives them. The first entry of the key block is always at
   // byte 43; the others follow every entry_length bytes.
@@ -71,8 +71,7 @@ struct file_options {
 class volume_builder {
  public:
   // Block 0 and 1 zero, volume directory 2-5, bitmap from 6; all other blocks free.
-  explicit volume_builder(int block_count, const std::string& volume_name = "VOL",
-                          uint16_t volume_lowercase = 0);
+  explicit volume_builder(int block_count, const std::string& volume_name = "VOL", uint16_t volume_lowercase = 0);
 
   int block_count() const { return block_count_; }
   uint8_t* block(int number) { return bytes_.data() + static_cast<size_t>(number) * 512; }
@@ -93,19 +92,16 @@ class volume_builder {
   void set_geometry(directory_handle& directory, int entry_length, int entries_per_block);
 
   // A seedling, sapling or tree holding `data`, picked by its size.
-  entry_place add_file(directory_handle& directory, const std::string& name,
-                       const std::vector<uint8_t>& data, const file_options& options = {});
+  entry_place add_file(directory_handle& directory, const std::string& name, const std::vector<uint8_t>& data,
+                       const file_options& options = {});
 
   // An extended file with both forks and its two Finder information entries.
   entry_place add_forked_file(directory_handle& directory, const std::string& name,
-                              const std::vector<uint8_t>& data_fork,
-                              const std::vector<uint8_t>& resource_fork,
+                              const std::vector<uint8_t>& data_fork, const std::vector<uint8_t>& resource_fork,
                               const std::array<uint8_t, 18>& finder_info_1 = {},
-                              const std::array<uint8_t, 18>& finder_info_2 = {},
-                              const file_options& options = {});
+                              const std::array<uint8_t, 18>& finder_info_2 = {}, const file_options& options = {});
 
-  directory_handle add_folder(directory_handle& parent, const std::string& name,
-                              uint16_t lowercase = 0);
+  directory_handle add_folder(directory_handle& parent, const std::string& name, uint16_t lowercase = 0);
 
   // Removes an entry by clearing its first byte, as ProDOS does on delete.
   void delete_entry(const entry_place& place);

@@ -91,7 +91,8 @@ class reader {
       bool used = owner >= 0;
       bool free = bitmap_free(b);
       if (free) ++snapshot_.free_blocks;
-      if (used && free) problem("block " + std::to_string(b) + " of " + owners_[static_cast<size_t>(owner)] + " is free in the bitmap");
+      if (used && free)
+        problem("block " + std::to_string(b) + " of " + owners_[static_cast<size_t>(owner)] + " is free in the bitmap");
       if (!used && !free) problem("block " + std::to_string(b) + " is used in the bitmap but owned by nothing");
     }
   }
@@ -139,7 +140,8 @@ class reader {
     file_snapshot file;
     int length = entry[0] & 0x0F;
     file.storage_type = entry[0] >> 4;
-    file.name_case = with_case(std::string(reinterpret_cast<const char*>(entry + 1), static_cast<size_t>(length)), u16(entry + 28));
+    file.name_case = with_case(std::string(reinterpret_cast<const char*>(entry + 1), static_cast<size_t>(length)),
+                               u16(entry + 28));
     file.file_type = entry[16];
     file.aux_type = static_cast<uint16_t>(u16(entry + 31));
     file.access = entry[30];
@@ -185,20 +187,23 @@ class reader {
       if (chain > 0 && fixed && number <= previous) break;  // a loop back into 2-5
       ++chain;
       const uint8_t* bytes = block(number);
-      if (u16(bytes) != previous) problem(path + ": block " + std::to_string(number) + " links back to " + std::to_string(u16(bytes)));
+      if (u16(bytes) != previous)
+        problem(path + ": block " + std::to_string(number) + " links back to " + std::to_string(u16(bytes)));
       for (int slot = number == key_block ? 2 : 1; slot <= 13; ++slot) {
         const uint8_t* entry = bytes + 4 + (slot - 1) * 39;
         if (entry[0] == 0) continue;
         ++live;
         std::string name(reinterpret_cast<const char*>(entry + 1), entry[0] & 0x0F);
         if (!names.insert(upper(name)).second) problem(path + ": two entries named " + name);
-        if (u16(entry + 37) != key_block) problem(path + "/" + name + ": header pointer " + std::to_string(u16(entry + 37)));
+        if (u16(entry + 37) != key_block)
+          problem(path + "/" + name + ": header pointer " + std::to_string(u16(entry + 37)));
         std::string child = path + "/" + name;
         if ((entry[0] >> 4) == 13) {
           snapshot_.folders.insert(child);
           int blocks = read_directory(u16(entry + 17), child, number, slot, false);
           if (u16(entry + 19) != blocks || u24(entry + 21) != blocks * 512)
-            problem(child + ": folder entry says " + std::to_string(u16(entry + 19)) + " blocks, has " + std::to_string(blocks));
+            problem(child + ": folder entry says " + std::to_string(u16(entry + 19)) + " blocks, has " +
+                    std::to_string(blocks));
         } else {
           read_file(entry, child);
         }
@@ -210,7 +215,8 @@ class reader {
         break;
       }
     }
-    if (file_count != live) problem(path + ": file count " + std::to_string(file_count) + ", holds " + std::to_string(live));
+    if (file_count != live)
+      problem(path + ": file count " + std::to_string(file_count) + ", holds " + std::to_string(live));
     return chain;
   }
 
@@ -232,7 +238,8 @@ volume_snapshot read_volume(const std::filesystem::path& image) {
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   std::string extension = upper(image.extension().string());
-  if (extension == ".2MG") bytes.erase(bytes.begin(), bytes.begin() + std::min<long>(64, static_cast<long>(bytes.size())));
+  if (extension == ".2MG")
+    bytes.erase(bytes.begin(), bytes.begin() + std::min<long>(64, static_cast<long>(bytes.size())));
   return read_volume_bytes(bytes);
 }
 

@@ -28,11 +28,11 @@ struct file_snapshot {
 };
 
 struct volume_snapshot {
-  std::string volume_name;                      // stored, upper case
-  std::map<std::string, file_snapshot> files;   // by path "/VOL/DIR/NAME", upper case
-  std::set<std::string> folders;                // paths, upper case
-  std::vector<std::string> problems;            // empty for a consistent volume
-  int free_blocks = 0;                          // free in the bitmap
+  std::string volume_name;                     // stored, upper case
+  std::map<std::string, file_snapshot> files;  // by path "/VOL/DIR/NAME", upper case
+  std::set<std::string> folders;               // paths, upper case
+  std::vector<std::string> problems;           // empty for a consistent volume
+  int free_blocks = 0;                         // free in the bitmap
 };
 
 // Reads the image file (".2mg" by its extension has a 64-byte header).

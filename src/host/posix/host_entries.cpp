@@ -125,7 +125,7 @@ bool host_set_file_times(const std::string& path, std::optional<std::time_t> cre
   (void)creation;  // Linux cannot set a birth time
 #endif
   if (!last_write) return done;
-  struct timespec times[2] {};
+  struct timespec times[2]{};
   times[0].tv_nsec = UTIME_OMIT;  // last access: left alone
   times[1].tv_sec = *last_write;
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && done;

@@ -20,7 +20,8 @@ host_file::~host_file() {
 }
 
 host_file::host_file(host_file&& other) noexcept
-    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), os_error_(other.os_error_), path_(std::move(other.path_)) {}
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), os_error_(other.os_error_),
+      path_(std::move(other.path_)) {}
 
 host_file& host_file::operator=(host_file&& other) noexcept {
   if (this != &other) {
@@ -118,8 +119,7 @@ bool host_file::write_at(uint64_t offset, const uint8_t* source, size_t length) 
   if (native_ == closed || refuse_as_set(true)) return false;
   size_t done = 0;
   while (done < length) {
-    ssize_t put = ::pwrite(static_cast<int>(native_), source + done, length - done,
-                           static_cast<off_t>(offset + done));
+    ssize_t put = ::pwrite(static_cast<int>(native_), source + done, length - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       host_note_failure(put < 0 ? errno : ENOSPC);

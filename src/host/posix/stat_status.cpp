@@ -29,8 +29,7 @@ host_entry_status statx_status(int folder, const char* path, int flags) {
   status.size = info.stx_size;
   status.last_write = static_cast<std::time_t>(info.stx_mtime.tv_sec);
   // Not every file system keeps a birth time.
-  status.creation =
-      (info.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(info.stx_btime.tv_sec) : status.last_write;
+  status.creation = (info.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(info.stx_btime.tv_sec) : status.last_write;
   return status;
 }
 #else

@@ -17,7 +17,8 @@ std::time_t time_from_file_time(const FILETIME& file_time) {
 
 FILETIME file_time_from_time(std::time_t time) {
   ULARGE_INTEGER ticks;
-  ticks.QuadPart = static_cast<ULONGLONG>((static_cast<long long>(time) + seconds_from_1601_to_1970) * ticks_per_second);
+  ticks.QuadPart = static_cast<ULONGLONG>((static_cast<long long>(time) + seconds_from_1601_to_1970) *
+                                          ticks_per_second);
   FILETIME file_time;
   file_time.dwLowDateTime = ticks.LowPart;
   file_time.dwHighDateTime = ticks.HighPart;

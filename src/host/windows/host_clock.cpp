@@ -19,7 +19,8 @@ namespace {
 // Read once a year per process: each reading goes to the registry, and an
 // extraction converts two dates a file, most of them in a few years.
 const TIME_ZONE_INFORMATION* rules_for_year(int year) {
-  static const std::optional<DYNAMIC_TIME_ZONE_INFORMATION> zone = []() -> std::optional<DYNAMIC_TIME_ZONE_INFORMATION> {
+  static const std::optional<DYNAMIC_TIME_ZONE_INFORMATION> zone =
+      []() -> std::optional<DYNAMIC_TIME_ZONE_INFORMATION> {
     DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
     if (GetDynamicTimeZoneInformation(&dynamic) == TIME_ZONE_ID_INVALID) return std::nullopt;
     return dynamic;

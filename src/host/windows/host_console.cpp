@@ -1,9 +1,9 @@
 // The console's output code page, UTF-8 while prodisk runs.
 #include "host/host_console.h"
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 

@@ -11,8 +11,8 @@
 
 #include "host/host_failure.h"
 #include "host/host_write_observer.h"
-#include "host/windows/refusal.h"
 #include "host/windows/file_times.h"
+#include "host/windows/refusal.h"
 #include "host/windows/wide_text.h"
 
 host_entry_status host_path_status(const std::string& path) {

@@ -9,8 +9,8 @@
 
 #include "host/host_failure.h"
 #include "host/host_write_observer.h"
-#include "host/windows/refusal.h"
 #include "host/windows/file_times.h"
+#include "host/windows/refusal.h"
 #include "host/windows/wide_text.h"
 
 namespace {
@@ -26,13 +26,10 @@ host_open_failure failure_of(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-      return host_open_failure::missing;
+    case ERROR_BAD_NETPATH: return host_open_failure::missing;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return host_open_failure::already_exists;
-    default:
-      return host_open_failure::other;
+    case ERROR_ALREADY_EXISTS: return host_open_failure::already_exists;
+    default: return host_open_failure::other;
   }
 }
 
@@ -53,7 +50,8 @@ host_file::~host_file() {
 }
 
 host_file::host_file(host_file&& other) noexcept
-    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), os_error_(other.os_error_), path_(std::move(other.path_)) {}
+    : native_(std::exchange(other.native_, closed)), failure_(other.failure_), os_error_(other.os_error_),
+      path_(std::move(other.path_)) {}
 
 host_file& host_file::operator=(host_file&& other) noexcept {
   if (this != &other) {
@@ -114,8 +112,8 @@ bool host_file::create_temporary_beside(const std::string& beside, std::string& 
     unsigned long long value = seed + static_cast<unsigned long long>(attempt) * 7919;
     for (int i = 0; i < 6; ++i, value /= 36) name += digits[value % 36];
     temporary_path = folder + name;
-    HANDLE handle = CreateFileW(wide_from_utf8(temporary_path).c_str(), GENERIC_WRITE, share_all, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide_from_utf8(temporary_path).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       native_ = reinterpret_cast<intptr_t>(handle);
       failure_ = host_open_failure::none;
@@ -136,8 +134,8 @@ host_entry_status host_file::status() const {
   BY_HANDLE_FILE_INFORMATION information{};
   if (native_ == closed || !GetFileInformationByHandle(handle_of(native_), &information)) return {};
   uint64_t size = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  host_entry_status status = status_from_attributes(information.dwFileAttributes, size,
-                                                    information.ftCreationTime, information.ftLastWriteTime);
+  host_entry_status status = status_from_attributes(information.dwFileAttributes, size, information.ftCreationTime,
+                                                    information.ftLastWriteTime);
   // A console, a pipe or a device is no file that can be read whole.
   if (status.kind == host_entry_kind::regular_file && GetFileType(handle_of(native_)) != FILE_TYPE_DISK)
     status.kind = host_entry_kind::other;
@@ -211,7 +209,7 @@ host_lock_result host_file::try_lock(host_lock_mode mode) {
   if (LockFileEx(handle_of(native_), flags, 0, 1, 0, &far_byte)) return host_lock_result::locked;
   DWORD error = GetLastError();
   return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? host_lock_result::busy
-                                                                     : host_lock_result::unsupported;
+                                                                    : host_lock_result::unsupported;
 }
 
 bool host_file::is_file_at(const std::string& path) const {

@@ -4,9 +4,7 @@
 
 #include <windows.h>
 
-void* host_zero_pages(size_t bytes) {
-  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
+void* host_zero_pages(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
 void host_release_zero_pages(void* pages, size_t) { VirtualFree(pages, 0, MEM_RELEASE); }
 
