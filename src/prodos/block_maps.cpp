@@ -255,7 +255,12 @@ std::vector<int> get_directory_block_list(const prodos_image& image, const file_
       if (seen && memo->sharing()) break;
       seen = 1;
     }
-    block = read_u16(passing_block_view(image, block).data(), directory_next_link);
+    // The blocks the entry counts stay in the cache, where the scan of the
+    // folder finds them next; a chain that runs on past them (a damaged entry)
+    // is read without being kept, so that it costs no memory.
+    bool counted = static_cast<int>(blocks.size()) <= entry.blocks_used;
+    block = read_u16((counted ? block_view(image, block) : passing_block_view(image, block)).data(),
+                     directory_next_link);
   }
   return blocks;
 }
