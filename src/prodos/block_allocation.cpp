@@ -132,29 +132,35 @@ int volume_bitmap_block_count(const prodos_image& image) {
   return round_up_divide(covered, blocks_per_bitmap_block);
 }
 
-int bitmap_block_on_volume_directory(const prodos_image& image) {
-  zeroed_table<uint8_t> chain(static_cast<size_t>(std::max(image.block_count, 0)));
-  zeroed_table<uint8_t> walked(static_cast<size_t>(std::max(image.block_count, 0)));
-  mark_directory_chain(image, volume_directory_key_block, chain, walked);
-  int first = image.volume_header.bitmap_block;
-  for (int block = first; block < first + volume_bitmap_block_count(image); ++block)
-    if (block < boot_block_count || (block_in_image(image, block) && chain[static_cast<size_t>(block)] != 0))
-      return block;
+namespace {
+
+// The first block of the volume directory's chain, from its key block, for
+// which `wanted` holds, or -1. A chain that runs outside blocks 2-5: each step
+// leaves the image, ends, or comes back within block_count steps.
+template <typename Predicate>
+int find_on_volume_directory_chain(const prodos_image& image, Predicate wanted) {
+  int next = volume_directory_key_block;
+  for (int steps = 0; next != 0 && block_in_image(image, next) && steps < image.block_count; ++steps) {
+    if (wanted(next)) return next;
+    next = read_u16(block_view(image, next).data(), directory_next_link);
+  }
   return -1;
+}
+
+}  // namespace
+
+int bitmap_block_on_volume_directory(const prodos_image& image) {
+  int first = image.volume_header.bitmap_block;
+  int end = first + volume_bitmap_block_count(image);
+  if (first < boot_block_count) return first;
+  return find_on_volume_directory_chain(image, [first, end](int block) { return block >= first && block < end; });
 }
 
 bool is_volume_directory_or_bitmap(const prodos_image& image, int block) {
   int bitmap_first = image.volume_header.bitmap_block;
   if (block >= bitmap_first && block < bitmap_first + volume_bitmap_block_count(image)) return true;
   if (block >= volume_directory_key_block && block <= last_fixed_volume_directory_block) return true;
-  // A chain that runs outside blocks 2-5: each step leaves the image, ends, or
-  // comes back within block_count steps.
-  int next = volume_directory_key_block;
-  for (int steps = 0; next != 0 && block_in_image(image, next) && steps < image.block_count; ++steps) {
-    if (next == block) return true;
-    next = read_u16(block_view(image, next).data(), directory_next_link);
-  }
-  return false;
+  return find_on_volume_directory_chain(image, [block](int on_chain) { return on_chain == block; }) >= 0;
 }
 
 int usable_block_end(const prodos_image& image) {
