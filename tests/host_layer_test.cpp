@@ -109,27 +109,35 @@ TEST(HostLayer, FileTimesAreSetAndReadBack) {
   EXPECT_EQ(host_path_status(path).last_write, written);
 }
 
+namespace {
+
+// A local time and the instant it is, converted each way.
+struct local_moment {
+  local_calendar_time local;
+  std::time_t utc;
+};
+
+void expect_both_ways(const local_moment& m) {
+  SCOPED_TRACE(m.utc);
+  EXPECT_EQ(host_time_of_local_calendar(m.local), m.utc);
+  std::optional<local_calendar_time> back = host_local_calendar(m.utc);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->year, m.local.year);
+  EXPECT_EQ(back->month, m.local.month);
+  EXPECT_EQ(back->day, m.local.day);
+  EXPECT_EQ(back->hour, m.local.hour);
+  EXPECT_EQ(back->minute, m.local.minute);
+}
+
+}  // namespace
+
 // The tests' zone is US Eastern: UTC-5 in January, UTC-4 (summer time) in July.
 TEST(HostLayer, LocalTimeFollowsTheZoneAndItsSummerTime) {
-  struct moment {
-    local_calendar_time local;
-    std::time_t utc;
-  };
-  const moment moments[] = {
+  const local_moment moments[] = {
       {{2024, 1, 15, 12, 0, 0}, 1705338000},  // 17:00 UTC
       {{2024, 7, 1, 12, 0, 0}, 1719849600},   // 16:00 UTC
   };
-  for (const moment& m : moments) {
-    SCOPED_TRACE(m.utc);
-    EXPECT_EQ(host_time_of_local_calendar(m.local), m.utc);
-    std::optional<local_calendar_time> back = host_local_calendar(m.utc);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->year, m.local.year);
-    EXPECT_EQ(back->month, m.local.month);
-    EXPECT_EQ(back->day, m.local.day);
-    EXPECT_EQ(back->hour, m.local.hour);
-    EXPECT_EQ(back->minute, m.local.minute);
-  }
+  for (const local_moment& m : moments) expect_both_ways(m);
 }
 
 // Each date converts with the rules of its own year: US summer time began on
@@ -139,11 +147,7 @@ TEST(HostLayer, LocalTimeFollowsTheZoneAndItsSummerTime) {
 TEST(HostLayer, LocalTimeFollowsTheRulesOfEachDatesYear) {
   zone_with_history zone;
   if (!zone.why_not.empty()) GTEST_SKIP() << "cannot run: " << zone.why_not;
-  struct moment {
-    local_calendar_time local;
-    std::time_t utc;
-  };
-  const moment moments[] = {
+  const local_moment moments[] = {
       {{2006, 3, 20, 12, 0, 0}, 1142874000},   // 17:00 UTC
       {{2008, 3, 20, 12, 0, 0}, 1206028800},   // 16:00 UTC
       {{2006, 11, 1, 12, 30, 0}, 1162402200},  // 17:30 UTC
@@ -151,17 +155,7 @@ TEST(HostLayer, LocalTimeFollowsTheRulesOfEachDatesYear) {
       {{2006, 7, 1, 12, 0, 0}, 1151769600},    // 16:00 UTC: summer time under both rules
       {{1999, 12, 31, 22, 0, 0}, 946695600},   // 2000-01-01 03:00 UTC: the local year is the one before
   };
-  for (const moment& m : moments) {
-    SCOPED_TRACE(m.utc);
-    EXPECT_EQ(host_time_of_local_calendar(m.local), m.utc);
-    std::optional<local_calendar_time> back = host_local_calendar(m.utc);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->year, m.local.year);
-    EXPECT_EQ(back->month, m.local.month);
-    EXPECT_EQ(back->day, m.local.day);
-    EXPECT_EQ(back->hour, m.local.hour);
-    EXPECT_EQ(back->minute, m.local.minute);
-  }
+  for (const local_moment& m : moments) expect_both_ways(m);
 }
 
 #ifndef _WIN32
