@@ -263,9 +263,9 @@ const container_form po_form{"disk.po", 1600, [](const std::vector<uint8_t>& po)
 const container_form forms_2mg{"disk.2mg", 1600, po_to_2mg_with_chunk, blocks_of_2mg, false};
 const container_form do_form{"disk.do", 280, apple2::po_to_do, apple2::do_to_po, true};
 const container_form nib_form{"disk.nib", 280, apple2::po_to_nib, apple2::nib_to_po, true};
-const container_form disk_copy_form{
-    "disk.dc", 1600, [](const std::vector<uint8_t>& po) { return make_disk_copy(po, disk_copy_tags); },
-    blocks_of_disk_copy, false};
+const container_form disk_copy_form{"disk.dc", 1600,
+                                    [](const std::vector<uint8_t>& po) { return make_disk_copy(po, disk_copy_tags); },
+                                    blocks_of_disk_copy, false};
 const container_form woz_form{"disk.woz", 280, [](const std::vector<uint8_t>& po) { return apple2::po_to_woz(po, 2); },
                               apple2::woz_to_po, true};
 
@@ -461,7 +461,8 @@ TEST_P(ContainerCrashTest, KillsAndPowerCutsLeaveTheOldVolumeOrTheNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerCrashTest,
-                         ::testing::Combine(::testing::Values(&forms_2mg, &disk_copy_form, &do_form, &nib_form, &woz_form),
+                         ::testing::Combine(::testing::Values(&forms_2mg, &disk_copy_form, &do_form, &nib_form,
+                                                              &woz_form),
                                             ::testing::Range<size_t>(0, changing_commands.size())),
                          [](const auto& test) {
                            std::string name = std::get<0>(test.param)->image_name;
