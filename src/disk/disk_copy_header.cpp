@@ -94,7 +94,8 @@ disk_copy_parse parse_disk_copy_header(std::span<const uint8_t> header, uint64_t
   return {layout, {}};
 }
 
-uint32_t disk_copy_checksum(std::span<const uint8_t> bytes, uint32_t sum) {
+uint32_t disk_copy_checksum(std::span<const uint8_t> bytes) {
+  uint32_t sum = 0;
   for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
     sum += static_cast<uint32_t>(bytes[at] << 8 | bytes[at + 1]);
     sum = sum >> 1 | sum << 31;

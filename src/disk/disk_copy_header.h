@@ -53,9 +53,8 @@ struct disk_copy_parse {
 // the tags are left alone.
 disk_copy_parse parse_disk_copy_header(std::span<const uint8_t> header, uint64_t file_size);
 
-// The checksum of the data area; `sum` carries it on from the bytes before
-// (an even number of them).
-uint32_t disk_copy_checksum(std::span<const uint8_t> bytes, uint32_t sum = 0);
+// The checksum of the data area.
+uint32_t disk_copy_checksum(std::span<const uint8_t> bytes);
 // The checksum of the tag area: without its first 12 bytes.
 uint32_t disk_copy_tag_checksum(std::span<const uint8_t> tags);
 
