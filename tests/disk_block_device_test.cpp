@@ -21,6 +21,7 @@
 #include "disk/file_block_device.h"
 #include "disk/image_file.h"
 #include "disk/image_journal.h"
+#include "support/disk_copy_image.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -176,16 +177,20 @@ TEST(DeviceOpening, DisksThatMustNotBeWrittenRefuseAChangeAndTakeNone) {
   std::fill_n(protected_woz.begin() + 8, 4, 0);  // CRC32 not computed
   std::vector<uint8_t> damaged_nib = apple2::po_to_nib(po);
   apple2::break_first_data_field(damaged_nib, 4);
+  std::vector<uint8_t> mismatched_dc = test_support::make_disk_copy(pattern_bytes(800 * 1024, 12));
+  mismatched_dc[84 + 5000] ^= 0x10;  // the data no longer sums to the header's checksum
   struct refusing_disk {
     const char* name;
     std::vector<uint8_t> file;
     bool write_protected;
     size_t unreadable;
     device_status refusal;
+    size_t checksum_mismatches = 0;
   };
   const refusing_disk disks[] = {
       {"protected.woz", protected_woz, true, 0, device_status::write_protected},
       {"damaged.nib", damaged_nib, false, 1, device_status::unreadable_sectors},
+      {"mismatched.dc", mismatched_dc, false, 0, device_status::checksum_mismatch, 1},
   };
   for (const refusing_disk& disk : disks) {
     temp_folder folder;
@@ -195,6 +200,8 @@ TEST(DeviceOpening, DisksThatMustNotBeWrittenRefuseAChangeAndTakeNone) {
     ASSERT_NE(opened.device, nullptr) << disk.name << ": " << opened.cause;
     EXPECT_EQ(opened.device->write_protected(), disk.write_protected) << disk.name;
     EXPECT_EQ(opened.unreadable.size(), disk.unreadable) << disk.name;
+    EXPECT_EQ(opened.checksum_mismatches.size(), disk.checksum_mismatches) << disk.name;
+    EXPECT_EQ(opened.device->checksum_mismatch(), disk.checksum_mismatches != 0) << disk.name;
     EXPECT_EQ(woz_file_write_protected(path), disk.write_protected) << disk.name;
     one_change change{40, std::vector<uint8_t>(512, 0x40)};
     EXPECT_EQ(opened.device->commit(change.changes()), disk.refusal) << disk.name;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "main/driver.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/disk_copy_image.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 #include "support/volume_reader.h"
@@ -247,11 +249,23 @@ std::vector<uint8_t> blocks_of_2mg(const std::vector<uint8_t>& file) {
   return std::vector<uint8_t>(file.begin() + 64, file.end() - static_cast<long>(chunk_after_blocks.size()));
 }
 
+// A DiskCopy image's tags, 12 bytes a block: no write touches them, and the
+// header's checksum matches the blocks whatever the point of a cut.
+const std::vector<uint8_t> disk_copy_tags = pattern_bytes(1600 * 12, 55);
+
+std::vector<uint8_t> blocks_of_disk_copy(const std::vector<uint8_t>& file) {
+  std::optional<disk_copy_file> image = read_disk_copy(file);
+  return image ? image->data : std::vector<uint8_t>{};
+}
+
 const container_form po_form{"disk.po", 1600, [](const std::vector<uint8_t>& po) { return po; },
                              [](const std::vector<uint8_t>& po) { return po; }, false};
 const container_form forms_2mg{"disk.2mg", 1600, po_to_2mg_with_chunk, blocks_of_2mg, false};
 const container_form do_form{"disk.do", 280, apple2::po_to_do, apple2::do_to_po, true};
 const container_form nib_form{"disk.nib", 280, apple2::po_to_nib, apple2::nib_to_po, true};
+const container_form disk_copy_form{"disk.dc", 1600,
+                                    [](const std::vector<uint8_t>& po) { return make_disk_copy(po, disk_copy_tags); },
+                                    blocks_of_disk_copy, false};
 const container_form woz_form{"disk.woz", 280, [](const std::vector<uint8_t>& po) { return apple2::po_to_woz(po, 2); },
                               apple2::woz_to_po, true};
 
@@ -360,6 +374,15 @@ class VolumeCrashTest : public ::testing::Test {
       EXPECT_TRUE(std::equal(chunk_after_blocks.rbegin(), chunk_after_blocks.rend(), found.rbegin()))
           << where << ": the chunk after the blocks changed";
     }
+    if (form.image_name == disk_copy_form.image_name) {
+      std::optional<disk_copy_file> image = read_disk_copy(found);
+      ASSERT_TRUE(image) << where;
+      EXPECT_EQ(image->data_checksum, disk_copy_sum(image->data)) << where << ": the checksum does not match";
+      EXPECT_TRUE(image->tags == disk_copy_tags) << where << ": the tags changed";
+      EXPECT_TRUE(std::equal(old.begin(), old.begin() + 0x48, found.begin()) &&
+                  std::equal(old.begin() + 0x4C, old.begin() + 84, found.begin() + 0x4C))
+          << where << ": the header changed beyond its data checksum";
+    }
   }
 
   // Power cuts at random points with some of the changes that no sync covers
@@ -426,7 +449,9 @@ TEST_F(VolumeCrashTest, DeleteVolume) { check_command(changing_commands[7]); }
 TEST_F(VolumeCrashTest, CreateVolumeOverAnImage) { check_command({"CREATEVOLUME", image_word, "NEWVOL", "400KB"}); }
 
 // The other containers, each command on its own: a .2mg's blocks lie at
-// 64 + 512 n, across the file's sectors and pages; an encoded disk's changes
+// 64 + 512 n, across the file's sectors and pages, and so do a DiskCopy
+// image's at 84 + 512 n, with the header's checksum of them all in the first
+// sector; an encoded disk's changes
 // are runs of bytes at any offset, and a WOZ's CRC covers them all.
 class ContainerCrashTest : public VolumeCrashTest,
                            public ::testing::WithParamInterface<std::tuple<const container_form*, size_t>> {};
@@ -436,7 +461,8 @@ TEST_P(ContainerCrashTest, KillsAndPowerCutsLeaveTheOldVolumeOrTheNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerCrashTest,
-                         ::testing::Combine(::testing::Values(&forms_2mg, &do_form, &nib_form, &woz_form),
+                         ::testing::Combine(::testing::Values(&forms_2mg, &disk_copy_form, &do_form, &nib_form,
+                                                              &woz_form),
                                             ::testing::Range<size_t>(0, changing_commands.size())),
                          [](const auto& test) {
                            std::string name = std::get<0>(test.param)->image_name;

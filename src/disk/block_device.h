@@ -47,6 +47,7 @@ enum class device_status {
   write_failed,        // a write failed: the old volume, or the new one once the journal is replayed
   write_protected,     // the disk is marked so: nothing written
   unreadable_sectors,  // a disk with sectors that could not be read: nothing written
+  checksum_mismatch,   // a container whose checksum did not match its data: nothing written
 };
 
 class block_device {
@@ -61,6 +62,10 @@ class block_device {
 
   // A disk that must not be written (a WOZ whose INFO chunk says so).
   virtual bool write_protected() const { return false; }
+
+  // A container whose checksum did not match its data when it was opened (a
+  // DiskCopy image): read as it is, and never written.
+  virtual bool checksum_mismatch() const { return false; }
 
   // Writing ahead: true when the device takes blocks straight into its store
   // from now on (write_ahead), until finish_write_ahead. Without effect, and

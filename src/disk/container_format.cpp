@@ -15,6 +15,8 @@ int image_format_from_path(const std::string& path) {
   if (equals_nocase(extension, ".DSK")) return image_format_dsk;
   if (equals_nocase(extension, ".NIB")) return image_format_nib;
   if (equals_nocase(extension, ".WOZ")) return image_format_woz;
+  if (equals_nocase(extension, ".DC") || equals_nocase(extension, ".DC42") || equals_nocase(extension, ".IMAGE"))
+    return image_format_disk_copy;
   return 0;
 }
 
@@ -27,6 +29,7 @@ const char* image_format_name(int image_format) {
     case image_format_dsk: return "dsk";
     case image_format_nib: return "nib";
     case image_format_woz: return "woz";
+    case image_format_disk_copy: return "dc42";
     default: return "unknown";
   }
 }

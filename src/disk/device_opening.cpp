@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "disk/container_format.h"
+#include "disk/disk_copy_device.h"
+#include "disk/disk_copy_header.h"
 #include "disk/file_block_device.h"
 #include "disk/floppy_device.h"
 #include "disk/two_img_header.h"
@@ -125,6 +127,39 @@ opened_device open_two_img(const std::string& path, std::unique_ptr<image_file> 
   return opened;
 }
 
+// "the data sums to $0123ABCD, the header says $00000000"
+std::string checksum_mismatch(const char* area, uint32_t computed, uint32_t stored) {
+  char text[160];
+  std::snprintf(text, sizeof text, "the %s to $%08X, the header says $%08X", area, static_cast<unsigned>(computed),
+                static_cast<unsigned>(stored));
+  return text;
+}
+
+// A DiskCopy image: its data read whole (the header has said it is the size
+// of a 3.5-inch disk), its tags only for their checksum.
+opened_device open_disk_copy(const std::string& path, const image_file& file) {
+  uint8_t header[disk_copy_header_bytes];
+  size_t got = file.read_at(0, header, sizeof header);
+  disk_copy_parse parsed = parse_disk_copy_header(std::span<const uint8_t>(header, got), file.size());
+  if (!parsed.layout)
+    return refused(device_refusal::unusable_file, "Its DiskCopy 4.2 header cannot be used : " + parsed.problem);
+  const disk_copy_layout& layout = *parsed.layout;
+  std::vector<uint8_t> data(layout.data_size);
+  std::vector<uint8_t> tags(layout.tag_size);
+  if (file.read_at(layout.data_offset(), data.data(), data.size()) != data.size() ||
+      (!tags.empty() && file.read_at(layout.tag_offset(), tags.data(), tags.size()) != tags.size()))
+    return refused(device_refusal::unusable_file, "It could not be read whole");
+  opened_device opened;
+  uint32_t data_checksum = disk_copy_checksum(data);
+  if (data_checksum != layout.data_checksum)
+    opened.checksum_mismatches.push_back(checksum_mismatch("data sums", data_checksum, layout.data_checksum));
+  uint32_t tag_checksum = disk_copy_tag_checksum(tags);
+  if (tag_checksum != layout.tag_checksum)
+    opened.checksum_mismatches.push_back(checksum_mismatch("tags sum", tag_checksum, layout.tag_checksum));
+  opened.device = std::make_unique<disk_copy_device>(path, std::move(data), opened.checksum_mismatches.empty());
+  return opened;
+}
+
 }  // namespace
 
 opened_device open_block_device(int image_format, const std::string& path, std::unique_ptr<image_file> file,
@@ -137,6 +172,7 @@ opened_device open_block_device(int image_format, const std::string& path, std::
     case image_format_nib:
       return open_floppy(image_format, floppy_encoding::nibbles, path, *file, nullptr, holds_volume);
     case image_format_woz: return open_floppy(image_format, floppy_encoding::woz, path, *file, nullptr, holds_volume);
+    case image_format_disk_copy: return open_disk_copy(path, *file);
     default: {
       opened_device opened;
       uint64_t size = file->size();

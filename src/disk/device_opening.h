@@ -1,7 +1,7 @@
 // Opening the block device of an image file by its kind (container_format.h):
 // blocks at a byte range of the file for .po, .hdv and a 2MG in ProDOS order,
 // the 5.25-inch disk decoded from a .do, .dsk, .nib, .woz or a 2MG in DOS
-// order. What stops a file from being opened is given back, for the caller to
+// order, the 3.5-inch disk of a DiskCopy image with its checksums verified. What stops a file from being opened is given back, for the caller to
 // word; nothing is printed here.
 #pragma once
 
@@ -32,6 +32,10 @@ struct opened_device {
   // The sectors of a decoded disk that read as zeros: the disk opens, and
   // nothing will be written back into it.
   std::vector<unreadable_sector> unreadable;
+  // The checksums of a DiskCopy image that do not match its data or tags,
+  // each in words ("the data sums to $..., the header says $..."): the disk
+  // opens, and nothing will be written into it.
+  std::vector<std::string> checksum_mismatches;
 };
 
 // Whether a block 2 holds the header of a volume directory of a 5.25-inch

@@ -100,9 +100,11 @@ std::unique_ptr<Param> parse_command_line(int word_count, const char* const* wor
     if (word.text != nullptr) (*param).*(word.text) = text;
     if (!word.volume_size) continue;
     param->volume_size = convert_volume_size(text);
-    // A 5.25-inch disk image holds a 140 KB volume only.
+    // A 5.25-inch disk image holds a 140 KB volume only, a DiskCopy image a
+    // 3.5-inch disk of 400, 800 or 1440 KB.
     if (param->volume_size == 0 || !volume_size_fits_container(param->image_path, param->volume_size)) {
-      report_error("  Error : Invalide volume size : '%s'.\n", text);
+      report_error("  Error : Invalide volume size : '%s'%s.\n", text,
+                   volume_sizes_of_container(param->image_path).c_str());
       return nullptr;
     }
   }

@@ -55,6 +55,7 @@ int run_on_volume(const command_row& row, const Param& param) {
   bool changes = row.image == image_use::changes;
   if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
   if (changes && refuse_write_protected(*image) != 0) return exit_image_failure;
+  if (changes && refuse_checksum_mismatch(*image) != 0) return exit_image_failure;
   if (changes && refuse_bitmap_on_volume_directory(*image) != 0) return exit_image_failure;
   if (!param.json && row.progress.timing == progress_timing::after_load) print_progress(row, param, image.get());
   if (row.writes_ahead) allow_write_ahead(*image);

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "disk/disk_copy_header.h"
 #include "disk/floppy_image.h"
 #include "disk/image_journal.h"
 #include "disk/two_img_header.h"
@@ -100,7 +101,15 @@ std::optional<floppy_encoding> floppy_encoding_of(int format) {
 }  // namespace
 
 bool volume_size_fits_container(const std::string& image_path, int volume_size_kb) {
-  return !floppy_encoding_of(image_format_from_path(image_path)) || volume_size_kb == floppy_volume_size_kb;
+  int format = image_format_from_path(image_path);
+  if (format == image_format_disk_copy) return disk_copy_holds_volume_size(volume_size_kb);
+  return !floppy_encoding_of(format) || volume_size_kb == floppy_volume_size_kb;
+}
+
+std::string volume_sizes_of_container(const std::string& image_path) {
+  if (image_format_from_path(image_path) == image_format_disk_copy)
+    return " (a DiskCopy image holds 400KB, 800KB or 1440KB)";
+  return "";
 }
 
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
@@ -116,13 +125,15 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const
   }
 
   std::optional<floppy_encoding> floppy = floppy_encoding_of(format);
-  if (floppy && volume_size_kb != floppy_volume_size_kb) {
-    report_error("  Error : Invalide volume size : '%dKB'.\n", volume_size_kb);
+  if (!volume_size_fits_container(image_path, volume_size_kb)) {
+    report_error("  Error : Invalide volume size : '%dKB'%s.\n", volume_size_kb,
+                 volume_sizes_of_container(image_path).c_str());
     return nullptr;
   }
 
   volume_geometry geometry = geometry_of(volume_size_kb);
-  size_t header_size = format == image_format_2mg ? header_size_2mg : 0;
+  bool disk_copy = format == image_format_disk_copy;
+  size_t header_size = format == image_format_2mg ? header_size_2mg : disk_copy ? disk_copy_header_bytes : 0;
   // Only the boot blocks, the volume directory and the bitmap hold anything;
   // the free blocks after them are zeros, left as holes where the host file
   // system has them (a 32 MB volume is written in a few kilobytes).
@@ -137,6 +148,12 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const
     // The whole disk is encoded: every sector of a nibble or WOZ disk is formatted.
     used.resize(floppy_image_bytes, 0);
     used = encode_floppy(*floppy, used);
+  }
+  if (disk_copy) {
+    // The header's checksum covers every block, the free ones too: the whole
+    // disk (1,440 KB at most) is written.
+    used.resize(header_size + static_cast<size_t>(geometry.block_count) * block_size, 0);
+    write_disk_copy_header(used.data(), volume_name, std::span<const uint8_t>(used).subspan(header_size));
   }
 
   // An image already there is replaced whole, with no other command on it; what

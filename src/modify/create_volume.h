@@ -1,5 +1,6 @@
-// CREATEVOLUME: a new, empty ProDOS volume in a new .2MG, .HDV or .PO file, or
-// a 140 KB one in a .DO, .DSK (DOS order), .NIB or .WOZ (WOZ 2) file.
+// CREATEVOLUME: a new, empty ProDOS volume in a new .2MG, .HDV or .PO file, a
+// 140 KB one in a .DO, .DSK (DOS order), .NIB or .WOZ (WOZ 2) file, or a
+// 400 KB, 800 KB or 1440 KB one in a DiskCopy 4.2 image (.DC, .DC42, .IMAGE).
 #pragma once
 
 #include <memory>
@@ -12,8 +13,14 @@
 // line lets through.
 inline constexpr int floppy_volume_size_kb = 140;
 
-// False for a size other than 140 KB in a .DO, .DSK, .NIB or .WOZ path.
+// False for a size other than 140 KB in a .DO, .DSK, .NIB or .WOZ path, and
+// other than 400, 800 or 1440 KB in a DiskCopy one.
 bool volume_size_fits_container(const std::string& image_path, int volume_size_kb);
+
+// What follows "Invalide volume size : '<size>'" when the size does not fit:
+// the sizes a DiskCopy image holds, in parentheses after a blank; nothing for
+// the other containers.
+std::string volume_sizes_of_container(const std::string& image_path);
 
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
                                             int volume_size_kb);

@@ -193,6 +193,10 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   }
   for (const unreadable_sector& sector : opened.unreadable)
     report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
+  // A rescuer reads what is there; the exit code tells that it may be damaged.
+  for (const std::string& mismatch : opened.checksum_mismatches)
+    report_error("  Error : Checksum mismatch in '%s' (%s) : the volume is read as it is, and never written.\n",
+                 path.c_str(), mismatch.c_str());
   image->block_count = opened.device->block_count();
   image->blocks = std::make_unique<block_cache>(std::move(opened.device));
 
@@ -303,6 +307,7 @@ int write_image(prodos_image& image) {
     case device_status::unreadable_sectors:
       report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());
       return 1;
+    case device_status::checksum_mismatch: report_checksum_mismatch_refusal(path); return 1;
   }
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
   return 0;

@@ -1,15 +1,19 @@
 // CREATEVOLUME run end to end: the bytes of new .2MG, .HDV and .PO images of the
-// smallest, a middle and the largest size, and the refusals.
+// smallest, a middle and the largest size, of DiskCopy images of each size
+// they hold, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "modify/boot_block.h"
 #include "prodos/name_rules.h"
+#include "support/disk_copy_image.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -164,6 +168,62 @@ TEST(CreateVolume, NewImagesToTheByte) {
     run_result check = run_prodisk({"CHECKVOLUME", c.path}, folder.path().string());
     EXPECT_EQ(check.exit_code, 0);
     EXPECT_EQ(check.output, banner() + "  - Check volume '" + c.path + "'\n");
+  }
+}
+
+// A DiskCopy 4.2 image of each size the IIgs's drives hold: the header as
+// Apple's tools write it for that size (the typed name, no tags, the checksum
+// of every block), then the volume as a .po has it.
+TEST(CreateVolume, DiskCopyImagesOfThe35InchDisks) {
+  struct size_case {
+    std::string path;
+    std::string size_word;
+    int size_kb;
+    uint8_t disk_format;
+    uint8_t format_byte;
+  };
+  const size_case cases[] = {
+      {"disk.dc", "400KB", 400, 0, 0x12},
+      {"disk.DC42", "800KB", 800, 1, 0x24},
+      {"disk.Image", "1440KB", 1440, 3, 0x22},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.path);
+    temp_folder folder;
+    run_result result = run_prodisk({"CREATEVOLUME", c.path, "MyDisk", c.size_word}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, progress(c.path));
+    std::vector<uint8_t> file = read_file(folder.path() / c.path);
+    ASSERT_EQ(file.size(), 84 + static_cast<size_t>(c.size_kb) * 1024);
+    std::optional<disk_copy_file> image = read_disk_copy(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->disk_name, "MyDisk");
+    EXPECT_TRUE(std::all_of(file.begin() + 7, file.begin() + 64, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(image->data_size, static_cast<uint32_t>(c.size_kb) * 1024);
+    EXPECT_EQ(image->tag_size, 0u);
+    EXPECT_EQ(image->data_checksum, disk_copy_sum(image->data));
+    EXPECT_EQ(image->tag_checksum, 0u);
+    EXPECT_EQ(image->disk_format, c.disk_format);
+    EXPECT_EQ(image->format_byte, c.format_byte);
+    EXPECT_EQ(image->private_word, 0x0100);
+    EXPECT_TRUE(without_dates(image->data, 0) == expected_image(c.size_kb, "MyDisk", false));
+
+    run_result check = run_prodisk({"CHECKVOLUME", c.path}, folder.path().string());
+    EXPECT_EQ(check.exit_code, 0);
+    EXPECT_EQ(check.output, banner() + "  - Check volume '" + c.path + "'\n");
+  }
+}
+
+// Any other size has no 3.5-inch disk to be the image of.
+TEST(CreateVolume, DiskCopyImagesOfOtherSizesAreRefused) {
+  for (const char* size : {"140KB", "144KB", "720KB", "801KB", "1MB", "32MB"}) {
+    SCOPED_TRACE(size);
+    temp_folder folder;
+    run_result result = run_prodisk({"CREATEVOLUME", "disk.dc", "VOL", size}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.output, banner() + "  Error : Invalide volume size : '" + size +
+                                 "' (a DiskCopy image holds 400KB, 800KB or 1440KB).\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "disk.dc"));
   }
 }
 

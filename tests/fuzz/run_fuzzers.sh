@@ -13,7 +13,7 @@ shift 2
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
   fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_apple_single
-  fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_sidecar_line)
+  fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_disk_copy fuzz_sidecar_line)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shared_fixtures=${PRODISK_SHARED_FIXTURES:-$source_dir/../shared/fixtures}
@@ -58,6 +58,23 @@ done
 { printf '\x02'; cat "$floppy_seeds/new.nib"; } > "$floppy_seeds/load/new-nib"
 { printf '\x03'; cat "$floppy_seeds/new.woz"; } > "$floppy_seeds/load/new-woz"
 
+# The DiskCopy target (first byte: 1 to make the checksums match) starts from
+# new images made by prodisk, cut to the input limit (the target pads them),
+# one of them with a folder and a file.
+disk_copy_seeds=$build_dir/fuzz-seeds-disk-copy
+rm -rf "$disk_copy_seeds"
+mkdir -p "$disk_copy_seeds"
+(cd "$disk_copy_seeds" && "$build_dir/prodisk" CREATEVOLUME new.dc SEED 800KB > /dev/null &&
+  "$build_dir/prodisk" CREATEVOLUME new.image SEED 400KB > /dev/null &&
+  "$build_dir/prodisk" CREATEFOLDER new.image /SEED/DIR > /dev/null &&
+  head -c 3000 /dev/zero > file.bin && "$build_dir/prodisk" ADDFILE new.image /SEED/DIR file.bin > /dev/null)
+for image in new.dc new.image; do
+  for mode in 0 1; do
+    { printf "\\x0$mode"; head -c $((max_len - 1)) "$disk_copy_seeds/$image"; } > "$disk_copy_seeds/seed-$mode-$image"
+  done
+done
+rm -f "$disk_copy_seeds/new.dc" "$disk_copy_seeds/new.image" "$disk_copy_seeds/file.bin"
+
 # The sidecar line target starts from lines as the extraction writes them and
 # as a user may edit them.
 sidecar_seeds=$build_dir/fuzz-seeds-sidecar
@@ -78,6 +95,7 @@ for target in "${targets[@]}"; do
     fuzz_disk_track) target_seeds=$floppy_seeds/track; target_max_len=8192 ;;
     fuzz_woz_image) target_seeds=$floppy_seeds/woz; target_max_len=262144; target_timeout=10 ;;
     fuzz_floppy_load) target_seeds=$floppy_seeds/load; target_max_len=262144; target_timeout=10 ;;
+    fuzz_disk_copy) target_seeds=$disk_copy_seeds; target_timeout=10 ;;
     fuzz_sidecar_line) target_seeds=$sidecar_seeds; target_max_len=1023 ;;
   esac
   corpus=$build_dir/corpus/$target
