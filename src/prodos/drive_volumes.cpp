@@ -65,6 +65,13 @@ std::string partition_names(const drive_listing& listing) {
   return text;
 }
 
+// The number to show in an example: the first partition that holds a volume.
+int example_number(const drive_listing& listing) {
+  for (const partition_volume& entry : listing.partitions)
+    if (entry.holds_volume && entry.partition.may_hold_volume) return entry.partition.number;
+  return listing.partitions.empty() ? 1 : listing.partitions.front().partition.number;
+}
+
 volume_choice refused(std::string message) {
   volume_choice choice;
   choice.refusal = std::move(message);
@@ -78,7 +85,7 @@ bool is_number(const std::string& text) {
 }
 
 // The partition that `wanted` names: its number, or the name of the one
-// volume of that name (a leading '/' allowed). An error line when there is none.
+// volume of that name. An error line when there is none.
 std::optional<size_t> find_partition(const drive_listing& listing, const std::string& wanted, const std::string& file,
                                      std::string* refusal) {
   if (is_number(wanted)) {
@@ -86,8 +93,7 @@ std::optional<size_t> find_partition(const drive_listing& listing, const std::st
     for (size_t i = 0; i < listing.partitions.size(); ++i)
       if (listing.partitions[i].partition.number == number) return i;
   } else {
-    std::string_view name = wanted;
-    if (name.starts_with('/')) name.remove_prefix(1);
+    const std::string& name = wanted;
     std::vector<size_t> found;
     for (size_t i = 0; i < listing.partitions.size(); ++i) {
       const partition_volume& entry = listing.partitions[i];
@@ -98,7 +104,7 @@ std::optional<size_t> find_partition(const drive_listing& listing, const std::st
     if (found.size() > 1) {
       std::string numbers;
       for (size_t i : found) numbers += (numbers.empty() ? "" : ", ") + std::to_string(listing.partitions[i].partition.number);
-      *refusal = "  Error : Several partitions of image '" + file + "' hold a volume named '" + std::string(name) +
+      *refusal = "  Error : Several partitions of image '" + file + "' hold a volume named '" + name +
                  "' (" + numbers + ") : name one by its number.\n";
       return std::nullopt;
     }
@@ -148,8 +154,8 @@ volume_choice choose_volume(std::unique_ptr<block_device> drive, const image_arg
       return {};
     }
     return refused("  Error : Image '" + file + "' is a drive of " + std::to_string(described.partitions.size()) +
-                   " partitions : name one, as in '" + file + "@1' (partitions : " + partition_names(described) +
-                   ").\n");
+                   " partitions : name one, as in '" + file + "@" + std::to_string(example_number(described)) +
+                   "' (partitions : " + partition_names(described) + ").\n");
   }
   std::string refusal;
   std::optional<size_t> found = find_partition(described, argument.partition, file, &refusal);
