@@ -6,6 +6,7 @@
 #include "extract/extraction.h"
 #include "inspect/catalog.h"
 #include "inspect/catalog_json.h"
+#include "inspect/drive_catalog.h"
 #include "inspect/volume_check.h"
 #include "main/exit_codes.h"
 #include "modify/add_file.h"
@@ -60,6 +61,13 @@ int run_add_folder(const command_run& run) {
 // The listings.
 
 int run_catalog(const command_run& run) {
+  if (run.drive != nullptr) {
+    if (run.json != nullptr)
+      write_drive_catalog_json(*run.drive, *run.json);
+    else
+      print_drive_catalog(*run.drive);
+    return exit_ok;
+  }
   if (run.json != nullptr)
     write_catalog_json(*run.image, *run.json);
   else

@@ -241,3 +241,49 @@ TEST(PartitionedDrive, AtSignsInPathsOfFilesAreTheirs) {
     EXPECT_NE(result.output.find("/WORK/\n"), std::string::npos) << result.output;
   }
 }
+
+// CATALOG of a drive named without a partition lists the partitions, with
+// the volume each one holds and its free blocks, in text and in JSON.
+TEST(PartitionedDrive, CatalogOfADriveListsItsPartitions) {
+  temp_folder folder;
+  write_file(folder.path() / "drive.hdv", apm_test_drive());
+  write_file(folder.path() / "drive.po", cffa_test_drive());
+  run_result apm = run_prodisk({"CATALOG", "drive.hdv"}, folder.path().string());
+  EXPECT_EQ(apm.exit_code, 0);
+  EXPECT_EQ(apm.output, banner() +
+                            "  - Catalog volume 'drive.hdv'\n"
+                            "  Part  First Block   Blocks  Type                  Volume              Free\n"
+                            "     1            1       63  Apple_partition_map   -                      -\n"
+                            "     2           64       32  Apple_Driver43        -                      -\n"
+                            "     3           96     1600  Apple_PRODOS          /GAMES/             1582\n"
+                            "     4         1696      100  Apple_HFS             -                      -\n"
+                            "     5         1796      800  Apple_PRODOS          /WORK/               788\n"
+                            "     6         2596        4  Apple_Free            -                      -\n"
+                            "            Drive : Apple partition map     Partitions : 6\n");
+  run_result cffa = run_prodisk({"CATALOG", "drive.po", "-V"}, folder.path().string());
+  EXPECT_EQ(cffa.exit_code, 0);
+  EXPECT_EQ(cffa.output, banner() +
+                             "  - Catalog volume 'drive.po'\n"
+                             "  Part  First Block   Blocks  Type                  Volume              Free\n"
+                             "     1            0    65536  -                     /GAMES/             1582\n"
+                             "     2        65536      800  -                     /WORK/               788\n"
+                             "            Drive : CFFA     Partitions : 2\n");
+
+  run_result json = run_prodisk({"CATALOG", "drive.hdv", "--json"}, folder.path().string());
+  EXPECT_EQ(json.exit_code, 0);
+  EXPECT_EQ(json.output,
+            "{\"format\":1,\"command\":\"CATALOG\",\"image\":\"drive.hdv\",\"drive\":{\"scheme\":\"apple_partition_map\","
+            "\"partitions\":["
+            "{\"number\":1,\"first_block\":1,\"block_count\":63,\"type\":\"Apple_partition_map\",\"name\":\"Apple\","
+            "\"volume\":null},"
+            "{\"number\":2,\"first_block\":64,\"block_count\":32,\"type\":\"Apple_Driver43\",\"name\":\"Macintosh\","
+            "\"volume\":null},"
+            "{\"number\":3,\"first_block\":96,\"block_count\":1600,\"type\":\"Apple_PRODOS\",\"name\":\"GAMES\","
+            "\"volume\":{\"name\":\"GAMES\",\"total_blocks\":1600,\"free_blocks\":1582}},"
+            "{\"number\":4,\"first_block\":1696,\"block_count\":100,\"type\":\"Apple_HFS\",\"name\":\"MacStuff\","
+            "\"volume\":null},"
+            "{\"number\":5,\"first_block\":1796,\"block_count\":800,\"type\":\"Apple_PRODOS\",\"name\":\"WORK\","
+            "\"volume\":{\"name\":\"WORK\",\"total_blocks\":800,\"free_blocks\":788}},"
+            "{\"number\":6,\"first_block\":2596,\"block_count\":4,\"type\":\"Apple_Free\",\"name\":null,"
+            "\"volume\":null}]},\"errors\":[]}\n");
+}
