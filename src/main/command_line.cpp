@@ -40,6 +40,9 @@ void print_usage(const char* program_name) {
       if (note != nullptr) std::printf("        %s\n", note);
     if (row.ends_usage_group) std::printf("        ----\n");
   }
+  std::printf("        An image path may name one partition of a hard-disk image, by its number or by\n");
+  std::printf("        the name of its volume: drive.hdv@2, drive.hdv@GAMES. CATALOG drive.hdv lists them.\n");
+  std::printf("        ----\n");
 }
 
 int convert_volume_size(const std::string& word) {
