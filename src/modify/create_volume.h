@@ -2,8 +2,10 @@
 // a 140 KB one in a .DO, .DSK (DOS order), .NIB or .WOZ (WOZ 2) file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "prodos/image.h"
 
@@ -17,3 +19,19 @@ bool volume_size_fits_container(const std::string& image_path, int volume_size_k
 
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
                                             int volume_size_kb);
+
+// The first blocks of a new volume of `volume_size_kb` named `volume_name`:
+// the boot blocks (our boot loader), the volume directory and the bitmap. Its
+// other blocks are zeros.
+std::vector<uint8_t> new_volume_start(const std::string& volume_name, int volume_size_kb);
+
+// Bytes of a new image at their offset.
+struct image_piece {
+  uint64_t offset = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// Replaces the image at `image_path` (or makes it) with a file of `length`
+// bytes that holds `pieces` and zeros elsewhere, written beside it and renamed
+// over it once whole, under the old image's lock. False after a message.
+bool write_new_image(const std::string& image_path, const std::vector<image_piece>& pieces, uint64_t length);
