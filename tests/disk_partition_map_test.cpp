@@ -94,8 +94,8 @@ TEST(PartitionMap, CardMapsGiveTheirPartitionsInOrder) {
 }
 
 TEST(PartitionMap, CffaDrivesAreVolumesOf65536BlocksOneAfterAnother) {
-  std::vector<uint8_t> drive =
-      cffa_drive({volume_bytes(1600, "ONE"), volume_bytes(800, "TWO"), volume_bytes(300, "THREE")});
+  std::vector<uint8_t> drive = cffa_drive({volume_bytes(1600, "ONE"), volume_bytes(800, "TWO"),
+                                           volume_bytes(300, "THREE")});
   expect_partitions(read_map(drive), partition_scheme::cffa,
                     {{0, 65536, "", "", true}, {65536, 65536, "", "", true}, {131072, 300, "", "", true}});
 }
@@ -143,8 +143,8 @@ TEST(PartitionMap, DamagedAndHostileMapsOpenNothing) {
       {"two partitions over the same blocks",
        apm_drive(3000, {apm_map_entry(), {64, 1000, "Apple_PRODOS", "A"}, {1000, 1000, "Apple_PRODOS", "B"}}),
        "partitions 2 and 3 overlap"},
-      {"a partition inside the map's own blocks",
-       apm_drive(3000, {apm_map_entry(), {40, 1000, "Apple_PRODOS", "A"}}), "partition 2 overlaps the partition map"},
+      {"a partition inside the map's own blocks", apm_drive(3000, {apm_map_entry(), {40, 1000, "Apple_PRODOS", "A"}}),
+       "partition 2 overlaps the partition map"},
       {"a partition over the driver descriptor", apm_drive(3000, {{0, 1000, "Apple_PRODOS", "A"}}),
        "partition 1 overlaps the partition map"},
       {"a partition past the end of the drive", apm_drive(3000, {apm_map_entry(), {64, 3000, "Apple_PRODOS", "A"}}),

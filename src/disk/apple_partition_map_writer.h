@@ -20,4 +20,5 @@ struct new_map_partition {
 };
 
 // Blocks 0 to 63 of the drive, for at most 62 partitions.
-std::vector<uint8_t> apple_partition_map_blocks(uint32_t drive_blocks, const std::vector<new_map_partition>& partitions);
+std::vector<uint8_t> apple_partition_map_blocks(uint32_t drive_blocks,
+                                                const std::vector<new_map_partition>& partitions);

@@ -29,7 +29,8 @@ uint32_t little_u32(const uint8_t* at) {
 // no printable ASCII shown as '?' (the text is printed, and comes from the image).
 std::string field_text(const uint8_t* at, size_t length) {
   std::string text;
-  for (size_t i = 0; i < length && at[i] != 0; ++i) text += at[i] >= 0x20 && at[i] < 0x7F ? static_cast<char>(at[i]) : '?';
+  for (size_t i = 0; i < length && at[i] != 0; ++i)
+    text += at[i] >= 0x20 && at[i] < 0x7F ? static_cast<char>(at[i]) : '?';
   return text;
 }
 
@@ -114,8 +115,8 @@ partition_map read_apm(const block_device& drive, const block_buffer& block_0, c
     return damaged(scheme, "its driver descriptor gives blocks of " + number_text(block_size) + " bytes, not 512");
   uint32_t count = big_u32(block_1.data() + apm_entry_count);
   if (count == 0 || count > most_map_entries)
-    return damaged(scheme, "it counts " + number_text(count) + " map entries, not 1 to " +
-                               number_text(most_map_entries));
+    return damaged(scheme,
+                   "it counts " + number_text(count) + " map entries, not 1 to " + number_text(most_map_entries));
   if (count >= static_cast<uint32_t>(drive.block_count()))
     return damaged(scheme, "its " + number_text(count) + " map entries reach past the end of the drive");
   std::vector<map_entry> entries;

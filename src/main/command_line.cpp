@@ -40,7 +40,8 @@ bool names_a_drive(const std::string& names, std::string_view sizes) {
 
 // "APM:20MB,10MB" or "32MB,32MB,5MB": each size as convert_volume_size takes it.
 bool take_drive_sizes(std::string_view word, Param& param) {
-  if (word.size() >= apple_map_prefix.size() && equals_nocase(word.substr(0, apple_map_prefix.size()), apple_map_prefix)) {
+  if (word.size() >= apple_map_prefix.size() &&
+      equals_nocase(word.substr(0, apple_map_prefix.size()), apple_map_prefix)) {
     param.apple_partition_map = true;
     word.remove_prefix(apple_map_prefix.size());
   }

@@ -60,8 +60,8 @@ int run_on_volume(const command_row& row, const Param& param) {
   // The lock is held from before the load to after the last write: no other
   // command sees the volume halfway, nor changes it under this one.
   drive_listing drive;
-  std::unique_ptr<prodos_image> image =
-      load_image(param.image_path, row.lists, row.lock, row.lists_drives ? &drive : nullptr);
+  std::unique_ptr<prodos_image> image = load_image(param.image_path, row.lists, row.lock,
+                                                   row.lists_drives ? &drive : nullptr);
   if (!image && drive.scheme != partition_scheme::none) return run_on_drive(row, param, drive, document);
   if (!image) return exit_image_failure;
   bool changes = row.image == image_use::changes;

@@ -36,8 +36,7 @@ bool refuse_layout(const std::string& image_path, drive_layout layout, const std
     return true;
   }
   if (format != image_format_2mg && format != image_format_hdv && format != image_format_po) {
-    report_error("  Error : A drive of several volumes goes in a .2MG, .HDV or .PO file : '%s'.\n",
-                 image_path.c_str());
+    report_error("  Error : A drive of several volumes goes in a .2MG, .HDV or .PO file : '%s'.\n", image_path.c_str());
     return true;
   }
   for (const new_drive_volume& volume : volumes)

@@ -79,9 +79,8 @@ volume_choice refused(std::string message) {
 }
 
 bool is_number(const std::string& text) {
-  return !text.empty() && text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() && text.size() <= 6 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The partition that `wanted` names: its number, or the name of the one
@@ -103,14 +102,15 @@ std::optional<size_t> find_partition(const drive_listing& listing, const std::st
     if (found.size() == 1) return found[0];
     if (found.size() > 1) {
       std::string numbers;
-      for (size_t i : found) numbers += (numbers.empty() ? "" : ", ") + std::to_string(listing.partitions[i].partition.number);
-      *refusal = "  Error : Several partitions of image '" + file + "' hold a volume named '" + name +
-                 "' (" + numbers + ") : name one by its number.\n";
+      for (size_t i : found)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(listing.partitions[i].partition.number);
+      *refusal = "  Error : Several partitions of image '" + file + "' hold a volume named '" + name + "' (" + numbers +
+                 ") : name one by its number.\n";
       return std::nullopt;
     }
   }
-  *refusal = "  Error : Image '" + file + "' has no partition '" + wanted + "' (partitions : " +
-             partition_names(listing) + ").\n";
+  *refusal = "  Error : Image '" + file + "' has no partition '" + wanted +
+             "' (partitions : " + partition_names(listing) + ").\n";
   return std::nullopt;
 }
 
@@ -122,8 +122,8 @@ drive_listing describe_drive(const block_device& drive, const partition_map& map
   for (const drive_partition& partition : map.partitions) {
     partition_volume entry;
     entry.partition = partition;
-    std::optional<volume_directory_header> header =
-        volume_header_at(drive, partition.first_block, partition.block_count);
+    std::optional<volume_directory_header> header = volume_header_at(drive, partition.first_block,
+                                                                     partition.block_count);
     if (header) {
       entry.holds_volume = true;
       entry.volume_name = header->volume_name_case;
@@ -139,8 +139,7 @@ volume_choice choose_volume(std::unique_ptr<block_device> drive, const image_arg
                             const std::string& shown, drive_listing* listing) {
   partition_map map = read_partition_map(*drive, holds_any_volume);
   const std::string& file = argument.file;
-  if (!map.damage.empty())
-    return refused("  Error : Damaged partition map (" + map.damage + ") : '" + file + "'.\n");
+  if (!map.damage.empty()) return refused("  Error : Damaged partition map (" + map.damage + ") : '" + file + "'.\n");
   if (map.scheme == partition_scheme::none) {
     if (!argument.partition.empty())
       return refused("  Error : Image '" + file + "' is not partitioned : no partition '" + argument.partition +
@@ -162,8 +161,8 @@ volume_choice choose_volume(std::unique_ptr<block_device> drive, const image_arg
   if (!found) return refused(refusal);
   const drive_partition& partition = described.partitions[*found].partition;
   if (!partition.may_hold_volume)
-    return refused("  Error : Partition " + std::to_string(partition.number) + " of image '" + file +
-                   "' is of type '" + partition.type + "', which holds no ProDOS volume.\n");
+    return refused("  Error : Partition " + std::to_string(partition.number) + " of image '" + file + "' is of type '" +
+                   partition.type + "', which holds no ProDOS volume.\n");
   auto slice = std::make_unique<block_slice_device>(std::move(drive), partition.first_block, partition.block_count);
   return {std::move(slice), {}};
 }

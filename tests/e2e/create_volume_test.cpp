@@ -303,7 +303,10 @@ TEST(CreateVolume, DrivesOfSeveralVolumes) {
     std::vector<new_partition> partitions;
   };
   const drive_case cases[] = {
-      {"cf.po", "GAMES,Work,MISC", "32MB,32MB,10MB", false,
+      {"cf.po",
+       "GAMES,Work,MISC",
+       "32MB,32MB,10MB",
+       false,
        {{0, 32768, "GAMES"}, {65536, 32768, "Work"}, {131072, 10240, "MISC"}}},
       {"cf.hdv", "ONE,TWO", "32mb", false, {{0, 32768, "ONE"}, {65536, 32768, "TWO"}}},
       {"scsi.hdv", "Games,WORK", "APM:20MB,800KB", true, {{64, 20480, "Games"}, {41024, 800, "WORK"}}},
@@ -381,10 +384,12 @@ TEST(CreateVolume, DrivesThatCannotBeMadeAreRefusedBeforeAnyFileIsWritten) {
     std::string message;
   };
   const refusal cases[] = {
-      {"cf.po", "A,B", "10MB,10MB", 3, "  Error : Each volume of a CFFA drive but the last holds 32MB, not 10240KB (A).\n"},
+      {"cf.po", "A,B", "10MB,10MB", 3,
+       "  Error : Each volume of a CFFA drive but the last holds 32MB, not 10240KB (A).\n"},
       {"cf.po", "A,B", "1MB,2MB,3MB", 3, "  Error : 2 volume names for 3 volume sizes.\n"},
       {"cf.po", "A,1B", "32MB", 3, "  Error : Invalid Prodos name '1B'.\n"},
-      {"cf.do", "A,B", "140KB", 3, "  Error : A drive of several volumes goes in a .2MG, .HDV or .PO file : 'cf.do'.\n"},
+      {"cf.do", "A,B", "140KB", 3,
+       "  Error : A drive of several volumes goes in a .2MG, .HDV or .PO file : 'cf.do'.\n"},
       {"cf.txt", "A,B", "32MB", 3, "  Error, Unknown image file format : 'cf.txt'.\n"},
       {"scsi.po", many_names, "APM:144KB", 3, "  Error : A drive holds 1 to 62 volumes, not 63.\n"},
       {"scsi.po", "A,B", "APM:1MB,2XB", 2, "  Error : Invalide volume size : 'APM:1MB,2XB'.\n"},

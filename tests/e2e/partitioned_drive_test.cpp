@@ -162,9 +162,8 @@ TEST(PartitionedDrive, APartitionGivesWhatTheSameVolumeAloneGives) {
 // What cannot name one volume is refused (exit code 3) before anything is
 // read or written, with the partitions named.
 TEST(PartitionedDrive, ImagesThatNameNoOneVolumeAreRefused) {
-  std::vector<uint8_t> same_names = apm_drive(3000, {apm_map_entry(),
-                                                     {100, 800, "Apple_PRODOS", "A"},
-                                                     {900, 800, "Apple_PRODOS", "B"}});
+  std::vector<uint8_t> same_names =
+      apm_drive(3000, {apm_map_entry(), {100, 800, "Apple_PRODOS", "A"}, {900, 800, "Apple_PRODOS", "B"}});
   put_volume(same_names, 100, work_volume());
   put_volume(same_names, 900, work_volume());
   std::vector<uint8_t> overlapping = apm_test_drive();
@@ -271,19 +270,20 @@ TEST(PartitionedDrive, CatalogOfADriveListsItsPartitions) {
 
   run_result json = run_prodisk({"CATALOG", "drive.hdv", "--json"}, folder.path().string());
   EXPECT_EQ(json.exit_code, 0);
-  EXPECT_EQ(json.output,
-            "{\"format\":1,\"command\":\"CATALOG\",\"image\":\"drive.hdv\",\"drive\":{\"scheme\":\"apple_partition_map\","
-            "\"partitions\":["
-            "{\"number\":1,\"first_block\":1,\"block_count\":63,\"type\":\"Apple_partition_map\",\"name\":\"Apple\","
-            "\"volume\":null},"
-            "{\"number\":2,\"first_block\":64,\"block_count\":32,\"type\":\"Apple_Driver43\",\"name\":\"Macintosh\","
-            "\"volume\":null},"
-            "{\"number\":3,\"first_block\":96,\"block_count\":1600,\"type\":\"Apple_PRODOS\",\"name\":\"GAMES\","
-            "\"volume\":{\"name\":\"GAMES\",\"total_blocks\":1600,\"free_blocks\":1582}},"
-            "{\"number\":4,\"first_block\":1696,\"block_count\":100,\"type\":\"Apple_HFS\",\"name\":\"MacStuff\","
-            "\"volume\":null},"
-            "{\"number\":5,\"first_block\":1796,\"block_count\":800,\"type\":\"Apple_PRODOS\",\"name\":\"WORK\","
-            "\"volume\":{\"name\":\"WORK\",\"total_blocks\":800,\"free_blocks\":788}},"
-            "{\"number\":6,\"first_block\":2596,\"block_count\":4,\"type\":\"Apple_Free\",\"name\":null,"
-            "\"volume\":null}]},\"errors\":[]}\n");
+  EXPECT_EQ(
+      json.output,
+      "{\"format\":1,\"command\":\"CATALOG\",\"image\":\"drive.hdv\",\"drive\":{\"scheme\":\"apple_partition_map\","
+      "\"partitions\":["
+      "{\"number\":1,\"first_block\":1,\"block_count\":63,\"type\":\"Apple_partition_map\",\"name\":\"Apple\","
+      "\"volume\":null},"
+      "{\"number\":2,\"first_block\":64,\"block_count\":32,\"type\":\"Apple_Driver43\",\"name\":\"Macintosh\","
+      "\"volume\":null},"
+      "{\"number\":3,\"first_block\":96,\"block_count\":1600,\"type\":\"Apple_PRODOS\",\"name\":\"GAMES\","
+      "\"volume\":{\"name\":\"GAMES\",\"total_blocks\":1600,\"free_blocks\":1582}},"
+      "{\"number\":4,\"first_block\":1696,\"block_count\":100,\"type\":\"Apple_HFS\",\"name\":\"MacStuff\","
+      "\"volume\":null},"
+      "{\"number\":5,\"first_block\":1796,\"block_count\":800,\"type\":\"Apple_PRODOS\",\"name\":\"WORK\","
+      "\"volume\":{\"name\":\"WORK\",\"total_blocks\":800,\"free_blocks\":788}},"
+      "{\"number\":6,\"first_block\":2596,\"block_count\":4,\"type\":\"Apple_Free\",\"name\":null,"
+      "\"volume\":null}]},\"errors\":[]}\n");
 }
