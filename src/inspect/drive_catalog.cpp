@@ -42,8 +42,8 @@ void print_drive_catalog(const drive_listing& drive) {
                   free_blocks.c_str());
     std::printf("%s\n", without_trailing_blanks(line).c_str());
   }
-  std::printf("            Drive : %s     Partitions : %zu\n", partition_scheme_name(drive.scheme),
-              drive.partitions.size());
+  std::printf("            Drive : %s     Partitions : %d\n", partition_scheme_name(drive.scheme),
+              static_cast<int>(drive.partitions.size()));
 }
 
 void write_drive_catalog_json(const drive_listing& drive, json_writer& json) {

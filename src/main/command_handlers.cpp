@@ -157,7 +157,8 @@ int run_create_drive(const Param& param) {
   }
   const std::vector<int>& sizes = param.drive_volume_sizes;
   if (sizes.size() != 1 && sizes.size() != volumes.size()) {
-    report_error("  Error : %zu volume names for %zu volume sizes.\n", volumes.size(), sizes.size());
+    report_error("  Error : %d volume names for %d volume sizes.\n", static_cast<int>(volumes.size()),
+                 static_cast<int>(sizes.size()));
     return exit_image_failure;
   }
   for (size_t i = 0; i < volumes.size(); ++i) volumes[i].size_kb = sizes.size() == 1 ? sizes[0] : sizes[i];

@@ -46,7 +46,8 @@ bool refuse_layout(const std::string& image_path, drive_layout layout, const std
     }
   size_t most = layout == drive_layout::cffa ? cffa_most_volumes : apple_map_most_partitions;
   if (volumes.empty() || volumes.size() > most) {
-    report_error("  Error : A drive holds 1 to %zu volumes, not %zu.\n", most, volumes.size());
+    report_error("  Error : A drive holds 1 to %d volumes, not %d.\n", static_cast<int>(most),
+                 static_cast<int>(volumes.size()));
     return true;
   }
   if (layout == drive_layout::cffa)
