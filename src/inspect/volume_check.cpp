@@ -260,7 +260,8 @@ void list_blocks(check_run& run) {
   owner_descriptions owners(image, run.owners);
   int run_start = 0;
   std::string run_description;
-  for (int block = 0; block < image.block_count; ++block) {
+  int volume_end = usable_block_end(image);
+  for (int block = 0; block < volume_end; ++block) {
     const std::string& description = owners.of(block);
     if (block == 0) {
       run_description = description;
@@ -270,7 +271,7 @@ void list_blocks(check_run& run) {
       run_description = description;
     }
   }
-  if (image.block_count > 0) print_run(run, run_start, image.block_count - 1, run_description);
+  if (volume_end > 0) print_run(run, run_start, volume_end - 1, run_description);
   if (run.json != nullptr) run.json->end_array();
 }
 
@@ -322,10 +323,14 @@ void report(check_run& run, const volume_finding& finding, owner_descriptions& o
     std::printf("    => %s\n", message.c_str());
 }
 
-// Every block whose owner disagrees with its bit in the volume bitmap, in block order.
+// Every block whose owner disagrees with its bit in the volume bitmap, in block
+// order. The blocks of a file longer than its volume (or of a partition larger
+// than the volume in it) that lie past the block count of the volume header are
+// no part of the volume, whatever their bits say.
 void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
   const prodos_image& image = run.image;
-  for (int block = 0; block < image.block_count; ++block) {
+  int volume_end = usable_block_end(image);
+  for (int block = 0; block < volume_end; ++block) {
     size_t slot = static_cast<size_t>(block);
     bool owned = run.owners.kind[slot] != owner_free;
     bool bitmap_free = image.free_map[slot] == 1;
@@ -421,18 +426,19 @@ int finding_total(const check_run& run) {
 void write_summary(const check_run& run) {
   json_writer& json = *run.json;
   const prodos_image& image = run.image;
+  int volume_end = usable_block_end(image);
   int used = 0;
-  for (int kind : run.owners.kind)
-    if (kind != owner_free) ++used;
+  for (int block = 0; block < volume_end; ++block)
+    if (run.owners.kind[static_cast<size_t>(block)] != owner_free) ++used;
   json.key("summary").begin_object();
   json.key("counts").begin_object();
   for (size_t code = 0; code < finding_code_count; ++code)
     json.member(finding_code_name(static_cast<finding_code>(code)), run.counts[code]);
   json.end_object();
   json.member("inconsistencies", finding_total(run));
-  json.member("blocks", image.block_count);
+  json.member("blocks", volume_end);
   json.member("blocks_used", used);
-  json.member("blocks_free", image.block_count - used);
+  json.member("blocks_free", volume_end - used);
   json.member("blocks_claimed_twice", run.blocks_claimed_twice);
   json.member("blocks_leaked", run.counts[static_cast<size_t>(finding_code::leaked)]);
   json.end_object();

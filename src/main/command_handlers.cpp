@@ -6,10 +6,12 @@
 #include "extract/extraction.h"
 #include "inspect/catalog.h"
 #include "inspect/catalog_json.h"
+#include "inspect/drive_catalog.h"
 #include "inspect/volume_check.h"
 #include "main/exit_codes.h"
 #include "modify/add_file.h"
 #include "modify/add_folder.h"
+#include "modify/create_drive.h"
 #include "modify/create_volume.h"
 #include "modify/delete.h"
 #include "modify/folder_creation.h"
@@ -18,6 +20,7 @@
 #include "modify/replace_file.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "support/error_report.h"
 #include "support/transfer_counts.h"
 #include "text/high_bit.h"
 #include "text/source_format.h"
@@ -60,6 +63,13 @@ int run_add_folder(const command_run& run) {
 // The listings.
 
 int run_catalog(const command_run& run) {
+  if (run.drive != nullptr) {
+    if (run.json != nullptr)
+      write_drive_catalog_json(*run.drive, *run.json);
+    else
+      print_drive_catalog(*run.drive);
+    return exit_ok;
+  }
   if (run.json != nullptr)
     write_catalog_json(*run.image, *run.json);
   else
@@ -135,8 +145,30 @@ int run_create_folder(const command_run& run) {
   return exit_ok;
 }
 
+// CREATEVOLUME of several volumes: one name per size, or one size for every name.
+int run_create_drive(const Param& param) {
+  std::vector<new_drive_volume> volumes;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = param.new_volume_name.find(',', start);
+    volumes.push_back({param.new_volume_name.substr(start, comma - start), 0});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const std::vector<int>& sizes = param.drive_volume_sizes;
+  if (sizes.size() != 1 && sizes.size() != volumes.size()) {
+    report_error("  Error : %d volume names for %d volume sizes.\n", static_cast<int>(volumes.size()),
+                 static_cast<int>(sizes.size()));
+    return exit_image_failure;
+  }
+  for (size_t i = 0; i < volumes.size(); ++i) volumes[i].size_kb = sizes.size() == 1 ? sizes[0] : sizes[i];
+  drive_layout layout = param.apple_partition_map ? drive_layout::apple_partition_map : drive_layout::cffa;
+  return create_drive(param.image_path, layout, volumes) ? exit_ok : exit_image_failure;
+}
+
 int run_create_volume(const command_run& run) {
   const Param& param = run.param;
+  if (!param.drive_volume_sizes.empty()) return run_create_drive(param);
   std::unique_ptr<prodos_image> image = create_volume(param.image_path, param.new_volume_name, param.volume_size);
   return image ? exit_ok : exit_image_failure;
 }

@@ -29,6 +29,32 @@ void print_usage_line(const char* program_name, const command_row& row) {
   std::printf("\n");
 }
 
+constexpr std::string_view apple_map_prefix = "APM:";
+
+// Several volume names, several sizes or a partition map: a new drive.
+bool names_a_drive(const std::string& names, std::string_view sizes) {
+  return names.find(',') != std::string::npos || sizes.find(',') != std::string_view::npos ||
+         (sizes.size() >= apple_map_prefix.size() &&
+          equals_nocase(sizes.substr(0, apple_map_prefix.size()), apple_map_prefix));
+}
+
+// "APM:20MB,10MB" or "32MB,32MB,5MB": each size as convert_volume_size takes it.
+bool take_drive_sizes(std::string_view word, Param& param) {
+  if (word.size() >= apple_map_prefix.size() &&
+      equals_nocase(word.substr(0, apple_map_prefix.size()), apple_map_prefix)) {
+    param.apple_partition_map = true;
+    word.remove_prefix(apple_map_prefix.size());
+  }
+  for (;;) {
+    size_t comma = word.find(',');
+    int size = convert_volume_size(std::string(word.substr(0, comma)));
+    if (size == 0) return false;
+    param.drive_volume_sizes.push_back(size);
+    if (comma == std::string_view::npos) return true;
+    word.remove_prefix(comma + 1);
+  }
+}
+
 }  // namespace
 
 void print_usage(const char* program_name) {
@@ -40,6 +66,9 @@ void print_usage(const char* program_name) {
       if (note != nullptr) std::printf("        %s\n", note);
     if (row.ends_usage_group) std::printf("        ----\n");
   }
+  std::printf("        An image path may name one partition of a hard-disk image, by its number or by\n");
+  std::printf("        the name of its volume: drive.hdv@2, drive.hdv@GAMES. CATALOG drive.hdv lists them.\n");
+  std::printf("        ----\n");
 }
 
 int convert_volume_size(const std::string& word) {
@@ -99,6 +128,13 @@ std::unique_ptr<Param> parse_command_line(int word_count, const char* const* wor
     const char* text = words[2 + i];
     if (word.text != nullptr) (*param).*(word.text) = text;
     if (!word.volume_size) continue;
+    if (names_a_drive(param->new_volume_name, text)) {
+      if (!take_drive_sizes(text, *param)) {
+        report_error("  Error : Invalide volume size : '%s'.\n", text);
+        return nullptr;
+      }
+      continue;
+    }
     param->volume_size = convert_volume_size(text);
     // A 5.25-inch disk image holds a 140 KB volume only, a DiskCopy image a
     // 3.5-inch disk of 400, 800 or 1440 KB.

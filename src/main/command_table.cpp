@@ -34,6 +34,7 @@ constexpr command_row rows[] = {
      .image = image_use::reads,
      .lists = block_lists::dropped,
      .json_listing = true,
+     .lists_drives = true,
      .progress = before_load("  - Catalog volume '%s'\n", word(&Param::image_path)),
      .run = run_catalog},
     {.keyword = "CHECKVOLUME",

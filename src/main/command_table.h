@@ -11,6 +11,7 @@
 #include "prodos/block_maps.h"
 
 class json_writer;
+struct drive_listing;
 struct prodos_image;
 
 // Where a word of the command line goes.
@@ -66,6 +67,9 @@ struct command_run {
   prodos_image* image = nullptr;
   json_writer* json = nullptr;
   const std::string* host_file = nullptr;
+  // Instead of `image`, for a command that lists a partitioned drive named
+  // without a partition: its partitions.
+  const drive_listing* drive = nullptr;
 };
 
 // Does the command's work and returns the exit code (exit_codes.h).
@@ -83,6 +87,7 @@ struct command_row {
   block_lists lists = block_lists::kept;         // what the scan keeps of each entry's blocks
   bool writes_ahead = false;                     // a new file's blocks may reach the image before its entry
   bool json_listing = false;                     // accepts "--json"
+  bool lists_drives = false;                     // given a partitioned drive, lists its partitions
   progress_line progress;
   // The usage text: the lines that follow the command's own, and whether a
   // "----" line closes its group.

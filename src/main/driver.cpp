@@ -9,6 +9,7 @@
 #include "inspect/json_document.h"
 #include "main/command_line.h"
 #include "main/command_table.h"
+#include "prodos/drive_volumes.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
 #include "prodos/write_protection.h"
@@ -39,6 +40,14 @@ void print_progress(const command_row& row, const Param& param, const prodos_ima
               progress_text(values[1], param, image, host_file));
 }
 
+// A listing given a partitioned drive without a partition: the partitions.
+int run_on_drive(const command_row& row, const Param& param, const drive_listing& drive,
+                 std::optional<json_document>& document) {
+  int result = row.run({.param = param, .json = document ? &document->writer() : nullptr, .drive = &drive});
+  if (document) document->finish();
+  return result;
+}
+
 // The commands that load the volume. A JSON listing prints one document on
 // standard output instead of its progress line; the messages of a failed load
 // go into it.
@@ -50,7 +59,10 @@ int run_on_volume(const command_row& row, const Param& param) {
     print_progress(row, param);
   // The lock is held from before the load to after the last write: no other
   // command sees the volume halfway, nor changes it under this one.
-  std::unique_ptr<prodos_image> image = load_image(param.image_path, row.lists, row.lock);
+  drive_listing drive;
+  std::unique_ptr<prodos_image> image = load_image(param.image_path, row.lists, row.lock,
+                                                   row.lists_drives ? &drive : nullptr);
+  if (!image && drive.scheme != partition_scheme::none) return run_on_drive(row, param, drive, document);
   if (!image) return exit_image_failure;
   bool changes = row.image == image_use::changes;
   if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Which command runs, and its arguments. Fields a command does not use stay
 // empty or 0.
@@ -17,6 +18,10 @@ struct Param {
   std::string file_target_path;
   std::string folder_target_path;
   int volume_size = 0;  // kilobytes, 144..32768
+  // CREATEVOLUME of a drive of several volumes ("GAMES,WORK" "32MB,10MB", or
+  // "APM:20MB,10MB" for an Apple Partition Map): each one's size, in kilobytes.
+  std::vector<int> drive_volume_sizes;
+  bool apple_partition_map = false;
   std::string host_file_path;
   std::string host_folder_path;
   int verbose = 0;

@@ -3,8 +3,10 @@
 // 400 KB, 800 KB or 1440 KB one in a DiskCopy 4.2 image (.DC, .DC42, .IMAGE).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "prodos/image.h"
 
@@ -24,3 +26,19 @@ std::string volume_sizes_of_container(const std::string& image_path);
 
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
                                             int volume_size_kb);
+
+// The first blocks of a new volume of `volume_size_kb` named `volume_name`:
+// the boot blocks (our boot loader), the volume directory and the bitmap. Its
+// other blocks are zeros.
+std::vector<uint8_t> new_volume_start(const std::string& volume_name, int volume_size_kb);
+
+// Bytes of a new image at their offset.
+struct image_piece {
+  uint64_t offset = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// Replaces the image at `image_path` (or makes it) with a file of `length`
+// bytes that holds `pieces` and zeros elsewhere, written beside it and renamed
+// over it once whole, under the old image's lock. False after a message.
+bool write_new_image(const std::string& image_path, const std::vector<image_piece>& pieces, uint64_t length);

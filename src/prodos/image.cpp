@@ -16,6 +16,7 @@
 #include "disk/image_file.h"
 #include "disk/image_journal.h"
 #include "host/host_failure.h"
+#include "prodos/drive_volumes.h"
 #include "prodos/entry_codec.h"
 #include "prodos/entry_decoding.h"
 #include "prodos/load_failure.h"
@@ -163,9 +164,13 @@ std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode m
   return lock;
 }
 
-std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists, host_lock_mode mode) {
+std::unique_ptr<prodos_image> load_image(const std::string& argument, block_lists lists, host_lock_mode mode,
+                                         drive_listing* partitions) {
+  // The messages name the image as the command line does; the file is what it opens.
+  image_argument named = split_image_argument(argument);
+  const std::string& path = named.file;
   auto image = std::make_unique<prodos_image>();
-  image->image_file_path = path;
+  image->image_file_path = argument;
   image->image_format = image_format_from_path(path);
   if (image->image_format == 0) {
     report_error("  Error, Unknown image file format : '%s'.\n", path.c_str());
@@ -191,6 +196,12 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
     report_device_refusal(path, opened);
     return nullptr;
   }
+  volume_choice chosen = choose_volume(std::move(opened.device), named, argument, partitions);
+  if (!chosen.device) {
+    if (!chosen.refusal.empty()) report_error("%s", chosen.refusal.c_str());
+    return nullptr;
+  }
+  opened.device = std::move(chosen.device);
   for (const unreadable_sector& sector : opened.unreadable)
     report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
   // A rescuer reads what is there; the exit code tells that it may be damaged.

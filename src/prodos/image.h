@@ -62,9 +62,14 @@ struct prodos_image {
 // Locks the image (a command that will change it asks for an exclusive lock),
 // finishes or throws away what a command killed on it left in its journal,
 // then reads, decodes and scans it. Prints its message and returns nullptr
-// when the file cannot be used.
-std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists = block_lists::kept,
-                                         host_lock_mode mode = host_lock_mode::shared);
+// when the file cannot be used. `argument` is the image file, or one
+// partition of a partitioned drive file (disk/image_argument.h). Given a
+// partitioned drive without a partition named, fills `partitions` when given
+// (and returns nullptr silently), or refuses with the partitions' names.
+struct drive_listing;
+std::unique_ptr<prodos_image> load_image(const std::string& argument, block_lists lists = block_lists::kept,
+                                         host_lock_mode mode = host_lock_mode::shared,
+                                         drive_listing* partitions = nullptr);
 
 // The lock alone, with any journal dealt with as load_image does: for a command
 // that replaces the image whole. nullptr when the image is missing or its

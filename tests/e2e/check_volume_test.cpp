@@ -268,7 +268,9 @@ TEST(CheckVolume, FreshVolumesFromCreateVolume) {
   const fresh_case cases[] = {
       {"small.po", "144KB", "Bitmap;0006;\n", "0006     ;Bitmap\n0007-011F;Free\n"},
       {"disk.hdv", "800KB", "Bitmap;0006;\n", "0006     ;Bitmap\n0007-063F;Free\n"},
-      {"big.2mg", "32MB", sixteen_bitmap_blocks, "0006-0015;Bitmap\n0016-FFFF;Free\n"},
+      // 65,536 blocks in the file, of which the volume header counts 65,535:
+      // the last one is no block of the volume.
+      {"big.2mg", "32MB", sixteen_bitmap_blocks, "0006-0015;Bitmap\n0016-FFFE;Free\n"},
   };
   for (const fresh_case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -339,4 +341,39 @@ TEST(CheckVolume, FolderClaimsItsWholeChainWhateverItsEntryCounts) {
       << result.verbose.output;
   EXPECT_NE(result.verbose.output.find("\n0007-0009;Folder;/VOL/DIR\n"), std::string::npos) << result.verbose.output;
   EXPECT_EQ(result.quiet.output, heading("disk.po"));
+}
+
+// A file longer than the volume it holds (padded by a tool, or a hard-disk
+// partition larger than its volume): the volume ends where its header says,
+// and the blocks past it, whose bitmap bits mark them in use, are neither
+// listed nor reported.
+TEST(CheckVolume, BlocksPastTheVolumesBlockCountAreNoPartOfIt) {
+  struct padding_case {
+    const char* name;
+    int padding_blocks;
+    uint8_t padding_byte;
+  };
+  const padding_case cases[] = {
+      {"zeros after the volume", 100, 0x00},
+      {"other bytes after the volume", 3000, 0xA7},
+  };
+  for (const padding_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    volume_builder volume(280, "VOL");
+    volume.add_file(volume.root(), "A", pattern_bytes(700));
+    temp_folder folder;
+    volume.save(folder.file("long.po"));
+    std::vector<uint8_t> bytes = read_file(folder.path() / "long.po");
+    bytes.resize(bytes.size() + static_cast<size_t>(c.padding_blocks) * 512, c.padding_byte);
+    write_file(folder.path() / "long.po", bytes);
+
+    run_result quiet = run_prodisk({"CHECKVOLUME", "long.po"}, folder.path().string());
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.output, heading("long.po"));
+    run_result verbose = run_prodisk({"CHECKVOLUME", "long.po", "-V"}, folder.path().string());
+    EXPECT_NE(verbose.output.find("000A-0117;Free\n" + error_heading), std::string::npos) << verbose.output;
+    run_result json = run_prodisk({"CHECKVOLUME", "long.po", "--json"}, folder.path().string());
+    EXPECT_NE(json.output.find("\"blocks\":280,"), std::string::npos) << json.output;
+    EXPECT_EQ(read_file(folder.path() / "long.po"), bytes);
+  }
 }

@@ -328,3 +328,139 @@ TEST(CreateVolume, ReportsAFileThatCannotBeWritten) {
   EXPECT_EQ(locked.output, progress("locked.po") + "  Error : Impossible to create file 'locked.po' on disk.\n");
   EXPECT_TRUE(read_file(folder.path() / "locked.po") == old_bytes);
 }
+
+namespace {
+
+uint32_t big32(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+         static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+std::string text_field(const std::vector<uint8_t>& bytes, size_t at) {
+  std::string text;
+  for (size_t i = 0; i < 32 && bytes[at + i] != 0; ++i) text += static_cast<char>(bytes[at + i]);
+  return text;
+}
+
+struct new_partition {
+  uint32_t first;
+  int size_kb;
+  std::string name;
+};
+
+}  // namespace
+
+// Several volume names (and sizes) make a drive: volumes of 32MB one after
+// another as a CFFA card keeps them, or with "APM:" an Apple Partition Map in
+// blocks 0 to 63 and the partitions after it. Each partition holds the volume
+// that CREATEVOLUME makes alone, byte for byte but its dates.
+TEST(CreateVolume, DrivesOfSeveralVolumes) {
+  struct drive_case {
+    std::string path;
+    std::string names;
+    std::string sizes;
+    bool apple_map;
+    std::vector<new_partition> partitions;
+  };
+  const drive_case cases[] = {
+      {"cf.po",
+       "GAMES,Work,MISC",
+       "32MB,32MB,10MB",
+       false,
+       {{0, 32768, "GAMES"}, {65536, 32768, "Work"}, {131072, 10240, "MISC"}}},
+      {"cf.hdv", "ONE,TWO", "32mb", false, {{0, 32768, "ONE"}, {65536, 32768, "TWO"}}},
+      {"scsi.hdv", "Games,WORK", "APM:20MB,800KB", true, {{64, 20480, "Games"}, {41024, 800, "WORK"}}},
+      {"scsi.2mg", "A,B,C", "apm:1MB,144KB,2MB", true, {{64, 1024, "A"}, {2112, 144, "B"}, {2400, 2048, "C"}}},
+  };
+  for (const drive_case& c : cases) {
+    SCOPED_TRACE(c.path);
+    temp_folder folder;
+    run_result result = run_prodisk({"CREATEVOLUME", c.path, c.names, c.sizes}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, progress(c.path));
+    std::vector<uint8_t> image = read_file(folder.path() / c.path);
+    size_t header = c.path.ends_with(".2mg") ? 64 : 0;
+    const new_partition& last = c.partitions.back();
+    uint32_t drive_blocks = last.first + static_cast<uint32_t>(last.size_kb) * 2;
+    ASSERT_EQ(image.size(), header + static_cast<size_t>(drive_blocks) * 512);
+    if (header != 0) {
+      EXPECT_EQ(get16(image, 20) | (get16(image, 22) << 16), static_cast<int>(drive_blocks));
+    }
+
+    if (c.apple_map) {
+      EXPECT_EQ(image[header], 'E');
+      EXPECT_EQ(image[header + 1], 'R');
+      EXPECT_EQ(big32(image, header + 2) >> 16, 512u);
+      EXPECT_EQ(big32(image, header + 4), drive_blocks);
+      struct map_entry {
+        uint32_t first;
+        uint32_t count;
+        std::string type;
+        std::string name;
+      };
+      std::vector<map_entry> expected = {{1, 63, "Apple_partition_map", "Apple"}};
+      for (const new_partition& p : c.partitions)
+        expected.push_back({p.first, static_cast<uint32_t>(p.size_kb) * 2, "Apple_PRODOS", p.name});
+      for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE("map entry " + std::to_string(k + 1));
+        size_t entry = header + (k + 1) * 512;
+        EXPECT_EQ(image[entry], 'P');
+        EXPECT_EQ(image[entry + 1], 'M');
+        EXPECT_EQ(big32(image, entry + 4), expected.size());
+        EXPECT_EQ(big32(image, entry + 8), expected[k].first);
+        EXPECT_EQ(big32(image, entry + 12), expected[k].count);
+        EXPECT_EQ(text_field(image, entry + 16), expected[k].name);
+        EXPECT_EQ(text_field(image, entry + 48), expected[k].type);
+      }
+      EXPECT_EQ(image[header + (expected.size() + 1) * 512], 0) << "no entry after the last one";
+    }
+    for (const new_partition& p : c.partitions) {
+      SCOPED_TRACE(p.name);
+      size_t begin = header + static_cast<size_t>(p.first) * 512;
+      std::vector<uint8_t> volume(image.begin() + static_cast<long>(begin),
+                                  image.begin() + static_cast<long>(begin + static_cast<size_t>(p.size_kb) * 1024));
+      EXPECT_TRUE(without_dates(volume, 0) == expected_image(p.size_kb, p.name, false));
+    }
+    // Every command reads it: the listing of its partitions, and each volume.
+    run_result catalog = run_prodisk({"CATALOG", c.path}, folder.path().string());
+    EXPECT_EQ(catalog.exit_code, 0);
+    EXPECT_NE(catalog.output.find("Partitions : " + std::to_string(c.partitions.size() + (c.apple_map ? 1 : 0))),
+              std::string::npos)
+        << catalog.output;
+    run_result check = run_prodisk({"CHECKVOLUME", c.path + "@" + c.partitions.back().name}, folder.path().string());
+    EXPECT_EQ(check.exit_code, 0);
+    EXPECT_EQ(check.output, banner() + "  - Check volume '" + c.path + "@" + c.partitions.back().name + "'\n");
+  }
+}
+
+TEST(CreateVolume, DrivesThatCannotBeMadeAreRefusedBeforeAnyFileIsWritten) {
+  std::string many_names = "V1";
+  for (int i = 2; i <= 63; ++i) many_names += ",V" + std::to_string(i);
+  struct refusal {
+    std::string path;
+    std::string names;
+    std::string sizes;
+    int exit_code;
+    std::string message;
+  };
+  const refusal cases[] = {
+      {"cf.po", "A,B", "10MB,10MB", 3,
+       "  Error : Each volume of a CFFA drive but the last holds 32MB, not 10240KB (A).\n"},
+      {"cf.po", "A,B", "1MB,2MB,3MB", 3, "  Error : 2 volume names for 3 volume sizes.\n"},
+      {"cf.po", "A,1B", "32MB", 3, "  Error : Invalid Prodos name '1B'.\n"},
+      {"cf.do", "A,B", "140KB", 3,
+       "  Error : A drive of several volumes goes in a .2MG, .HDV or .PO file : 'cf.do'.\n"},
+      {"cf.txt", "A,B", "32MB", 3, "  Error, Unknown image file format : 'cf.txt'.\n"},
+      {"scsi.po", many_names, "APM:144KB", 3, "  Error : A drive holds 1 to 62 volumes, not 63.\n"},
+      {"scsi.po", "A,B", "APM:1MB,2XB", 2, "  Error : Invalide volume size : 'APM:1MB,2XB'.\n"},
+      {"scsi.po", "A,B", "APM:1MB,", 2, "  Error : Invalide volume size : 'APM:1MB,'.\n"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.names + " " + c.sizes);
+    temp_folder folder;
+    run_result result = run_prodisk({"CREATEVOLUME", c.path, c.names, c.sizes}, folder.path().string());
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  }
+}

@@ -48,6 +48,9 @@ std::string usage(const std::string& p) {
          "        " + p + " SETHIGHBIT    <source_file_path>\n"
          "        " + p + " INDENTFILE    <source_file_path>\n"
          "        " + p + " OUTDENTFILE   <source_file_path>\n"
+         "        ----\n"
+         "        An image path may name one partition of a hard-disk image, by its number or by\n"
+         "        the name of its volume: drive.hdv@2, drive.hdv@GAMES. CATALOG drive.hdv lists them.\n"
          "        ----\n";
 }
 // clang-format on

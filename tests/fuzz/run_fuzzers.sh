@@ -13,7 +13,7 @@ shift 2
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
   fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_apple_single
-  fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_disk_copy fuzz_sidecar_line)
+  fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_disk_copy fuzz_sidecar_line fuzz_partition_map)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shared_fixtures=${PRODISK_SHARED_FIXTURES:-$source_dir/../shared/fixtures}
@@ -84,6 +84,19 @@ printf 'Read.Me=Type(04),AuxType(0000),VersionCreate(00),MinVersion(00),Access(E
   > "$sidecar_seeds/full"
 printf 'B= type(B3) , AuxType(08zz),Access(C3' > "$sidecar_seeds/edited"
 
+# The partition map target starts from new drives' first blocks, after the
+# four bytes of their block count: an Apple Partition Map drive of 2,400
+# blocks, and a CFFA drive of 65,824 blocks (whose second volume lies past the
+# input, where the drive reads as zeros).
+map_seeds=$build_dir/fuzz-seeds-partition-map
+rm -rf "$map_seeds"
+mkdir -p "$map_seeds/new"
+(cd "$map_seeds/new" && "$build_dir/prodisk" CREATEVOLUME scsi.po A,B APM:1MB,144KB > /dev/null &&
+  "$build_dir/prodisk" CREATEVOLUME cf.po A,B 32MB,144KB > /dev/null)
+{ printf '\x60\x09\x00\x00'; dd if="$map_seeds/new/scsi.po" bs=512 count=72 status=none; } > "$map_seeds/apm"
+{ printf '\x20\x01\x01\x00'; dd if="$map_seeds/new/cf.po" bs=512 count=8 status=none; } > "$map_seeds/cffa"
+rm -rf "$map_seeds/new"
+
 failed=0
 for target in "${targets[@]}"; do
   target_seeds=$seeds
@@ -97,6 +110,7 @@ for target in "${targets[@]}"; do
     fuzz_floppy_load) target_seeds=$floppy_seeds/load; target_max_len=262144; target_timeout=10 ;;
     fuzz_disk_copy) target_seeds=$disk_copy_seeds; target_timeout=10 ;;
     fuzz_sidecar_line) target_seeds=$sidecar_seeds; target_max_len=1023 ;;
+    fuzz_partition_map) target_seeds=$map_seeds ;;
   esac
   corpus=$build_dir/corpus/$target
   artifacts=$build_dir/artifacts/$target
