@@ -18,6 +18,7 @@
 #include "modify/replace_file.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "support/error_report.h"
 #include "support/transfer_counts.h"
 #include "text/high_bit.h"
 #include "text/source_format.h"
@@ -36,10 +37,13 @@ int print_count_summary(const transfer_counts& counts) {
 
 int run_extract_folder(const command_run& run) {
   prodos_image& image = *run.image;
-  file_descriptive_entry* folder = find_folder_by_path(image, run.param.prodos_folder_path.c_str(), lookup_report);
-  if (folder == nullptr) return exit_folder_not_found;
+  result<file_descriptive_entry*> folder = find_folder_by_path(image, run.param.prodos_folder_path.c_str());
+  if (!folder.ok()) {
+    report_error(folder.error());
+    return exit_folder_not_found;
+  }
   transfer_counts counts;
-  extract_folder(image, *folder, run.param.output_directory, counts);
+  extract_folder(image, *folder.value(), run.param.output_directory, counts);
   return print_count_summary(counts);
 }
 

@@ -39,6 +39,13 @@ void print_progress(const command_row& row, const Param& param, const prodos_ima
               progress_text(values[1], param, image, host_file));
 }
 
+// Prints why the volume cannot serve the command (loaded, but not ProDOS,
+// write-protected, ...): true when it can.
+bool usable(const status& checked) {
+  report_error(checked);
+  return checked.ok();
+}
+
 // The commands that load the volume. A JSON listing prints one document on
 // standard output instead of its progress line; the messages of a failed load
 // go into it.
@@ -50,12 +57,20 @@ int run_on_volume(const command_row& row, const Param& param) {
     print_progress(row, param);
   // The lock is held from before the load to after the last write: no other
   // command sees the volume halfway, nor changes it under this one.
-  std::unique_ptr<prodos_image> image = load_image(param.image_path, row.lists, row.lock);
-  if (!image) return exit_image_failure;
+  result<std::unique_ptr<prodos_image>> loaded = load_image(param.image_path, row.lists, row.lock,
+                                                            report_progress_line);
+  if (!loaded.ok()) {
+    report_error(loaded.error());
+    return exit_image_failure;
+  }
+  std::unique_ptr<prodos_image> image = loaded.take_value();
+  // A disk with unreadable sectors is still read; each is an error line.
+  report_error(unreadable_sectors_found(*image));
   bool changes = row.image == image_use::changes;
-  if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
-  if (changes && refuse_write_protected(*image) != 0) return exit_image_failure;
-  if (changes && refuse_bitmap_on_volume_directory(*image) != 0) return exit_image_failure;
+  if (!usable(require_prodos_volume(*image, changes ? volume_use::change : volume_use::read)))
+    return exit_image_failure;
+  if (changes && !usable(refuse_write_protected(*image))) return exit_image_failure;
+  if (changes && !usable(refuse_bitmap_on_volume_directory(*image))) return exit_image_failure;
   if (!param.json && row.progress.timing == progress_timing::after_load) print_progress(row, param, image.get());
   if (row.writes_ahead) allow_write_ahead(*image);
   int result = row.run({.param = param, .image = image.get(), .json = document ? &document->writer() : nullptr});

@@ -4,6 +4,7 @@
 #include "exchange/sidecar_cache.h"
 #include "modify/add_file.h"
 #include "modify/delete.h"
+#include "modify/write_back.h"
 #include "prodos/image.h"
 #include "support/error_report.h"
 
@@ -21,5 +22,5 @@ void replace_file(prodos_image& image, const std::string& folder_path, const std
   (void)remove_file_by_path(image, old_file);
   forgive_reported_errors_since(errors_before);
   transfer_counts counts;  // REPLACEFILE prints no summary
-  if (add_file_contents(image, contents, folder_path, counts) == 0) (void)write_image(image);
+  if (add_file_contents(image, contents, folder_path, counts) == 0) write_back(image);
 }

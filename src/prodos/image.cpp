@@ -24,7 +24,6 @@
 #include "prodos/write_protection.h"
 #include "support/abandoned_temporaries.h"
 #include "support/bytes.h"
-#include "support/error_report.h"
 
 namespace {
 
@@ -99,100 +98,111 @@ bool holds_floppy_volume(std::span<const uint8_t, block_size> block_2) {
   return holds_prodos_volume_header(decode_volume_header(block_2), floppy_block_count);
 }
 
-// The message of an image file that has no usable block device.
-void report_device_refusal(const std::string& path, const opened_device& opened) {
+// Why an image file has no usable block device.
+status device_refusal_failure(const std::string& path, const opened_device& opened) {
   switch (opened.refusal) {
     case device_refusal::none:
-    case device_refusal::unusable_file: report_load_failure(path, opened.cause); return;
+    case device_refusal::unusable_file: return load_failure(status_code::damaged, path, opened.cause);
     case device_refusal::two_img_nibbles:
-      report_error("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
-      return;
+      return status::failure_formatted(status_code::unsupported,
+                                       "  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
     case device_refusal::not_prodos_volume:
-      report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
-      return;
+      return status::failure_formatted(status_code::unsupported, "  Error : Not a ProDOS volume : '%s'.\n",
+                                       path.c_str());
     case device_refusal::not_standard_disk:
-      report_error("  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n", opened.cause.c_str(),
-                   path.c_str());
-      return;
+      return status::failure_formatted(status_code::unsupported,
+                                       "  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n",
+                                       opened.cause.c_str(), path.c_str());
     case device_refusal::damaged_woz:
-      report_error("  Error : Damaged WOZ image (%s) : '%s'.\n", opened.cause.c_str(), path.c_str());
-      return;
+      return status::failure_formatted(status_code::damaged, "  Error : Damaged WOZ image (%s) : '%s'.\n",
+                                       opened.cause.c_str(), path.c_str());
   }
+  return load_failure(status_code::damaged, path, opened.cause);
+}
+
+// Why an image file could not be opened for reading once locked (or locked):
+// missing, a folder, no permission, or a journal that could not be dealt with.
+status open_failure(const std::string& path) {
+  bool journal_left = host_path_status(path).kind == host_entry_kind::regular_file &&
+                      host_path_status(journal_path_of(path)).kind != host_entry_kind::missing;
+  if (journal_left)
+    return load_failure(status_code::write_failed, path,
+                        "What an interrupted command left in its journal could not be written");
+  status_code code = host_path_status(path).kind == host_entry_kind::missing ? status_code::not_found
+                                                                             : status_code::unreadable;
+  return load_failure(code, path, image_file::open_problem(path));
 }
 
 }  // namespace
 
-void report_image_write_failure(const std::string& path) {
-  report_error("  Error : Impossible to write Prodos image '%s'.\n%s", path.c_str(), reason_line().c_str());
+status image_write_failure(const std::string& path) {
+  return status::failure_formatted(status_code::write_failed, "  Error : Impossible to write Prodos image '%s'.\n%s",
+                                   path.c_str(), reason_line().c_str());
 }
 
-void report_image_open_for_writing_failure(const std::string& path) {
-  report_error("  Error : Impossible to open Prodos image '%s' for writing.\n%s", path.c_str(), reason_line().c_str());
+status image_open_for_writing_failure(const std::string& path) {
+  return status::failure_formatted(status_code::write_failed,
+                                   "  Error : Impossible to open Prodos image '%s' for writing.\n%s", path.c_str(),
+                                   reason_line().c_str());
 }
 
-std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode,
-                                       std::vector<image_change>* unapplied) {
-  std::unique_ptr<image_lock> lock = image_lock::acquire(path, mode);
+result<std::unique_ptr<image_lock>> lock_image(const std::string& path, host_lock_mode mode,
+                                               std::vector<image_change>* unapplied,
+                                               const progress_listener& progress) {
+  std::unique_ptr<image_lock> lock = image_lock::acquire(path, mode, progress);
+  // No message: the caller names the image that is not there in its own words.
+  if (!lock) return status::failure(status_code::not_found, "");
   std::string journal = journal_path_of(path);
-  if (!lock || host_path_status(journal).kind == host_entry_kind::missing) return lock;
+  if (host_path_status(journal).kind == host_entry_kind::missing) return lock;
   // Finishing a killed command's write-back changes the image: only alone.
-  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::exclusive);
+  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::exclusive, progress);
   host_forget_failure();
   std::vector<image_change> changes;
   journal_recovery recovery = recover_from_journal(path, &changes);
-  if (recovery == journal_recovery::failed) {
-    report_image_write_failure(path);
-    return nullptr;
-  }
+  if (recovery == journal_recovery::failed) return image_write_failure(path);
   if (recovery == journal_recovery::left) {
     // A change on top of a write-back still to be finished would be lost
     // with it; a reading command reads the volume as the journal leaves it.
-    if (mode == host_lock_mode::exclusive || unapplied == nullptr) {
-      report_error("  Error : Journal '%s' cannot be applied to image '%s'%s : nothing changed.\n", journal.c_str(),
-                   path.c_str(), reason_in_parentheses().c_str());
-      return nullptr;
-    }
+    if (mode == host_lock_mode::exclusive || unapplied == nullptr)
+      return status::failure_formatted(status_code::refused,
+                                       "  Error : Journal '%s' cannot be applied to image '%s'%s : nothing changed.\n",
+                                       journal.c_str(), path.c_str(), reason_in_parentheses().c_str());
     // A progress line, which a JSON listing leaves out of its document. A
     // torn or foreign journal changes nothing.
-    if (!changes.empty())
-      report_progress("  - Journal '%s' still to be applied%s : the volume is read as it leaves it.\n", journal.c_str(),
-                      reason_in_parentheses().c_str());
+    if (!changes.empty() && progress)
+      progress("  - Journal '" + journal + "' still to be applied" + reason_in_parentheses() +
+               " : the volume is read as it leaves it.\n");
     *unapplied = std::move(changes);
   }
-  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared);
+  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared, progress);
   return lock;
 }
 
-std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists lists, host_lock_mode mode) {
+result<std::unique_ptr<prodos_image>> load_image(const std::string& path, block_lists lists, host_lock_mode mode,
+                                                 const progress_listener& progress) {
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = path;
   image->image_format = image_format_from_path(path);
-  if (image->image_format == 0) {
-    report_error("  Error, Unknown image file format : '%s'.\n", path.c_str());
-    return nullptr;
-  }
+  if (image->image_format == 0)
+    return status::failure_formatted(status_code::unsupported, "  Error, Unknown image file format : '%s'.\n",
+                                     path.c_str());
 
   remove_abandoned_temporaries_beside(path);
   std::vector<image_change> unapplied;
-  image->lock = lock_image(path, mode, &unapplied);
-  std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
-  if (!file) {
-    // lock_image has said why when the journal of a killed command could not be dealt with.
-    bool journal_left = host_path_status(path).kind == host_entry_kind::regular_file &&
-                        host_path_status(journal_path_of(path)).kind != host_entry_kind::missing;
-    report_load_failure(path, journal_left ? "What an interrupted command left in its journal could not be written"
-                                           : image_file::open_problem(path));
-    return nullptr;
+  result<std::unique_ptr<image_lock>> locked = lock_image(path, mode, &unapplied, progress);
+  if (!locked.ok()) {
+    // The journal's own message, if it is why, then the image's.
+    status failed = locked.take_error();
+    return failed.then(open_failure(path));
   }
+  image->lock = locked.take_value();
+  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+  if (!file) return open_failure(path);
   // A journal that could not be applied is read through: the volume as it leaves it.
   file->read_through(std::move(unapplied));
   opened_device opened = open_block_device(image->image_format, path, std::move(file), holds_floppy_volume);
-  if (!opened.device) {
-    report_device_refusal(path, opened);
-    return nullptr;
-  }
-  for (const unreadable_sector& sector : opened.unreadable)
-    report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
+  if (!opened.device) return device_refusal_failure(path, opened);
+  image->unreadable_sectors = std::move(opened.unreadable);
   image->block_count = opened.device->block_count();
   image->blocks = std::make_unique<block_cache>(std::move(opened.device));
 
@@ -206,6 +216,14 @@ std::unique_ptr<prodos_image> load_image(const std::string& path, block_lists li
   scan_volume_tree(*image, lists);
   decode_free_map(*image);
   return image;
+}
+
+status unreadable_sectors_found(const prodos_image& image) {
+  status found;
+  for (const unreadable_sector& sector : image.unreadable_sectors)
+    found.then(status::failure_formatted(status_code::damaged, "  Error : Unreadable sector %d of track %d in '%s'.\n",
+                                         sector.sector, sector.track, image.image_file_path.c_str()));
+  return found;
 }
 
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block) {
@@ -282,7 +300,7 @@ void decode_free_map(prodos_image& image) {
   image.free_block_count = free_count;
 }
 
-int write_image(prodos_image& image) {
+status write_image(prodos_image& image) {
   host_forget_failure();
   block_changes changes;
   changes.wrote_ahead = image.blocks->writes_ahead();
@@ -297,13 +315,14 @@ int write_image(prodos_image& image) {
   const std::string& path = image.image_file_path;
   switch (image.blocks->device().commit(changes)) {
     case device_status::done: break;
-    case device_status::cannot_open: report_image_open_for_writing_failure(path); return 1;
-    case device_status::write_failed: report_image_write_failure(path); return 1;
-    case device_status::write_protected: report_write_protected(path); return 1;
+    case device_status::cannot_open: return image_open_for_writing_failure(path);
+    case device_status::write_failed: return image_write_failure(path);
+    case device_status::write_protected: return write_protected_failure(path);
     case device_status::unreadable_sectors:
-      report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());
-      return 1;
+      return status::failure_formatted(status_code::refused,
+                                       "  Error : Image '%s' has unreadable sectors : nothing written.\n",
+                                       path.c_str());
   }
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
-  return 0;
+  return {};
 }
