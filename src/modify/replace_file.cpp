@@ -11,7 +11,7 @@
 void replace_file(prodos_image& image, const std::string& folder_path, const std::string& host_file_path) {
   sidecar_cache sidecars;
   file_contents contents;
-  if (load_host_file(host_file_path, contents, sidecars) != 0) return;
+  if (!read_host_file(host_file_path, contents, sidecars)) return;
   // The file to replace is the one of the name the host file will have: its
   // host name without a "#TTAAAA" suffix (so it may have any type), and
   // without ".as" when it is an AppleSingle file to unpack.
