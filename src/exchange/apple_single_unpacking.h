@@ -17,7 +17,7 @@
 // resource fork entry.
 // Fails with damaged and "  Error : Damaged AppleSingle file '%s'.\n".
 status unpack_apple_single(const std::string& host_path, std::time_t host_creation, std::time_t host_last_write,
-                        file_contents& contents);
+                           file_contents& contents);
 
 // The host name less a trailing ".as" in any letter case: the ProDOS name of
 // an unpacked file.
