@@ -120,7 +120,7 @@ status device_refusal_failure(const std::string& path, const opened_device& open
   return load_failure(status_code::damaged, path, opened.cause);
 }
 
-// Why an image file could not be opened for reading once locked (or locked):
+// Why an image file could not be locked or opened for reading:
 // missing, a folder, no permission, or a journal that could not be dealt with.
 status open_failure(const std::string& path) {
   bool journal_left = host_path_status(path).kind == host_entry_kind::regular_file &&
@@ -191,8 +191,10 @@ result<std::unique_ptr<prodos_image>> load_image(const std::string& path, block_
   std::vector<image_change> unapplied;
   result<std::unique_ptr<image_lock>> locked = lock_image(path, mode, &unapplied, progress);
   if (!locked.ok()) {
-    // The journal's own message, if it is why, then the image's.
+    // The journal's own message first when it is why; otherwise the image
+    // could not be opened, and the load says why with its own code.
     status failed = locked.take_error();
+    if (failed.messages().empty()) return open_failure(path);
     return failed.then(open_failure(path));
   }
   image->lock = locked.take_value();
