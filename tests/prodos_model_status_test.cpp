@@ -191,3 +191,23 @@ TEST(ModelStatus, AWaitForTheLockIsToldToTheListener) {
   EXPECT_TRUE(image);
   EXPECT_EQ(heard, std::vector<std::string>{"  - Waiting for another command on '" + path + "'...\n"});
 }
+
+// A sector that cannot be read does not stop the load: the image says which,
+// and a write of a change is refused, each in a status.
+TEST(ModelStatus, UnreadableSectorsAreToldAfterTheLoadAndRefuseTheWrite) {
+  temp_folder folder;
+  std::vector<uint8_t> nib = apple2::po_to_nib(volume_builder(280, "FLOPPY").bytes());
+  apple2::break_first_data_field(nib, 30);  // physical sector 0 of track 30
+  std::string path = folder.file("bad.nib");
+  write_file(path, nib);
+
+  result<std::unique_ptr<prodos_image>> loaded = called_quietly([&] { return load_image(path); });
+  ASSERT_TRUE(loaded.ok());
+  prodos_image& image = *loaded.value();
+  EXPECT_TRUE(fails_with(called_quietly([&] { return unreadable_sectors_found(image); }), status_code::damaged,
+                         {"  Error : Unreadable sector 0 of track 30 in '" + path + "'.\n"}));
+  write_block(image, 9, block_view(image, 9).data());
+  EXPECT_TRUE(fails_with(called_quietly([&] { return write_image(image); }), status_code::refused,
+                         {"  Error : Image '" + path + "' has unreadable sectors : nothing written.\n"}));
+  EXPECT_EQ(read_file(path), nib);
+}

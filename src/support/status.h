@@ -8,6 +8,7 @@
 // built until something failed.
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,7 +68,9 @@ template <typename T>
 class [[nodiscard]] result {
  public:
   result(T value) : value_(std::move(value)) {}            // NOLINT: a value converts to its success
-  result(status failure) : status_(std::move(failure)) {}  // NOLINT: so does a failure
+  result(status failure) : status_(std::move(failure)) {   // NOLINT: so does a failure
+    assert(!status_.ok() && "a result without its value says why");
+  }
 
   bool ok() const { return status_.ok(); }
   const status& error() const { return status_; }
