@@ -35,7 +35,7 @@ const std::string& big_volume_path() {
 void BM_LoadImage(benchmark::State& state) {
   const std::string& path = big_volume_path();
   for (auto _ : state) {
-    auto image = load_image(path);
+    auto image = load_image(path).value_or(nullptr);
     benchmark::DoNotOptimize(image.get());
   }
 }
@@ -43,7 +43,7 @@ BENCHMARK(BM_LoadImage)->Unit(benchmark::kMillisecond);
 
 void BM_Catalog(benchmark::State& state) {
   const std::string& path = big_volume_path();
-  auto image = load_image(path);
+  auto image = load_image(path).value_or(nullptr);
   FILE* saved_stdout = stdout;
   stdout = std::fopen("/dev/null", "w");
   for (auto _ : state) print_catalog(*image, 1);

@@ -24,7 +24,7 @@ class FuzzRegressionTest : public ::testing::Test {
     image.reset();
     write_file(folder.file("fuzz.po"), bytes);
     testing::internal::CaptureStdout();
-    image = load_image(folder.file("fuzz.po"));
+    image = load_image(folder.file("fuzz.po")).value_or(nullptr);
     if (image) print_catalog(*image, 1);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(image);

@@ -20,18 +20,18 @@ TEST(MoveInMemory, FolderTreeTakesItsNewParentAndDepths) {
   directory_handle t = volume.add_folder(volume.root(), "T");
   volume.add_folder(t, "U");
   volume.save(folder.file("disk.po"));
-  auto image = load_image(folder.file("disk.po"));
+  auto image = load_image(folder.file("disk.po")).value_or(nullptr);
   ASSERT_TRUE(image);
-  file_descriptive_entry* moved = find_folder_by_path(*image, "/VOL/A/B", lookup_silent);
-  file_descriptive_entry* u = find_folder_by_path(*image, "/VOL/T/U", lookup_silent);
+  file_descriptive_entry* moved = find_folder_by_path(*image, "/VOL/A/B").value_or(nullptr);
+  file_descriptive_entry* u = find_folder_by_path(*image, "/VOL/T/U").value_or(nullptr);
   move_folder(*image, "/VOL/A/B", "/VOL/T/U");
   EXPECT_EQ(moved->parent_directory(), u);
   ASSERT_EQ(u->child_folders().size(), 1u);
   EXPECT_EQ(u->child_folders()[0], moved);
-  EXPECT_TRUE(find_folder_by_path(*image, "/VOL/A", lookup_silent)->child_folders().empty());
+  EXPECT_TRUE(find_folder_by_path(*image, "/VOL/A").value_or(nullptr)->child_folders().empty());
   EXPECT_EQ(moved->depth, 3);
   EXPECT_EQ(moved->child_folders()[0]->depth, 4);
   EXPECT_EQ(moved->child_folders()[0]->child_files()[0]->depth, 5);
-  EXPECT_EQ(find_file_by_path(*image, "/VOL/T/U/B/C/F"), moved->child_folders()[0]->child_files()[0]);
+  EXPECT_EQ(find_file_by_path(*image, "/VOL/T/U/B/C/F").value_or(nullptr), moved->child_folders()[0]->child_files()[0]);
   image.reset();
 }

@@ -13,6 +13,7 @@
 #include "prodos/path_lookup.h"
 #include "prodos/volume_signature.h"
 #include "support/bytes.h"
+#include "support/status_checks.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -24,7 +25,7 @@ class AllocationTest : public ::testing::Test {
  protected:
   std::unique_ptr<prodos_image> load(const volume_builder& volume, block_lists lists = block_lists::kept) {
     volume.save(scratch.file("disk.po"));
-    return load_image(scratch.file("disk.po"), lists);
+    return load_image(scratch.file("disk.po"), lists).value_or(nullptr);
   }
 
   // Only the listed blocks are free in the bitmap.
@@ -48,7 +49,7 @@ TEST_F(AllocationTest, FreshVolumeGivesTheFirstRunAfterTheBitmap) {
   auto image = load(volume);
   ASSERT_TRUE(image);
   int free_before = image->free_block_count;
-  EXPECT_EQ(allocate_blocks(*image, 3), (std::vector<int>{7, 8, 9}));
+  EXPECT_EQ(allocate_blocks(*image, 3).value_or({}), (std::vector<int>{7, 8, 9}));
   EXPECT_EQ(image->free_block_count, free_before - 3);
   for (int block : {7, 8, 9}) {
     EXPECT_EQ(image->free_map[static_cast<size_t>(block)], 0);
@@ -56,7 +57,7 @@ TEST_F(AllocationTest, FreshVolumeGivesTheFirstRunAfterTheBitmap) {
   }
   EXPECT_TRUE(bitmap_says_free(*image, 10));
   EXPECT_EQ(image->block_modified[6], 1);
-  EXPECT_EQ(allocate_blocks(*image, 1), (std::vector<int>{10}));
+  EXPECT_EQ(allocate_blocks(*image, 1).value_or({}), (std::vector<int>{10}));
 }
 
 TEST_F(AllocationTest, FirstLongEnoughRunWinsElseTheLowestFreeBlocks) {
@@ -78,7 +79,7 @@ TEST_F(AllocationTest, FirstLongEnoughRunWinsElseTheLowestFreeBlocks) {
     leave_free_only(volume, c.free_blocks);
     auto image = load(volume);
     ASSERT_TRUE(image);
-    EXPECT_EQ(allocate_blocks(*image, c.count), c.expected);
+    EXPECT_EQ(allocate_blocks(*image, c.count).value_or({}), c.expected);
   }
 }
 
@@ -89,13 +90,13 @@ TEST_F(AllocationTest, RepeatedClaimsStayLowestFirstAcrossGaps) {
   leave_free_only(volume, {8, 10, 11, 12, 13, 14, 15});
   auto image = load(volume);
   ASSERT_TRUE(image);
-  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{10, 11}));
-  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{12, 13}));
-  EXPECT_EQ(allocate_blocks(*image, 1), (std::vector<int>{8}));
+  EXPECT_EQ(allocate_blocks(*image, 2).value_or({}), (std::vector<int>{10, 11}));
+  EXPECT_EQ(allocate_blocks(*image, 2).value_or({}), (std::vector<int>{12, 13}));
+  EXPECT_EQ(allocate_blocks(*image, 1).value_or({}), (std::vector<int>{8}));
   release_blocks(*image, {11, 12});
-  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{11, 12}));
-  EXPECT_EQ(allocate_blocks(*image, 3), (std::vector<int>{}));
-  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{14, 15}));
+  EXPECT_EQ(allocate_blocks(*image, 2).value_or({}), (std::vector<int>{11, 12}));
+  EXPECT_EQ(allocate_blocks(*image, 3).value_or({}), (std::vector<int>{}));
+  EXPECT_EQ(allocate_blocks(*image, 2).value_or({}), (std::vector<int>{14, 15}));
 }
 
 // Whether the load kept each entry's block list (deleting) or marked the
@@ -113,8 +114,8 @@ TEST_F(AllocationTest, BlocksInUseAreNeverClaimedWhateverTheBitmapSays) {
     auto image = load(volume, lists);
     ASSERT_TRUE(image);
     EXPECT_EQ(sub.blocks.front(), 11);
-    EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{12, 13}));
-    EXPECT_EQ(allocate_blocks(*image, 1), (std::vector<int>{14}));
+    EXPECT_EQ(allocate_blocks(*image, 2).value_or({}), (std::vector<int>{12, 13}));
+    EXPECT_EQ(allocate_blocks(*image, 1).value_or({}), (std::vector<int>{14}));
   }
 }
 
@@ -127,11 +128,9 @@ TEST_F(AllocationTest, ReleasingABlockThatIsAlreadyFreeCountsItOnce) {
   ASSERT_TRUE(image);
   release_blocks(*image, {100, 101, 101});
   EXPECT_EQ(image->free_block_count, 2);
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(allocate_blocks(*image, 3).empty());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  Error : Impossible to allocate 3 blocks. No space left on image.\n");
-  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{100, 101}));
+  EXPECT_TRUE(fails_with(called_quietly([&] { return allocate_blocks(*image, 3); }).error(), status_code::no_space,
+                         {"  Error : Impossible to allocate 3 blocks. No space left on image.\n"}));
+  EXPECT_EQ(allocate_blocks(*image, 2).value_or({}), (std::vector<int>{100, 101}));
 }
 
 // The volume directory's chain ends at its next link of 0. Block 0 is the boot
@@ -141,7 +140,7 @@ TEST_F(AllocationTest, BootLoaderBytesAreNoDirectoryLink) {
   volume.block(0)[2] = 9;
   auto image = load(volume);
   ASSERT_TRUE(image);
-  EXPECT_EQ(allocate_blocks(*image, 5), (std::vector<int>{7, 8, 9, 10, 11}));
+  EXPECT_EQ(allocate_blocks(*image, 5).value_or({}), (std::vector<int>{7, 8, 9, 10, 11}));
 }
 
 // ProDOS reads as many bitmap blocks as the header's block count needs: an
@@ -152,7 +151,7 @@ TEST_F(AllocationTest, BitmapBlocksOfTheHeadersBlockCountAreNeverClaimed) {
   write_u16(volume.block(2), 41, 32767);
   auto image = load(volume);
   ASSERT_TRUE(image);
-  EXPECT_EQ(allocate_blocks(*image, 2), (std::vector<int>{14, 15}));
+  EXPECT_EQ(allocate_blocks(*image, 2).value_or({}), (std::vector<int>{14, 15}));
 }
 
 TEST_F(AllocationTest, CandidatesEndAtTheVolumesTotalBlocks) {
@@ -162,12 +161,10 @@ TEST_F(AllocationTest, CandidatesEndAtTheVolumesTotalBlocks) {
   auto image = load(volume);
   ASSERT_TRUE(image);
   EXPECT_EQ(usable_block_end(*image), 270);
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(allocate_blocks(*image, 5).empty());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  Error : Impossible to allocate 5 blocks. No space left on image.\n");
+  EXPECT_TRUE(fails_with(called_quietly([&] { return allocate_blocks(*image, 5); }).error(), status_code::no_space,
+                         {"  Error : Impossible to allocate 5 blocks. No space left on image.\n"}));
   EXPECT_EQ(image->free_block_count, 7);
-  EXPECT_EQ(allocate_blocks(*image, 4), (std::vector<int>{266, 267, 268, 269}));
+  EXPECT_EQ(allocate_blocks(*image, 4).value_or({}), (std::vector<int>{266, 267, 268, 269}));
 }
 
 TEST_F(AllocationTest, TooFewFreeBlocksChangesNothing) {
@@ -175,10 +172,8 @@ TEST_F(AllocationTest, TooFewFreeBlocksChangesNothing) {
   leave_free_only(volume, {100, 101});
   auto image = load(volume);
   ASSERT_TRUE(image);
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(allocate_blocks(*image, 3).empty());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  Error : Impossible to allocate 3 blocks. No space left on image.\n");
+  EXPECT_TRUE(fails_with(called_quietly([&] { return allocate_blocks(*image, 3); }).error(), status_code::no_space,
+                         {"  Error : Impossible to allocate 3 blocks. No space left on image.\n"}));
   EXPECT_EQ(image->free_block_count, 2);
   EXPECT_EQ(image->block_modified[6], 0);
 }
@@ -188,7 +183,7 @@ TEST_F(AllocationTest, ClaimsSpanningTwoBitmapBlocksUpdateBoth) {
   leave_free_only(volume, {4094, 4095, 4096, 4097});
   auto image = load(volume);
   ASSERT_TRUE(image);
-  EXPECT_EQ(allocate_blocks(*image, 4), (std::vector<int>{4094, 4095, 4096, 4097}));
+  EXPECT_EQ(allocate_blocks(*image, 4).value_or({}), (std::vector<int>{4094, 4095, 4096, 4097}));
   for (int block : {4094, 4095, 4096, 4097}) EXPECT_FALSE(bitmap_says_free(*image, block));
   EXPECT_EQ(image->block_modified[6], 1);
   EXPECT_EQ(image->block_modified[7], 1);
@@ -205,7 +200,7 @@ TEST_F(AllocationTest, SlotsOfTheVolumeDirectory) {
   auto image = load(volume);
   ASSERT_TRUE(image);
   entry_slot slot;
-  ASSERT_EQ(find_entry_slot(*image, nullptr, slot), 0);
+  ASSERT_TRUE(find_entry_slot(*image, nullptr, slot).ok());
   EXPECT_EQ(slot.slot_block, 2);
   EXPECT_EQ(slot.slot_number, 2);
   EXPECT_EQ(slot.directory_key_block, 2);
@@ -222,7 +217,7 @@ TEST_F(AllocationTest, ADeletedSlotIsReusedBeforeLaterEmptyOnes) {
   auto image = load(volume);
   ASSERT_TRUE(image);
   entry_slot slot;
-  ASSERT_EQ(find_entry_slot(*image, nullptr, slot), 0);
+  ASSERT_TRUE(find_entry_slot(*image, nullptr, slot).ok());
   EXPECT_EQ(slot.slot_block, 2);
   EXPECT_EQ(slot.slot_number, 3);
 }
@@ -234,9 +229,8 @@ TEST_F(AllocationTest, AFullVolumeDirectoryDoesNotGrow) {
   ASSERT_TRUE(image);
   int free_before = image->free_block_count;
   entry_slot slot;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(find_entry_slot(*image, nullptr, slot), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Error : Volume Directory is full.\n");
+  EXPECT_TRUE(fails_with(called_quietly([&] { return find_entry_slot(*image, nullptr, slot); }), status_code::no_space,
+                         {"  Error : Volume Directory is full.\n"}));
   EXPECT_EQ(image->free_block_count, free_before);
 }
 
@@ -246,12 +240,12 @@ TEST_F(AllocationTest, AFullSubdirectoryGrowsByOneBlock) {
   for (int i = 0; i < 12; ++i) volume.place_entry(sub, raw_entry{1, "F" + std::to_string(i), 6, 0, 0, 0});
   auto image = load(volume);
   ASSERT_TRUE(image);
-  file_descriptive_entry* folder = find_folder_by_path(*image, "/VOL/SUB", lookup_silent);
+  file_descriptive_entry* folder = find_folder_by_path(*image, "/VOL/SUB").value_or(nullptr);
   ASSERT_NE(folder, nullptr);
   int key = folder->key_pointer_block;
 
   entry_slot slot;
-  ASSERT_EQ(find_entry_slot(*image, folder, slot), 0);
+  ASSERT_TRUE(find_entry_slot(*image, folder, slot).ok());
   int grown = slot.slot_block;
   EXPECT_NE(grown, key);
   EXPECT_EQ(slot.slot_number, 1);
@@ -266,13 +260,13 @@ TEST_F(AllocationTest, AFullSubdirectoryGrowsByOneBlock) {
   EXPECT_FALSE(block_available(*image, grown));
 
   // The slot stays free until used; once used, the search goes on after it.
-  ASSERT_EQ(find_entry_slot(*image, folder, slot), 0);
+  ASSERT_TRUE(find_entry_slot(*image, folder, slot).ok());
   EXPECT_EQ(slot.slot_block, grown);
   EXPECT_EQ(slot.slot_number, 1);
   block_bytes bytes = read_block(*image, grown);
   bytes[4] = 0x11;
   write_block(*image, grown, bytes.data());
-  ASSERT_EQ(find_entry_slot(*image, folder, slot), 0);
+  ASSERT_TRUE(find_entry_slot(*image, folder, slot).ok());
   EXPECT_EQ(slot.slot_block, grown);
   EXPECT_EQ(slot.slot_number, 2);
 }
@@ -286,12 +280,11 @@ TEST_F(AllocationTest, ADirectoryChainThatLoopsIsReportedNotWalkedForever) {
   for (int slot = 3; slot <= 13; ++slot) volume.block(sub.blocks[1])[4 + (slot - 1) * 39] = 0x11;
   auto image = load(volume);
   ASSERT_TRUE(image);
-  file_descriptive_entry* folder = find_folder_by_path(*image, "/VOL/SUB", lookup_silent);
+  file_descriptive_entry* folder = find_folder_by_path(*image, "/VOL/SUB").value_or(nullptr);
   ASSERT_NE(folder, nullptr);
   entry_slot slot;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(find_entry_slot(*image, folder, slot), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Error : Damaged directory '/VOL/SUB'.\n");
+  EXPECT_TRUE(fails_with(called_quietly([&] { return find_entry_slot(*image, folder, slot); }), status_code::damaged,
+                         {"  Error : Damaged directory '/VOL/SUB'.\n"}));
 }
 
 TEST_F(AllocationTest, EntryArraysStaySortedAndRemoveByIdentity) {
@@ -363,7 +356,7 @@ TEST_F(AllocationTest, ClaimedBlocksGoToTheFileAheadOnlyWhenNothingReachesThem) 
   auto image = load(volume);
   ASSERT_TRUE(image);
   allow_write_ahead(*image);
-  std::vector<int> fresh = allocate_blocks(*image, 2);
+  std::vector<int> fresh = allocate_blocks(*image, 2).value_or({});
   ASSERT_EQ(fresh, (std::vector<int>{7, 8}));
   EXPECT_EQ(block_view(*image, 8)[0], 0);  // now cached
   std::vector<uint8_t> bytes(2 * block_size, 0xA5);
@@ -375,12 +368,12 @@ TEST_F(AllocationTest, ClaimedBlocksGoToTheFileAheadOnlyWhenNothingReachesThem) 
   EXPECT_EQ(read_file(scratch.file("disk.po"))[7 * block_size + 100], 0xA5);
 
   release_blocks(*image, {8});
-  ASSERT_EQ(allocate_blocks(*image, 1), (std::vector<int>{8}));
+  ASSERT_EQ(allocate_blocks(*image, 1).value_or({}), (std::vector<int>{8}));
   std::vector<uint8_t> other(block_size, 0x5A);
   write_claimed_blocks(*image, 8, 1, other.data());
   EXPECT_EQ(image->block_modified[8], 1);
   EXPECT_EQ(read_file(scratch.file("disk.po"))[8 * block_size + 100], 0xA5);  // not yet
   EXPECT_EQ(block_view(*image, 8)[100], 0x5A);
-  ASSERT_EQ(write_image(*image), 0);
+  ASSERT_TRUE(write_image(*image).ok());
   EXPECT_EQ(read_file(scratch.file("disk.po"))[8 * block_size + 100], 0x5A);
 }

@@ -15,7 +15,7 @@ class BlockMapsTest : public ::testing::Test {
  protected:
   const file_descriptive_entry& load_single(volume_builder& volume) {
     volume.save(folder.file("disk.po"));
-    image = load_image(folder.file("disk.po"));
+    image = load_image(folder.file("disk.po")).value_or(nullptr);
     EXPECT_TRUE(image);
     EXPECT_EQ(image->file_list.count() + image->folder_list.count(), 1);
     return image->file_list.count() ? *image->file_list.get(1) : *image->folder_list.get(1);

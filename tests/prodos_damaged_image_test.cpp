@@ -39,7 +39,7 @@ class DamagedImageTest : public ::testing::Test {
     loaded.reset();
     write_file(folder.file("damaged.po"), bytes);
     testing::internal::CaptureStdout();
-    loaded = load_image(folder.file("damaged.po"));
+    loaded = load_image(folder.file("damaged.po")).value_or(nullptr);
     prodos_image* image = loaded.get();
     if (image) print_catalog(*image, 1);
     std::string listing = testing::internal::GetCapturedStdout();
@@ -320,7 +320,7 @@ TEST_F(DamagedImageTest, BitmapPointerOnTheFixedLayoutOrBeyondTheImage) {
     volume.add_file(volume.root(), "A", {1});
     put16(volume.block(2) + 39, c.bitmap_block);
     write_file(folder.file("damaged.po"), volume.bytes());
-    auto image = load_image(folder.file("damaged.po"));
+    auto image = load_image(folder.file("damaged.po")).value_or(nullptr);
     ASSERT_TRUE(image);
     testing::internal::CaptureStdout();
     int findings = check_volume(*image, 0);

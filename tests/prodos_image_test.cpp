@@ -7,6 +7,7 @@
 #include "prodos/block_maps.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
+#include "support/status_checks.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 
@@ -18,7 +19,7 @@ class ImageTest : public ::testing::Test {
  protected:
   std::unique_ptr<prodos_image> load(const volume_builder& volume, const std::string& name = "disk.po") {
     volume.save(folder.file(name));
-    return load_image(folder.file(name));
+    return load_image(folder.file(name)).value_or(nullptr);
   }
 
   temp_folder folder;
@@ -56,12 +57,12 @@ TEST_F(ImageTest, BlockCountIgnoresAPartialBlockAndTheTwoImgHeader) {
   std::vector<uint8_t> bytes = volume.bytes();
   bytes.insert(bytes.end(), 100, 0xAA);
   write_file(folder.file("disk.hdv"), bytes);
-  auto hdv = load_image(folder.file("disk.hdv"));
+  auto hdv = load_image(folder.file("disk.hdv")).value_or(nullptr);
   ASSERT_TRUE(hdv);
   EXPECT_EQ(hdv->block_count, 280);
 
   volume.save_2mg(folder.file("disk.2mg"));
-  auto two_img = load_image(folder.file("disk.2mg"));
+  auto two_img = load_image(folder.file("disk.2mg")).value_or(nullptr);
   ASSERT_TRUE(two_img);
   EXPECT_EQ(two_img->block_count, 280);
   EXPECT_EQ(two_img->volume_header.volume_name, "VOL");
@@ -112,13 +113,13 @@ TEST_F(ImageTest, BitmapBeyondTheImageMeansEveryBlockInUse) {
 
 TEST_F(ImageTest, ShortImageLoadsAsAnEmptyVolume) {
   write_file(folder.file("short.po"), std::vector<uint8_t>(700, 0x55));
-  auto image = load_image(folder.file("short.po"));
+  auto image = load_image(folder.file("short.po")).value_or(nullptr);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->block_count, 1);
   EXPECT_EQ(image->volume_header.volume_name, "");
   EXPECT_TRUE(image->root_files.empty());
   write_file(folder.file("empty.po"), {});
-  EXPECT_TRUE(load_image(folder.file("empty.po")));
+  EXPECT_TRUE(load_image(folder.file("empty.po")).value_or(nullptr));
 }
 
 TEST_F(ImageTest, BlocksBeyondTheEndReadAsZerosAndAreNeverWritten) {
@@ -136,7 +137,7 @@ TEST_F(ImageTest, WriteImageWritesOnlyMarkedBlocksAndKeepsTheTail) {
   std::vector<uint8_t> bytes = volume.bytes();
   bytes.insert(bytes.end(), 100, 0xAA);
   write_file(folder.file("disk.hdv"), bytes);
-  auto image = load_image(folder.file("disk.hdv"));
+  auto image = load_image(folder.file("disk.hdv")).value_or(nullptr);
   ASSERT_TRUE(image);
   block_bytes ones;
   ones.fill(1);
@@ -144,7 +145,7 @@ TEST_F(ImageTest, WriteImageWritesOnlyMarkedBlocksAndKeepsTheTail) {
   // Change the file behind the image's back: only block 100 may be written over it.
   bytes[512 * 50] = 0x77;
   write_file(folder.file("disk.hdv"), bytes);
-  ASSERT_EQ(write_image(*image), 0);
+  ASSERT_TRUE(write_image(*image).ok());
   std::vector<uint8_t> after = read_file(folder.file("disk.hdv"));
   ASSERT_EQ(after.size(), bytes.size());
   EXPECT_EQ(after[512 * 50], 0x77);
@@ -163,11 +164,9 @@ TEST_F(ImageTest, WriteImageReportsAFileThatCannotBeOpenedAndKeepsTheMarks) {
   ones.fill(1);
   write_block(*image, 9, ones.data());
   std::filesystem::remove(folder.file("disk.po"));
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(write_image(*image), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Error : Impossible to open Prodos image '" +
-                                                        folder.file("disk.po") +
-                                                        "' for writing.\n  Reason : No such file or directory.\n");
+  EXPECT_TRUE(fails_with(called_quietly([&] { return write_image(*image); }), status_code::write_failed,
+                         {"  Error : Impossible to open Prodos image '" + folder.file("disk.po") +
+                          "' for writing.\n  Reason : No such file or directory.\n"}));
   EXPECT_EQ(image->block_modified[9], 1);
 }
 #endif

@@ -1,6 +1,9 @@
 // The tree scan and path lookup on volumes built by the tests.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
@@ -15,7 +18,7 @@ class TreeScanTest : public ::testing::Test {
  protected:
   std::unique_ptr<prodos_image> load(const volume_builder& volume) {
     volume.save(folder.file("disk.po"));
-    return load_image(folder.file("disk.po"));
+    return load_image(folder.file("disk.po")).value_or(nullptr);
   }
 
   static std::vector<std::string> names(const entry_array& entries) {
@@ -54,19 +57,19 @@ TEST_F(TreeScanTest, RecordsPlaceDepthParentAndPath) {
   auto image = load(volume);
   ASSERT_TRUE(image);
 
-  file_descriptive_entry* first = find_file_by_path(*image, "/VOL/F0");
+  file_descriptive_entry* first = find_file_by_path(*image, "/VOL/F0").value_or(nullptr);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->block_location, 2);
   EXPECT_EQ(first->entry_offset, 43);
   EXPECT_EQ(first->depth, 1);
   EXPECT_EQ(first->parent_directory(), nullptr);
 
-  file_descriptive_entry* later = find_file_by_path(*image, "/VOL/LATER");
+  file_descriptive_entry* later = find_file_by_path(*image, "/VOL/LATER").value_or(nullptr);
   ASSERT_TRUE(later);
   EXPECT_EQ(later->block_location, 3);
   EXPECT_EQ(later->entry_offset, 4);
 
-  file_descriptive_entry* leaf = find_file_by_path(*image, "/vol/one/two/three/leaf");
+  file_descriptive_entry* leaf = find_file_by_path(*image, "/vol/one/two/three/leaf").value_or(nullptr);
   ASSERT_TRUE(leaf);
   EXPECT_EQ(entry_path(*image, *leaf), "/VOL/oNE/TWO/THREE/LEAF");
   EXPECT_EQ(leaf->depth, 4);
@@ -133,18 +136,24 @@ TEST_F(TreeScanTest, PathLookup) {
       {"/VOL/NOPE/INNER", nullptr, "  Error : Can't get file from Image, File not found.\n"},
       {"/VOL/AVERYLONGNAMETHATCANNOTEXIST", nullptr, "  Error : Can't get file from Image, File not found.\n"},
   };
-  for (const auto& c : files) {
+  // A lookup prints nothing: the message travels in its status, for the
+  // command to print or to leave out.
+  auto check = [](const file_case& c, auto lookup) {
+    const char* path = c.path;
     testing::internal::CaptureStdout();
-    file_descriptive_entry* entry = find_file_by_path(*image, c.path);
-    std::string printed = testing::internal::GetCapturedStdout();
+    result<file_descriptive_entry*> found = lookup();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << path;
     if (c.found) {
-      ASSERT_TRUE(entry) << c.path;
-      EXPECT_EQ(entry->file_name, c.found) << c.path;
+      ASSERT_TRUE(found.ok()) << path;
+      ASSERT_NE(found.value(), nullptr) << path;
+      EXPECT_EQ(found.value()->file_name, c.found) << path;
     } else {
-      EXPECT_EQ(entry, nullptr) << c.path;
+      ASSERT_FALSE(found.ok()) << path;
+      EXPECT_EQ(found.error().code(), status_code::not_found) << path;
+      EXPECT_EQ(found.error().messages(), std::vector<std::string>{c.message}) << path;
     }
-    EXPECT_EQ(printed, c.message) << c.path;
-  }
+  };
+  for (const auto& c : files) check(c, [&] { return find_file_by_path(*image, c.path); });
 
   const file_case folders[] = {
       {"/VOL/DIR", "DIR", ""},
@@ -154,18 +163,5 @@ TEST_F(TreeScanTest, PathLookup) {
       {"/VOL/FILE", nullptr, "  Error : Can't get folder from Image, Folder not found.\n"},
       {"/VOL/DIR/SUB", nullptr, "  Error : Can't get folder from Image.\n"},
   };
-  for (const auto& c : folders) {
-    testing::internal::CaptureStdout();
-    file_descriptive_entry* entry = find_folder_by_path(*image, c.path, lookup_report);
-    std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(entry != nullptr, c.found != nullptr) << c.path;
-    if (c.found) {
-      ASSERT_TRUE(entry);
-      EXPECT_EQ(entry->file_name, c.found);
-    }
-    EXPECT_EQ(printed, c.message) << c.path;
-    testing::internal::CaptureStdout();
-    find_folder_by_path(*image, c.path, lookup_silent);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.path;
-  }
+  for (const auto& c : folders) check(c, [&] { return find_folder_by_path(*image, c.path); });
 }

@@ -64,8 +64,8 @@ const std::vector<std::string> second_folders = {"/TWO/SUB"};
 TEST(TwoVolumes, TheSameImageLoadedTwiceGivesTwoVolumesOfTheirOwn) {
   temp_folder folder;
   first_volume().save(folder.file("one.po"));
-  auto first = load_image(folder.file("one.po"));
-  auto second = load_image(folder.file("one.po"));
+  auto first = load_image(folder.file("one.po")).value_or(nullptr);
+  auto second = load_image(folder.file("one.po")).value_or(nullptr);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(findings_of(*first), 0);
   EXPECT_EQ(findings_of(*second), 0);
@@ -92,8 +92,8 @@ TEST(TwoVolumes, TwoImagesOpenAtOnceChangeApart) {
   temp_folder folder;
   first_volume().save(folder.file("one.po"));
   second_volume().save(folder.file("two.po"));
-  auto one = load_image(folder.file("one.po"), block_lists::kept, host_lock_mode::exclusive);
-  auto two = load_image(folder.file("two.po"));
+  auto one = load_image(folder.file("one.po"), block_lists::kept, host_lock_mode::exclusive).value_or(nullptr);
+  auto two = load_image(folder.file("two.po")).value_or(nullptr);
   ASSERT_TRUE(one && two);
   EXPECT_EQ(paths(*one, one->file_list), first_files);
   EXPECT_EQ(paths(*two, two->file_list), second_files);
@@ -110,7 +110,7 @@ TEST(TwoVolumes, TwoImagesOpenAtOnceChangeApart) {
   EXPECT_EQ(findings_of(*two), 0);
 
   one.reset();
-  auto reloaded = load_image(folder.file("one.po"));
+  auto reloaded = load_image(folder.file("one.po")).value_or(nullptr);
   ASSERT_TRUE(reloaded);
   EXPECT_EQ(paths(*reloaded, reloaded->folder_list), with_new);
   EXPECT_EQ(findings_of(*reloaded), 0);

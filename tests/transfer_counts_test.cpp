@@ -34,7 +34,7 @@ class TransferCountsTest : public ::testing::Test {
     directory_handle sub = volume.add_folder(dir, "SUB");
     volume.add_file(sub, "DEEP", pattern_bytes(30, 3));
     volume.save(scratch.file("disk.po"));
-    return load_image(scratch.file("disk.po"), block_lists::kept, host_lock_mode::exclusive);
+    return load_image(scratch.file("disk.po"), block_lists::kept, host_lock_mode::exclusive).value_or(nullptr);
   }
 
   std::string host_file(const std::string& relative, uint8_t seed) {
@@ -56,7 +56,7 @@ TEST_F(TransferCountsTest, EachExtractionCountsItsOwn) {
   transfer_counts whole;
   extract_volume(*image, scratch.file("first"), whole);
   transfer_counts folder;
-  extract_folder(*image, *find_folder_by_path(*image, "/VOL/DIR", lookup_silent), scratch.file("second"), folder);
+  extract_folder(*image, *find_folder_by_path(*image, "/VOL/DIR").value_or(nullptr), scratch.file("second"), folder);
   transfer_counts again;
   extract_volume(*image, scratch.file("third"), again);
   testing::internal::GetCapturedStdout();

@@ -118,7 +118,8 @@ class random_session {
     // Loaded as the program loads it for the command: adding keeps no block
     // lists and writes a new file's blocks ahead.
     bool adding = choice < 30 || (choice >= 72 && choice < 80);
-    std::unique_ptr<prodos_image> image = load_image(image_path_, adding ? block_lists::marked : block_lists::kept);
+    std::unique_ptr<prodos_image> image =
+        load_image(image_path_, adding ? block_lists::marked : block_lists::kept).value_or(nullptr);
     ASSERT_TRUE(image);
     if (choice < 30) allow_write_ahead(*image);
     if (choice < 30)
@@ -340,7 +341,7 @@ class random_session {
       ASSERT_EQ(found->second.aux_type, file.aux_type) << "step " << step_ << " " << path;
       ASSERT_TRUE(found->second.data == file.data) << "step " << step_ << ": contents of " << path;
     }
-    std::unique_ptr<prodos_image> image = load_image(image_path_);
+    std::unique_ptr<prodos_image> image = load_image(image_path_).value_or(nullptr);
     ASSERT_TRUE(image);
     // The check prints what it finds on standard output, above the failure.
     ASSERT_EQ(check_volume(*image, 0), 0) << "step " << step_ << ": CHECKVOLUME found the inconsistencies above";

@@ -346,7 +346,7 @@ class VolumeCrashTest : public ::testing::Test {
     temp_folder after;
     for (const auto& [name, bytes] : files) write_file(after.path() / name, bytes);
     // What every command does first; the bytes it leaves are judged below.
-    EXPECT_TRUE(lock_image(after.file(image_name), host_lock_mode::shared));
+    EXPECT_TRUE(lock_image(after.file(image_name), host_lock_mode::shared).ok());
     EXPECT_FALSE(std::filesystem::exists(after.path() / journal_path_of(image_name)));
     return read_file(after.path() / image_name);
   }

@@ -9,22 +9,25 @@
 #include <string>
 
 #include "host/host_file.h"
+#include "support/progress_listener.h"
 
 class image_lock {
  public:
   // Waits until the image at `path` can be locked in `mode`; after two seconds
-  // of waiting it says so once, so that a wait has a visible cause (not in a
-  // JSON listing, whose standard output is its document alone). nullptr
+  // of waiting it tells `progress` so once, so that a wait has a visible cause
+  // (the commands print it, but not in a JSON listing, whose standard output
+  // is its document alone). nullptr
   // when the path names no file that can be opened (the load then reports the
   // path as it does for any missing image). On a file system that keeps no
   // locks the command goes on unlocked.
-  static std::unique_ptr<image_lock> acquire(const std::string& path, host_lock_mode mode);
+  static std::unique_ptr<image_lock> acquire(const std::string& path, host_lock_mode mode,
+                                             const progress_listener& progress = {});
 
   image_lock(const image_lock&) = delete;
   image_lock& operator=(const image_lock&) = delete;
 
   // Changes the mode of the held lock, waiting as acquire does.
-  void change_mode(host_lock_mode mode);
+  void change_mode(host_lock_mode mode, const progress_listener& progress = {});
 
  private:
   image_lock(host_file file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}

@@ -5,7 +5,6 @@
 
 #include "exchange/apple_single.h"
 #include "exchange/host_file_dates.h"
-#include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -20,13 +19,10 @@ std::time_t host_time_of(std::optional<int32_t> seconds, std::time_t host_time) 
 
 }  // namespace
 
-int unpack_apple_single(const std::string& host_path, std::time_t host_creation, std::time_t host_last_write,
-                        file_contents& contents) {
+status unpack_apple_single(const std::string& host_path, std::time_t host_creation, std::time_t host_last_write,
+                           file_contents& contents) {
   std::optional<apple_single_file> file = parse_apple_single(contents.data_fork);
-  if (!file) {
-    report_error("  Error : Damaged AppleSingle file '%s'.\n", host_path.c_str());
-    return 1;
-  }
+  if (!file) return status::failure(status_code::damaged, "  Error : Damaged AppleSingle file '" + host_path + "'.\n");
   if (file->prodos) {
     contents.access = file->prodos->access;
     contents.file_type = file->prodos->file_type;
@@ -50,7 +46,7 @@ int unpack_apple_single(const std::string& host_path, std::time_t host_creation,
   // The data fork is a view into the bytes it replaces.
   std::vector<uint8_t> data(file->data_fork.begin(), file->data_fork.end());
   contents.data_fork = std::move(data);
-  return 0;
+  return {};
 }
 
 std::string_view name_without_apple_single_extension(std::string_view name) {

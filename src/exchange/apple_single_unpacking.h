@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "prodos/file_contents.h"
+#include "support/status.h"
 
 // Replaces the record's forks with those of the AppleSingle file that its data
 // fork holds, and takes the access, file type and auxiliary type (entry 11, else
@@ -14,9 +15,9 @@
 // (entry 8, else entry 7, else the host file's times). The resource fork entry
 // wins over a resource fork companion; the companion stays when the file has no
 // resource fork entry.
-// 0 when unpacked; 1 after "  Error : Damaged AppleSingle file '%s'.\n".
-int unpack_apple_single(const std::string& host_path, std::time_t host_creation, std::time_t host_last_write,
-                        file_contents& contents);
+// Fails with damaged and "  Error : Damaged AppleSingle file '%s'.\n".
+status unpack_apple_single(const std::string& host_path, std::time_t host_creation, std::time_t host_last_write,
+                           file_contents& contents);
 
 // The host name less a trailing ".as" in any letter case: the ProDOS name of
 // an unpacked file.

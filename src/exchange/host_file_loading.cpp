@@ -12,7 +12,6 @@
 #include "exchange/type_suffix.h"
 #include "host/host_entries.h"
 #include "prodos/name_rules.h"
-#include "support/error_report.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
 
@@ -21,9 +20,10 @@ namespace {
 constexpr uint8_t default_access = 0xE3;  // destroy, rename, backup, write, read
 constexpr uint16_t no_lower_case_word = 0x8000;
 
-int report_unopenable(const std::string& path) {
-  report_error("  Error : Impossible to open file '%s'.\n", path.c_str());
-  return 1;
+status unopenable(const std::string& path) {
+  status_code code = host_path_status(path).kind == host_entry_kind::missing ? status_code::not_found
+                                                                             : status_code::unreadable;
+  return status::failure(code, "  Error : Impossible to open file '" + path + "'.\n");
 }
 
 // The size of a regular file; nothing when it is missing or something else.
@@ -47,20 +47,22 @@ uint16_t entry_version_word(const file_contents& contents) {
   return static_cast<uint16_t>(contents.version_created | contents.min_version << 8);
 }
 
-int report_bad_suffix(std::string_view host_name) {
-  report_error("  Error : Invalid type suffix in '%.*s' : the suffix must be # and six hexadecimal digits.\n",
-               static_cast<int>(host_name.size()), host_name.data());
-  return 1;
+status bad_suffix(std::string_view host_name) {
+  return status::failure_formatted(
+      status_code::refused,
+      "  Error : Invalid type suffix in '%.*s' : the suffix must be # and six hexadecimal digits.\n",
+      static_cast<int>(host_name.size()), host_name.data());
 }
 
-int report_size(long long total) {
-  report_error("  Error : Invalid Prodos File size '%lld' bytes (limit is 16 MB).\n", total);
-  return 1;
+status too_large(long long total) {
+  return status::failure_formatted(status_code::refused,
+                                   "  Error : Invalid Prodos File size '%lld' bytes (limit is 16 MB).\n", total);
 }
 
 }  // namespace
 
-int load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars) {
+status load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
+                      status& kept_defaults) {
   size_t name_start = host_name_start(host_path);
   std::string folder_part = host_path.substr(0, name_start);
   std::string_view host_name = std::string_view(host_path).substr(name_start);
@@ -70,10 +72,10 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   uint16_t suffix_aux_type = 0;
   bool has_mark = host_name.find(type_suffix_mark) != std::string_view::npos;
   if (has_mark && !(split.has_suffix && parse_type_suffix(split.suffix, suffix_type, suffix_aux_type)))
-    return report_bad_suffix(host_name);
+    return bad_suffix(host_name);
 
   host_file_reader data_file;
-  if (!data_file.open(host_path)) return report_unopenable(host_path);
+  if (!data_file.open(host_path)) return unopenable(host_path);
   long long data_size = static_cast<long long>(data_file.size());
 
   std::string companion = resource_fork_path(host_path);
@@ -84,15 +86,15 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   std::optional<long long> unreadable_size = has_companion || resource_file.missing() ? std::nullopt
                                                                                       : regular_file_size(companion);
   long long resource_size = has_companion ? static_cast<long long>(resource_file.size()) : unreadable_size.value_or(0);
-  if (!sizes_fit(data_size, resource_size)) return report_size(data_size + resource_size);
+  if (!sizes_fit(data_size, resource_size)) return too_large(data_size + resource_size);
 
   std::optional<byte_buffer> data = data_file.read_all();
-  if (!data) return report_unopenable(host_path);
+  if (!data) return unopenable(host_path);
   contents.data_fork = std::move(*data);
-  if (unreadable_size) return report_unopenable(companion);
+  if (unreadable_size) return unopenable(companion);
   if (has_companion) {
     std::optional<byte_buffer> resource = resource_file.read_all();
-    if (!resource) return report_unopenable(companion);
+    if (!resource) return unopenable(companion);
     contents.resource_fork = std::move(*resource);
     contents.has_resource_fork = 1;
   }
@@ -107,8 +109,10 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
   contents.access = default_access;
   sidecar_cache::entry_match sidecar = sidecars.apply_entry(sidecar_path(folder_part), split.name, contents);
   for (const std::string& item : sidecar.invalid_items)
-    report_error("  Error : Invalid field '%s' for file '%s' in %s, its default is kept.\n", item.c_str(),
-                 host_path.c_str(), sidecar_file_name);
+    kept_defaults.then(status::failure_formatted(status_code::damaged,
+                                                 "  Error : Invalid field '%s' for file '%s' in %s, its default is "
+                                                 "kept.\n",
+                                                 item.c_str(), host_path.c_str(), sidecar_file_name));
   bool has_sidecar_line = sidecar.found;
   set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
   if (split.has_suffix) {  // the suffix wins over the sidecar
@@ -123,23 +127,22 @@ int load_host_file(const std::string& host_path, file_contents& contents, sideca
                                                  : std::nullopt;
   std::string_view name = recorded_name ? std::string_view(*recorded_name) : std::string_view(split.name);
   if (!split.has_suffix && !has_sidecar_line && is_apple_single(contents.data_fork)) {
-    if (unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents) != 0) return 1;
+    status unpacked = unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents);
+    if (!unpacked.ok()) return unpacked;
     name = name_without_apple_single_extension(name);
   }
 
   contents.file_name_case = std::string(name);
   contents.file_name = stored_prodos_name(contents.file_name_case);
   contents.lowercase = entry_version_word(contents);
-  if (!is_valid_prodos_name(contents.file_name_case)) {
-    report_error("  Error : Invalid Prodos File name '%s'.\n", contents.file_name.c_str());
-    return 1;
-  }
+  if (!is_valid_prodos_name(contents.file_name_case))
+    return status::failure(status_code::refused, "  Error : Invalid Prodos File name '" + contents.file_name + "'.\n");
 
   // The files may have grown since their sizes were taken.
   long long data_length = static_cast<long long>(contents.data_fork.size());
   long long resource_length = static_cast<long long>(contents.resource_fork.size());
-  if (!sizes_fit(data_length, resource_length)) return report_size(data_length + resource_length);
+  if (!sizes_fit(data_length, resource_length)) return too_large(data_length + resource_length);
   contents.data_length = static_cast<int>(data_length);
   contents.resource_length = static_cast<int>(resource_length);
-  return 0;
+  return {};
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "prodos/file_contents.h"
+#include "support/status.h"
 
 class sidecar_cache;
 
@@ -15,24 +16,28 @@ class sidecar_cache;
 inline constexpr long long largest_fork_length = 16777215;
 inline constexpr long long largest_file_length = 16777216;
 
-// Fills the record from the host file. 0 on success; 1 after one message:
-//   "  Error : Impossible to open file '%s'.\n" (the file or its companion is
-//     missing, is no regular file or cannot be read; nothing is added),
+// Fills the record from the host file. Fails with one message:
+//   "  Error : Impossible to open file '%s'.\n" (not_found or unreadable: the
+//     file or its companion is missing, is no regular file or cannot be read;
+//     nothing is added),
 //   "  Error : Invalid type suffix in '%s' : the suffix must be # and six
-//     hexadecimal digits.\n" (the host name holds a '#' that is not followed
-//     by exactly six hexadecimal digits; checked before the file is opened),
-//   "  Error : Invalid Prodos File name '%s'.\n" (the name, suffix cut off, in
-//     upper case: nothing is renamed),
-//   "  Error : Invalid Prodos File size '%d' bytes (limit is 16 MB).\n" (found
-//     from the file sizes before anything is read),
+//     hexadecimal digits.\n" (refused: the host name holds a '#' that is not
+//     followed by exactly six hexadecimal digits; checked before the file is
+//     opened),
+//   "  Error : Invalid Prodos File name '%s'.\n" (refused: the name, suffix
+//     cut off, in upper case: nothing is renamed),
+//   "  Error : Invalid Prodos File size '%d' bytes (limit is 16 MB).\n"
+//     (refused: found from the file sizes before anything is read),
 //   "  Error : Damaged AppleSingle file '%s'.\n" (see apple_single_unpacking.h).
 // The type is $00, the auxiliary type $0000 and the access $E3 unless the
-// sidecar line gives them; a field of the line that does not parse prints
+// sidecar line gives them; a field of the line that does not parse adds
 // "  Error : Invalid field '%s' for file '%s' in _FileInformation.txt, its
-// default is kept.\n" and the file is still loaded. The suffix sets the type
+// default is kept.\n" to `kept_defaults` (damaged), and the file is still
+// loaded: the caller prints those before the failure, if any. The suffix sets the type
 // and auxiliary type. A file
 // with neither whose bytes are an AppleSingle file is unpacked, and its name
 // loses a trailing ".as". A sidecar line that records a ProDOS name (the
 // file's host name lost it on extraction) gives the file that name. `lowercase` holds the word for bytes +$1C-$1D: the
 // sidecar's version bytes for a name without lower-case letters.
-int load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars);
+status load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
+                      status& kept_defaults);

@@ -119,8 +119,12 @@ void extract_folder_into(prodos_image& image, const file_descriptive_entry& fold
 }  // namespace
 
 void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder) {
-  const file_descriptive_entry* entry = find_file_by_path(image, prodos_file_path);
-  if (entry == nullptr) return;
+  result<file_descriptive_entry*> found = find_file_by_path(image, prodos_file_path);
+  if (!found.ok()) {
+    report_error(found.error());
+    return;
+  }
+  const file_descriptive_entry* entry = found.value();
   const int64_t reads_before = image.blocks_read_past_end;
   file_contents contents;
   contents.source_entry = entry;

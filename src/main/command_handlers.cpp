@@ -39,10 +39,13 @@ int print_count_summary(const transfer_counts& counts) {
 
 int run_extract_folder(const command_run& run) {
   prodos_image& image = *run.image;
-  file_descriptive_entry* folder = find_folder_by_path(image, run.param.prodos_folder_path.c_str(), lookup_report);
-  if (folder == nullptr) return exit_folder_not_found;
+  result<file_descriptive_entry*> folder = find_folder_by_path(image, run.param.prodos_folder_path.c_str());
+  if (!folder.ok()) {
+    report_error(folder.error());
+    return exit_folder_not_found;
+  }
   transfer_counts counts;
-  extract_folder(image, *folder, run.param.output_directory, counts);
+  extract_folder(image, *folder.value(), run.param.output_directory, counts);
   return print_count_summary(counts);
 }
 

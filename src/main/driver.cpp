@@ -48,6 +48,13 @@ int run_on_drive(const command_row& row, const Param& param, const drive_listing
   return result;
 }
 
+// Prints why the volume cannot serve the command (loaded, but not ProDOS,
+// write-protected, ...): true when it can.
+bool usable(const status& checked) {
+  report_error(checked);
+  return checked.ok();
+}
+
 // The commands that load the volume. A JSON listing prints one document on
 // standard output instead of its progress line; the messages of a failed load
 // go into it.
@@ -60,15 +67,23 @@ int run_on_volume(const command_row& row, const Param& param) {
   // The lock is held from before the load to after the last write: no other
   // command sees the volume halfway, nor changes it under this one.
   drive_listing drive;
-  std::unique_ptr<prodos_image> image = load_image(param.image_path, row.lists, row.lock,
-                                                   row.lists_drives ? &drive : nullptr);
-  if (!image && drive.scheme != partition_scheme::none) return run_on_drive(row, param, drive, document);
-  if (!image) return exit_image_failure;
+  result<std::unique_ptr<prodos_image>> loaded = load_image(param.image_path, row.lists, row.lock,
+                                                            report_progress_line, row.lists_drives ? &drive : nullptr);
+  if (!loaded.ok() && drive.scheme != partition_scheme::none) return run_on_drive(row, param, drive, document);
+  if (!loaded.ok()) {
+    report_error(loaded.error());
+    return exit_image_failure;
+  }
+  std::unique_ptr<prodos_image> image = loaded.take_value();
+  // A disk with unreadable sectors, or a checksum that does not match, is
+  // still read; each is an error line.
+  report_error(damage_seen_on_reading(*image));
   bool changes = row.image == image_use::changes;
-  if (require_prodos_volume(*image, changes ? volume_use::change : volume_use::read) != 0) return exit_image_failure;
-  if (changes && refuse_write_protected(*image) != 0) return exit_image_failure;
-  if (changes && refuse_checksum_mismatch(*image) != 0) return exit_image_failure;
-  if (changes && refuse_bitmap_on_volume_directory(*image) != 0) return exit_image_failure;
+  if (!usable(require_prodos_volume(*image, changes ? volume_use::change : volume_use::read)))
+    return exit_image_failure;
+  if (changes && !usable(refuse_write_protected(*image))) return exit_image_failure;
+  if (changes && !usable(refuse_checksum_mismatch(*image))) return exit_image_failure;
+  if (changes && !usable(refuse_bitmap_on_volume_directory(*image))) return exit_image_failure;
   if (!param.json && row.progress.timing == progress_timing::after_load) print_progress(row, param, image.get());
   if (row.writes_ahead) allow_write_ahead(*image);
   int result = row.run({.param = param, .image = image.get(), .json = document ? &document->writer() : nullptr});

@@ -5,6 +5,7 @@
 #include "exchange/host_file_loading.h"
 #include "exchange/sidecar_cache.h"
 #include "modify/folder_creation.h"
+#include "modify/write_back.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
@@ -76,13 +77,19 @@ int add_file_contents(prodos_image& image, const file_contents& contents, const 
   if (check_name_is_free(image, target.folder, contents.file_name) != 0) return 1;
 
   entry_slot slot;
-  if (find_entry_slot(image, target.folder, slot) != 0) return 1;
+  if (status found = find_entry_slot(image, target.folder, slot); !found.ok()) {
+    report_error(found);
+    return 1;
+  }
   // The slot search may have grown the folder by a block.
   if (plan.blocks_needed > image.free_block_count) return report_space(image, plan);
 
-  int key_block = write_file_blocks(image, contents, plan);
-  if (key_block == 0) return 1;
-  create_file_entry(image, contents, plan, key_block, slot);
+  result<int> key_block = write_file_blocks(image, contents, plan);
+  if (!key_block.ok()) {
+    report_error(key_block.error());
+    return 1;
+  }
+  create_file_entry(image, contents, plan, key_block.value(), slot);
   if (register_new_entry(image, target.folder, slot) == nullptr) {
     report_error("  Error : Impossible to allocate memory.\n");
     return 1;
@@ -90,13 +97,21 @@ int add_file_contents(prodos_image& image, const file_contents& contents, const 
   return 0;
 }
 
+bool read_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars) {
+  status kept_defaults;
+  status loaded = load_host_file(host_path, contents, sidecars, kept_defaults);
+  report_error(kept_defaults);
+  report_error(loaded);
+  return loaded.ok();
+}
+
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
              int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars) {
   sidecar_cache own_sidecars;
   file_contents contents;
-  if (load_host_file(host_path, contents, sidecars != nullptr ? *sidecars : own_sidecars) != 0 ||
+  if (!read_host_file(host_path, contents, sidecars != nullptr ? *sidecars : own_sidecars) ||
       add_file_contents(image, contents, prodos_folder_path, counts) != 0 ||
-      (write_back_flag == write_back_image && write_image(image) != 0)) {
+      (write_back_flag == write_back_image && !write_back(image))) {
     ++counts.errors;
     return 1;
   }

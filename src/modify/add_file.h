@@ -23,7 +23,12 @@ inline constexpr int keep_image_in_memory = 0;
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
              int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars = nullptr);
 
-// The part of add_file after the host file is read (load_host_file): the
+// Reads the host file into the record (load_host_file) and prints what that
+// says: the sidecar fields that kept their defaults, then why it failed. True
+// when the record is filled.
+bool read_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars);
+
+// The part of add_file after the host file is read (read_host_file): the
 // record into the ProDOS folder, in memory. 0 on success; 1 after one message.
 // Counts the folders it makes on the way, not the file, and writes nothing.
 int add_file_contents(prodos_image& image, const file_contents& contents, const std::string& prodos_folder_path,

@@ -11,6 +11,7 @@
 #include "exchange/type_suffix.h"
 #include "modify/add_file.h"
 #include "modify/folder_creation.h"
+#include "modify/write_back.h"
 #include "prodos/image.h"
 #include "support/error_report.h"
 #include "support/file_lists.h"
@@ -109,5 +110,5 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
     }
     last_attempted = std::move(prodos_path);
   }
-  (void)write_image(image);
+  write_back(image);
 }

@@ -88,5 +88,9 @@ bool create_drive(const std::string& image_path, drive_layout layout, const std:
   if (!write_new_image(image_path, pieces, length)) return false;
   // Read back as any command will: the map, then the first volume.
   int first_volume = layout == drive_layout::cffa ? 1 : 2;
-  return load_image(image_path + "@" + std::to_string(first_volume)) != nullptr;
+  result<std::unique_ptr<prodos_image>> loaded = load_image(image_path + "@" + std::to_string(first_volume),
+                                                            block_lists::kept, host_lock_mode::shared,
+                                                            report_progress_line);
+  report_error(loaded.error());
+  return loaded.ok();
 }

@@ -115,13 +115,20 @@ bool write_new_image(const std::string& image_path, const std::vector<image_piec
   // journal outlives its image.
   std::unique_ptr<image_lock> old_image;
   if (host_path_status(image_path).kind != host_entry_kind::missing) {
-    old_image = lock_image(image_path, host_lock_mode::exclusive);
+    result<std::unique_ptr<image_lock>> locked = lock_image(image_path, host_lock_mode::exclusive, nullptr,
+                                                            report_progress_line);
+    // A journal that cannot be dealt with says so; an image gone meanwhile says nothing.
+    report_error(locked.error());
+    old_image = locked.take_value();
     if (!old_image && host_path_status(journal_path_of(image_path)).kind != host_entry_kind::missing) {
       report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
       return false;
     }
     // A disk marked write-protected is not formatted either.
-    if (refuse_replacing_write_protected(image_path)) return false;
+    if (status writable = refuse_replacing_write_protected(image_path); !writable.ok()) {
+      report_error(writable);
+      return false;
+    }
   }
   // The new image is written beside the old one, and takes its name only once
   // it is whole and on the disk. A symbolic link to the old image stays a link:
@@ -199,5 +206,9 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const
 
   uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
   if (!write_new_image(image_path, {{0, std::move(used)}}, length)) return nullptr;
-  return load_image(image_path);
+  result<std::unique_ptr<prodos_image>> loaded = load_image(image_path, block_lists::kept, host_lock_mode::shared,
+                                                            report_progress_line);
+  report_error(loaded.error());
+  if (loaded.ok()) report_error(damage_seen_on_reading(*loaded.value()));
+  return loaded.take_value();
 }

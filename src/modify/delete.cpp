@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exchange/type_suffix.h"
+#include "modify/write_back.h"
 #include "prodos/block_allocation.h"
 #include "prodos/entry_lists.h"
 #include "prodos/folder_tree.h"
@@ -34,21 +35,23 @@ void remove_file_entry(prodos_image& image, file_descriptive_entry& file) {
 
 int remove_file_by_path(prodos_image& image, const std::string& path) {
   std::string name = split_type_suffix(path).name;
-  file_descriptive_entry* file = find_file_by_path(image, name.c_str());
-  if (file == nullptr) {
+  result<file_descriptive_entry*> found = find_file_by_path(image, name.c_str());
+  if (!found.ok()) {
+    report_error(found.error());
     report_error("  Error : Invalid Prodos File path '%s'.\n", name.c_str());
     return 1;
   }
-  remove_file_entry(image, *file);
+  remove_file_entry(image, *found.value());
   return 0;
 }
 
 void delete_file(prodos_image& image, const std::string& path) {
-  if (remove_file_by_path(image, path) == 0) (void)write_image(image);
+  if (remove_file_by_path(image, path) == 0) write_back(image);
 }
 
 void delete_folder(prodos_image& image, const std::string& path) {
-  file_descriptive_entry* top = find_folder_by_path(image, path.c_str(), lookup_silent);
+  // The lookup's own message is left out: this one names the path.
+  file_descriptive_entry* top = find_folder_by_path(image, path.c_str()).value_or(nullptr);
   if (top == nullptr) {
     report_error("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
     return;
@@ -75,5 +78,5 @@ void delete_folder(prodos_image& image, const std::string& path) {
   // The files' list releases the files and passes over the folders.
   image.file_list.release_entries(std::move(leaving));
   image.folder_list.release_entries(std::move(folders));
-  (void)write_image(image);
+  write_back(image);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modify/delete.h"
+#include "modify/write_back.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
 #include "prodos/image.h"
@@ -105,5 +106,5 @@ void delete_volume(prodos_image& image) {
   zero_free_blocks(image);
   image.volume_header.file_count = 0;
   image.volume_header.total_blocks = layout.total_blocks;
-  (void)write_image(image);
+  write_back(image);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modify/write_back.h"
 #include "prodos/block_allocation.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
@@ -99,13 +100,20 @@ file_descriptive_entry* create_subdirectory(prodos_image& image, file_descriptiv
   prodos_date_time now = current_prodos_date_time();
 
   entry_slot slot;
-  if (find_entry_slot(image, parent, slot) != 0) return nullptr;
+  if (status found = find_entry_slot(image, parent, slot); !found.ok()) {
+    report_error(found);
+    return nullptr;
+  }
   // Claimed after the slot search, so that a block added to a full parent comes first.
-  std::vector<int> key_block = allocate_blocks(image, 1);
-  if (key_block.empty()) return nullptr;
+  result<std::vector<int>> claimed = allocate_blocks(image, 1);
+  if (!claimed.ok()) {
+    report_error(claimed.error());
+    return nullptr;
+  }
+  int key_block = claimed.value().front();
   block_bytes key = subdirectory_key_block(stored, lowercase, now, slot);
-  write_block(image, key_block.front(), key.data());
-  write_folder_entry(image, stored, lowercase, now, slot, key_block.front());
+  write_block(image, key_block, key.data());
+  write_folder_entry(image, stored, lowercase, now, slot, key_block);
   add_to_file_count(image, slot.directory_key_block, 1);
 
   file_descriptive_entry* folder = register_new_entry(image, parent, slot);
@@ -146,5 +154,5 @@ folder_path_result make_folder_path(prodos_image& image, const std::string& path
 
 void create_folder(prodos_image& image, const std::string& path) {
   folder_path_result result = make_folder_path(image, path, quiet_folders);
-  if (result.folder != nullptr) (void)write_image(image);
+  if (result.folder != nullptr) write_back(image);
 }

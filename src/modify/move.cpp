@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "modify/folder_creation.h"
+#include "modify/write_back.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
@@ -50,12 +51,15 @@ bool clashes(const holding_directory& target, const file_descriptive_entry& move
 }
 
 // Moves the 39 bytes into a free slot of the target and clears the old slot; the
-// counts follow. Returns the slot, or nothing when the target has no room (the
-// slot search has said why).
+// counts follow. Returns the slot, or nothing when the target has no room
+// (after the slot search's message).
 std::optional<entry_slot> move_entry_bytes(prodos_image& image, file_descriptive_entry& entry,
                                            const holding_directory& target) {
   entry_slot slot;
-  if (find_entry_slot(image, target.folder, slot) != 0) return std::nullopt;
+  if (status found = find_entry_slot(image, target.folder, slot); !found.ok()) {
+    report_error(found);
+    return std::nullopt;
+  }
   holding_directory old_directory = directory_holding(image, entry);
   size_t old_offset = static_cast<size_t>(entry.entry_offset);
   block_bytes old_block = read_block(image, entry.block_location);
@@ -146,23 +150,25 @@ bool move_file_entry(prodos_image& image, const move_target& destination, file_d
 }  // namespace
 
 void move_file(prodos_image& image, const std::string& path, const std::string& target_path) {
-  file_descriptive_entry* file = find_file_by_path(image, path.c_str());
-  if (file == nullptr) {
+  result<file_descriptive_entry*> found = find_file_by_path(image, path.c_str());
+  if (!found.ok()) {
+    report_error(found.error());
     report_error("  Error : Invalid Prodos File path '%s'.\n", path.c_str());
     return;
   }
   move_target destination = find_target(image, target_path);
-  if (!destination.found || !move_file_entry(image, destination, *file)) return;
-  (void)write_image(image);
+  if (!destination.found || !move_file_entry(image, destination, *found.value())) return;
+  write_back(image);
 }
 
 void move_folder(prodos_image& image, const std::string& path, const std::string& target_path) {
-  file_descriptive_entry* folder = find_folder_by_path(image, path.c_str(), lookup_silent);
+  // The lookup's own message is left out: this one names the path.
+  file_descriptive_entry* folder = find_folder_by_path(image, path.c_str()).value_or(nullptr);
   if (folder == nullptr) {
     report_error("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
     return;
   }
   move_target destination = find_target(image, target_path);
   if (!destination.found || !move_folder_entry(image, destination, *folder)) return;
-  (void)write_image(image);
+  write_back(image);
 }

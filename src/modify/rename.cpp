@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "modify/write_back.h"
 #include "prodos/directory_slots.h"
 #include "prodos/entry_codec.h"
 #include "prodos/entry_lists.h"
@@ -63,23 +64,24 @@ void rename_entry(prodos_image& image, file_descriptive_entry& entry, const new_
   write_block(image, entry.block_location, block.data());
 }
 
-void write_back(prodos_image& image) { (void)write_image(image); }
-
 }  // namespace
 
 void rename_file(prodos_image& image, const std::string& path, const std::string& new_name) {
-  file_descriptive_entry* file = find_file_by_path(image, path.c_str());
-  if (file == nullptr) {
+  result<file_descriptive_entry*> found = find_file_by_path(image, path.c_str());
+  if (!found.ok()) {
+    report_error(found.error());
     report_error("  Error : Invalid Prodos File path '%s'.\n", path.c_str());
     return;
   }
+  file_descriptive_entry* file = found.value();
   if (!takes_new_name(image, *file, new_name)) return;
   rename_entry(image, *file, form_of(new_name));
   write_back(image);
 }
 
 void rename_folder(prodos_image& image, const std::string& path, const std::string& new_name) {
-  file_descriptive_entry* folder = find_folder_by_path(image, path.c_str(), lookup_silent);
+  // The lookup's own message is left out: this one names the path.
+  file_descriptive_entry* folder = find_folder_by_path(image, path.c_str()).value_or(nullptr);
   if (folder == nullptr) {
     report_error("  Error : Invalid Prodos Folder path '%s'.\n", path.c_str());
     return;

@@ -7,7 +7,6 @@
 #include "prodos/entry_codec.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
-#include "support/error_report.h"
 
 namespace {
 
@@ -188,11 +187,11 @@ bool block_available(prodos_image& image, int block) {
   return image.free_map[slot] == 1 && ownership(image)[slot] == 0;
 }
 
-std::vector<int> allocate_blocks(prodos_image& image, int count) {
-  if (count <= 0) return {};
+result<std::vector<int>> allocate_blocks(prodos_image& image, int count) {
+  if (count <= 0) return std::vector<int>{};
   auto no_space = [count]() {
-    report_error("  Error : Impossible to allocate %d blocks. No space left on image.\n", count);
-    return std::vector<int>{};
+    return status::failure_formatted(status_code::no_space,
+                                     "  Error : Impossible to allocate %d blocks. No space left on image.\n", count);
   };
   if (image.free_block_count < count) return no_space();
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/status.h"
 #include "support/zeroed_table.h"
 
 struct prodos_image;
@@ -39,10 +40,10 @@ int usable_block_end(const prodos_image& image);
 
 // Claims `count` blocks: the first run of `count` consecutive available blocks,
 // or else the lowest `count` available blocks. Returns them in ascending order,
-// their bitmap bits cleared and their blocks marked in use. On failure prints
-// "  Error : Impossible to allocate %d blocks. No space left on image.\n",
-// changes nothing and returns an empty list. A count of 0 returns nothing.
-std::vector<int> allocate_blocks(prodos_image& image, int count);
+// their bitmap bits cleared and their blocks marked in use. On failure
+// changes nothing and returns no_space with "  Error : Impossible to allocate
+// %d blocks. No space left on image.\n". A count of 0 returns no block.
+result<std::vector<int>> allocate_blocks(prodos_image& image, int count);
 
 // Returns the listed blocks to the free space: bitmap bits set, free map and
 // free count raised for each block that was not free yet, the in-use marks

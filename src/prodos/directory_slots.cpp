@@ -9,23 +9,21 @@
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
-#include "support/error_report.h"
 
 namespace {
 
 constexpr int largest_entries_per_block = (block_size - directory_first_slot) / entry_size;
 
-int report_damaged(const prodos_image& image, const file_descriptive_entry* folder) {
+status damaged_directory(const prodos_image& image, const file_descriptive_entry* folder) {
   std::string path = folder != nullptr ? entry_path(image, *folder) : "/" + image.volume_header.volume_name_case;
-  report_error("  Error : Damaged directory '%s'.\n", path.c_str());
-  return 1;
+  return status::failure(status_code::damaged, "  Error : Damaged directory '" + path + "'.\n");
 }
 
 // Appends a new block to a full subdirectory and counts it in the folder's entry.
-int grow_directory(prodos_image& image, file_descriptive_entry& folder, free_slot_hint& hint) {
-  std::vector<int> claimed = allocate_blocks(image, 1);
-  if (claimed.empty()) return 1;
-  int added = claimed.front();
+status grow_directory(prodos_image& image, file_descriptive_entry& folder, free_slot_hint& hint) {
+  result<std::vector<int>> claimed = allocate_blocks(image, 1);
+  if (!claimed.ok()) return claimed.take_error();
+  int added = claimed.value().front();
   int last = hint.chain.back();
 
   block_bytes last_bytes = read_block(image, last);
@@ -52,19 +50,19 @@ int grow_directory(prodos_image& image, file_descriptive_entry& folder, free_slo
   hint.chain.push_back(added);
   hint.walked.insert(added);
   hint.slot_number = 1;
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_slot& slot) {
+status find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_slot& slot) {
   int key_block = directory_key_block_of(folder);
   slot.directory_key_block = key_block;
   auto key_bytes = block_view(image, key_block);
   int entries_per_block = stored_entries_per_block(key_bytes);
   if (!block_in_image(image, key_block) || stored_entry_length(key_bytes) != entry_size || entries_per_block < 1 ||
       entries_per_block > largest_entries_per_block)
-    return report_damaged(image, folder);
+    return damaged_directory(image, folder);
 
   free_slot_hint& hint = image.allocation.free_slots[key_block];
   if (hint.chain.empty()) {
@@ -79,24 +77,22 @@ int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_s
       if (is_free_entry_slot(entry_bytes_at(bytes, static_cast<size_t>(entry_offset_of(hint.slot_number))))) {
         slot.slot_block = block;
         slot.slot_number = hint.slot_number;
-        return 0;
+        return {};
       }
     }
     int next = read_u16(bytes.data(), directory_next_link);
     if (next == 0) break;
-    if (!block_in_image(image, next) || !hint.walked.insert(next).second) return report_damaged(image, folder);
+    if (!block_in_image(image, next) || !hint.walked.insert(next).second) return damaged_directory(image, folder);
     hint.chain.push_back(next);
     hint.slot_number = 1;
   }
 
-  if (folder == nullptr) {
-    report_error("  Error : Volume Directory is full.\n");
-    return 1;
-  }
-  if (grow_directory(image, *folder, hint) != 0) return 1;
+  if (folder == nullptr) return status::failure(status_code::no_space, "  Error : Volume Directory is full.\n");
+  status grown = grow_directory(image, *folder, hint);
+  if (!grown.ok()) return grown;
   slot.slot_block = hint.chain.back();
   slot.slot_number = 1;
-  return 0;
+  return {};
 }
 
 void write_entry_in_slot(prodos_image& image, const entry_slot& slot, const stored_entry& entry) {

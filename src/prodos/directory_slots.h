@@ -8,6 +8,7 @@
 
 #include "prodos/entry.h"
 #include "prodos/entry_codec.h"
+#include "support/status.h"
 
 struct prodos_image;
 
@@ -31,13 +32,13 @@ inline int directory_key_block_of(const file_descriptive_entry* folder) {
 }
 
 // Finds a free slot in `folder`'s directory (nullptr: the volume directory).
-// 0 on success. Fails with 1 after a message: "  Error : Volume Directory is
-// full.\n", the message of allocate_blocks when a full subdirectory cannot
-// grow, or "  Error : Damaged directory '%s'.\n" when the directory's chain
+// Fails with no_space and "  Error : Volume Directory is full.\n", with the
+// failure of allocate_blocks when a full subdirectory cannot grow, or with
+// damaged and "  Error : Damaged directory '%s'.\n" when the directory's chain
 // leaves the volume or loops, or its header does not describe 39-byte entries.
 // Growing writes the new block, links it after the chain's last block and adds
 // one block and 512 bytes to the folder's entry, on the volume and in memory.
-int find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_slot& slot);
+status find_entry_slot(prodos_image& image, file_descriptive_entry* folder, entry_slot& slot);
 
 // Writes a new entry into the slot found; the name field past the name keeps
 // what the slot held.

@@ -10,9 +10,9 @@
 
 namespace {
 
-std::vector<int> claim(prodos_image& image, int count, std::vector<int>& claimed) {
-  std::vector<int> blocks = allocate_blocks(image, count);
-  claimed.insert(claimed.end(), blocks.begin(), blocks.end());
+result<std::vector<int>> claim(prodos_image& image, int count, std::vector<int>& claimed) {
+  result<std::vector<int>> blocks = allocate_blocks(image, count);
+  if (blocks.ok()) claimed.insert(claimed.end(), blocks.value().begin(), blocks.value().end());
   return blocks;
 }
 
@@ -82,7 +82,8 @@ void write_pieces(prodos_image& image, std::span<const uint8_t> fork, const std:
   run.flush(image, fork);
 }
 
-int write_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan, std::vector<int>& claimed) {
+result<int> write_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                       std::vector<int>& claimed) {
   switch (plan.storage_type) {
     case storage_seedling: return write_seedling_fork(image, fork, plan, claimed);
     case storage_sapling: return write_sapling_fork(image, fork, plan, claimed);
@@ -92,42 +93,47 @@ int write_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_pl
 
 }  // namespace
 
-int write_seedling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
-                        std::vector<int>& claimed) {
-  std::vector<int> block = claim(image, 1, claimed);
-  if (block.empty()) return 0;
+result<int> write_seedling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                                std::vector<int>& claimed) {
+  result<std::vector<int>> block = claim(image, 1, claimed);
+  if (!block.ok()) return block.take_error();
+  int key = block.value().front();
   // An all-zero fork longer than one block keeps its length in the entry only.
-  write_piece(image, block.front(), plan.all_zero ? std::span<const uint8_t>() : fork, 0);
-  return block.front();
+  write_piece(image, key, plan.all_zero ? std::span<const uint8_t>() : fork, 0);
+  return key;
 }
 
-int write_sapling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
-                       std::vector<int>& claimed) {
-  std::vector<int> index_block = claim(image, 1, claimed);
-  if (index_block.empty()) return 0;
-  std::vector<int> data_blocks = claim(image, plan.filled_blocks, claimed);
-  if (data_blocks.empty()) return 0;
-  std::vector<int> block_of_piece = hand_out_data_blocks(fork, plan, data_blocks);
+result<int> write_sapling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                               std::vector<int>& claimed) {
+  result<std::vector<int>> index_block = claim(image, 1, claimed);
+  if (!index_block.ok()) return index_block.take_error();
+  result<std::vector<int>> data_blocks = claim(image, plan.filled_blocks, claimed);
+  if (!data_blocks.ok()) return data_blocks.take_error();
+  std::vector<int> block_of_piece = hand_out_data_blocks(fork, plan, data_blocks.value());
   block_bytes index{};
   for (size_t piece = 0; piece < block_of_piece.size(); ++piece)
     set_index_pointer(index, static_cast<int>(piece), block_of_piece[piece]);
-  write_claimed_blocks(image, index_block.front(), 1, index.data());
+  int key = index_block.value().front();
+  write_claimed_blocks(image, key, 1, index.data());
   write_pieces(image, fork, block_of_piece);
-  return index_block.front();
+  return key;
 }
 
-int write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
-                    std::vector<int>& claimed) {
-  std::vector<int> master_block = claim(image, 1, claimed);
-  if (master_block.empty()) return 0;
-  std::vector<int> index_blocks = claim(image, plan.index_blocks - 1, claimed);
-  if (index_blocks.empty()) return 0;
-  std::vector<int> data_blocks = claim(image, plan.filled_blocks, claimed);
-  if (data_blocks.empty()) return 0;
+result<int> write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                            std::vector<int>& claimed) {
+  result<std::vector<int>> master_claim = claim(image, 1, claimed);
+  if (!master_claim.ok()) return master_claim.take_error();
+  result<std::vector<int>> index_claim = claim(image, plan.index_blocks - 1, claimed);
+  if (!index_claim.ok()) return index_claim.take_error();
+  result<std::vector<int>> data_claim = claim(image, plan.filled_blocks, claimed);
+  if (!data_claim.ok()) return data_claim.take_error();
+  int master_block = master_claim.value().front();
+  const std::vector<int>& index_blocks = index_claim.value();
+  const std::vector<int>& data_blocks = data_claim.value();
 
   block_bytes master{};
   for (size_t j = 0; j < index_blocks.size(); ++j) set_index_pointer(master, static_cast<int>(j), index_blocks[j]);
-  write_claimed_blocks(image, master_block.front(), 1, master.data());
+  write_claimed_blocks(image, master_block, 1, master.data());
 
   // Every index block of the plan is written, also one whose pieces are all holes.
   std::vector<int> block_of_piece = hand_out_data_blocks(fork, plan, data_blocks);
@@ -137,26 +143,30 @@ int write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fo
                       block_of_piece[piece]);
   for (size_t j = 0; j < index_blocks.size(); ++j) write_claimed_blocks(image, index_blocks[j], 1, indexes[j].data());
   write_pieces(image, fork, block_of_piece);
-  return master_block.front();
+  return master_block;
 }
 
-int write_file_blocks(prodos_image& image, const file_contents& contents, const file_block_plan& plan) {
+result<int> write_file_blocks(prodos_image& image, const file_contents& contents, const file_block_plan& plan) {
   std::vector<int> claimed;
-  auto fail = [&image, &claimed]() {
+  auto fail = [&image, &claimed](status why) {
     release_blocks(image, claimed);
-    return 0;
+    return why;
   };
   if (plan.entry_storage_type != storage_extended) {
-    int key = write_fork(image, contents.data_fork, plan.data, claimed);
-    return key != 0 ? key : fail();
+    result<int> key = write_fork(image, contents.data_fork, plan.data, claimed);
+    if (!key.ok()) return fail(key.take_error());
+    return key;
   }
 
-  std::vector<int> key_block = claim(image, 1, claimed);
-  if (key_block.empty()) return fail();
-  int data_key = write_fork(image, contents.data_fork, plan.data, claimed);
-  if (data_key == 0) return fail();
-  int resource_key = write_fork(image, contents.resource_fork, plan.resource, claimed);
-  if (resource_key == 0) return fail();
+  result<std::vector<int>> key_claim = claim(image, 1, claimed);
+  if (!key_claim.ok()) return fail(key_claim.take_error());
+  int key_block = key_claim.value().front();
+  result<int> data_fork = write_fork(image, contents.data_fork, plan.data, claimed);
+  if (!data_fork.ok()) return fail(data_fork.take_error());
+  result<int> resource_fork = write_fork(image, contents.resource_fork, plan.resource, claimed);
+  if (!resource_fork.ok()) return fail(resource_fork.take_error());
+  int data_key = data_fork.value();
+  int resource_key = resource_fork.value();
 
   block_bytes key{};
   write_mini_entry({plan.data.storage_type, data_key, plan.data.blocks_used(), contents.data_length}, key,
@@ -165,6 +175,6 @@ int write_file_blocks(prodos_image& image, const file_contents& contents, const 
   std::copy(contents.folder_info2.begin(), contents.folder_info2.end(), key.begin() + finder_info_2);
   write_mini_entry({plan.resource.storage_type, resource_key, plan.resource.blocks_used(), contents.resource_length},
                    key, resource_fork_mini_entry);
-  write_claimed_blocks(image, key_block.front(), 1, key.data());
-  return key_block.front();
+  write_claimed_blocks(image, key_block, 1, key.data());
+  return key_block;
 }

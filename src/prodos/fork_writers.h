@@ -16,18 +16,19 @@
 
 #include "prodos/file_block_plan.h"
 #include "prodos/file_contents.h"
+#include "support/status.h"
 
 struct prodos_image;
 
-// Each writes one fork and returns its key block, or 0 when a claim failed (its
-// message printed). Every block claimed is appended to `claimed`.
-int write_seedling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
-                        std::vector<int>& claimed);
-int write_sapling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
-                       std::vector<int>& claimed);
-int write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
-                    std::vector<int>& claimed);
+// Each writes one fork and returns its key block, or the failure of a claim
+// (no space). Every block claimed is appended to `claimed`.
+result<int> write_seedling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                                std::vector<int>& claimed);
+result<int> write_sapling_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                               std::vector<int>& claimed);
+result<int> write_tree_fork(prodos_image& image, std::span<const uint8_t> fork, const fork_plan& plan,
+                            std::vector<int>& claimed);
 
-// Writes the whole file and returns the key block of its entry; 0 on failure,
-// when every block it had claimed is released again.
-int write_file_blocks(prodos_image& image, const file_contents& contents, const file_block_plan& plan);
+// Writes the whole file and returns the key block of its entry, or the
+// failure of a claim, when every block it had claimed is released again.
+result<int> write_file_blocks(prodos_image& image, const file_contents& contents, const file_block_plan& plan);

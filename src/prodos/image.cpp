@@ -25,7 +25,6 @@
 #include "prodos/write_protection.h"
 #include "support/abandoned_temporaries.h"
 #include "support/bytes.h"
-#include "support/error_report.h"
 
 namespace {
 
@@ -100,114 +99,121 @@ bool holds_floppy_volume(std::span<const uint8_t, block_size> block_2) {
   return holds_prodos_volume_header(decode_volume_header(block_2), floppy_block_count);
 }
 
-// The message of an image file that has no usable block device.
-void report_device_refusal(const std::string& path, const opened_device& opened) {
+// Why an image file has no usable block device.
+status device_refusal_failure(const std::string& path, const opened_device& opened) {
   switch (opened.refusal) {
     case device_refusal::none:
-    case device_refusal::unusable_file: report_load_failure(path, opened.cause); return;
+    case device_refusal::unusable_file: return load_failure(status_code::damaged, path, opened.cause);
     case device_refusal::two_img_nibbles:
-      report_error("  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
-      return;
+      return status::failure_formatted(status_code::unsupported,
+                                       "  Error : 2MG images of nibbles are not supported : '%s'.\n", path.c_str());
     case device_refusal::not_prodos_volume:
-      report_error("  Error : Not a ProDOS volume : '%s'.\n", path.c_str());
-      return;
+      return status::failure_formatted(status_code::unsupported, "  Error : Not a ProDOS volume : '%s'.\n",
+                                       path.c_str());
     case device_refusal::not_standard_disk:
-      report_error("  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n", opened.cause.c_str(),
-                   path.c_str());
-      return;
+      return status::failure_formatted(status_code::unsupported,
+                                       "  Error : Not a standard 16-sector 5.25-inch disk (%s) : '%s'.\n",
+                                       opened.cause.c_str(), path.c_str());
     case device_refusal::damaged_woz:
-      report_error("  Error : Damaged WOZ image (%s) : '%s'.\n", opened.cause.c_str(), path.c_str());
-      return;
+      return status::failure_formatted(status_code::damaged, "  Error : Damaged WOZ image (%s) : '%s'.\n",
+                                       opened.cause.c_str(), path.c_str());
   }
+  return load_failure(status_code::damaged, path, opened.cause);
+}
+
+// Why an image file could not be locked or opened for reading:
+// missing, a folder, no permission, or a journal that could not be dealt with.
+status open_failure(const std::string& path) {
+  bool journal_left = host_path_status(path).kind == host_entry_kind::regular_file &&
+                      host_path_status(journal_path_of(path)).kind != host_entry_kind::missing;
+  if (journal_left)
+    return load_failure(status_code::write_failed, path,
+                        "What an interrupted command left in its journal could not be written");
+  status_code code = host_path_status(path).kind == host_entry_kind::missing ? status_code::not_found
+                                                                             : status_code::unreadable;
+  return load_failure(code, path, image_file::open_problem(path));
 }
 
 }  // namespace
 
-void report_image_write_failure(const std::string& path) {
-  report_error("  Error : Impossible to write Prodos image '%s'.\n%s", path.c_str(), reason_line().c_str());
+status image_write_failure(const std::string& path) {
+  return status::failure_formatted(status_code::write_failed, "  Error : Impossible to write Prodos image '%s'.\n%s",
+                                   path.c_str(), reason_line().c_str());
 }
 
-void report_image_open_for_writing_failure(const std::string& path) {
-  report_error("  Error : Impossible to open Prodos image '%s' for writing.\n%s", path.c_str(), reason_line().c_str());
+status image_open_for_writing_failure(const std::string& path) {
+  return status::failure_formatted(status_code::write_failed,
+                                   "  Error : Impossible to open Prodos image '%s' for writing.\n%s", path.c_str(),
+                                   reason_line().c_str());
 }
 
-std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode,
-                                       std::vector<image_change>* unapplied) {
-  std::unique_ptr<image_lock> lock = image_lock::acquire(path, mode);
+result<std::unique_ptr<image_lock>> lock_image(const std::string& path, host_lock_mode mode,
+                                               std::vector<image_change>* unapplied,
+                                               const progress_listener& progress) {
+  std::unique_ptr<image_lock> lock = image_lock::acquire(path, mode, progress);
+  // No message: the caller names the image that is not there in its own words.
+  if (!lock) return status::failure(status_code::not_found, "");
   std::string journal = journal_path_of(path);
-  if (!lock || host_path_status(journal).kind == host_entry_kind::missing) return lock;
+  if (host_path_status(journal).kind == host_entry_kind::missing) return lock;
   // Finishing a killed command's write-back changes the image: only alone.
-  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::exclusive);
+  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::exclusive, progress);
   host_forget_failure();
   std::vector<image_change> changes;
   journal_recovery recovery = recover_from_journal(path, &changes);
-  if (recovery == journal_recovery::failed) {
-    report_image_write_failure(path);
-    return nullptr;
-  }
+  if (recovery == journal_recovery::failed) return image_write_failure(path);
   if (recovery == journal_recovery::left) {
     // A change on top of a write-back still to be finished would be lost
     // with it; a reading command reads the volume as the journal leaves it.
-    if (mode == host_lock_mode::exclusive || unapplied == nullptr) {
-      report_error("  Error : Journal '%s' cannot be applied to image '%s'%s : nothing changed.\n", journal.c_str(),
-                   path.c_str(), reason_in_parentheses().c_str());
-      return nullptr;
-    }
+    if (mode == host_lock_mode::exclusive || unapplied == nullptr)
+      return status::failure_formatted(status_code::refused,
+                                       "  Error : Journal '%s' cannot be applied to image '%s'%s : nothing changed.\n",
+                                       journal.c_str(), path.c_str(), reason_in_parentheses().c_str());
     // A progress line, which a JSON listing leaves out of its document. A
     // torn or foreign journal changes nothing.
-    if (!changes.empty())
-      report_progress("  - Journal '%s' still to be applied%s : the volume is read as it leaves it.\n", journal.c_str(),
-                      reason_in_parentheses().c_str());
+    if (!changes.empty() && progress)
+      progress("  - Journal '" + journal + "' still to be applied" + reason_in_parentheses() +
+               " : the volume is read as it leaves it.\n");
     *unapplied = std::move(changes);
   }
-  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared);
+  if (mode == host_lock_mode::shared) lock->change_mode(host_lock_mode::shared, progress);
   return lock;
 }
 
-std::unique_ptr<prodos_image> load_image(const std::string& argument, block_lists lists, host_lock_mode mode,
-                                         drive_listing* partitions) {
+result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, block_lists lists, host_lock_mode mode,
+                                                 const progress_listener& progress, drive_listing* partitions) {
   // The messages name the image as the command line does; the file is what it opens.
   image_argument named = split_image_argument(argument);
   const std::string& path = named.file;
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = argument;
   image->image_format = image_format_from_path(path);
-  if (image->image_format == 0) {
-    report_error("  Error, Unknown image file format : '%s'.\n", path.c_str());
-    return nullptr;
-  }
+  if (image->image_format == 0)
+    return status::failure_formatted(status_code::unsupported, "  Error, Unknown image file format : '%s'.\n",
+                                     path.c_str());
 
   remove_abandoned_temporaries_beside(path);
   std::vector<image_change> unapplied;
-  image->lock = lock_image(path, mode, &unapplied);
-  std::unique_ptr<image_file> file = image->lock ? image_file::open_for_reading(path) : nullptr;
-  if (!file) {
-    // lock_image has said why when the journal of a killed command could not be dealt with.
-    bool journal_left = host_path_status(path).kind == host_entry_kind::regular_file &&
-                        host_path_status(journal_path_of(path)).kind != host_entry_kind::missing;
-    report_load_failure(path, journal_left ? "What an interrupted command left in its journal could not be written"
-                                           : image_file::open_problem(path));
-    return nullptr;
+  result<std::unique_ptr<image_lock>> locked = lock_image(path, mode, &unapplied, progress);
+  if (!locked.ok()) {
+    // The journal's own message first when it is why; otherwise the image
+    // could not be opened, and the load says why with its own code.
+    status failed = locked.take_error();
+    if (failed.messages().empty()) return open_failure(path);
+    return failed.then(open_failure(path));
   }
+  image->lock = locked.take_value();
+  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+  if (!file) return open_failure(path);
   // A journal that could not be applied is read through: the volume as it leaves it.
   file->read_through(std::move(unapplied));
   opened_device opened = open_block_device(image->image_format, path, std::move(file), holds_floppy_volume);
-  if (!opened.device) {
-    report_device_refusal(path, opened);
-    return nullptr;
-  }
+  if (!opened.device) return device_refusal_failure(path, opened);
   volume_choice chosen = choose_volume(std::move(opened.device), named, argument, partitions);
-  if (!chosen.device) {
-    if (!chosen.refusal.empty()) report_error("%s", chosen.refusal.c_str());
-    return nullptr;
-  }
+  // A drive listed instead of loaded fails without a message: the caller shows `partitions`.
+  if (!chosen.device) return status::failure(status_code::refused, chosen.refusal);
   opened.device = std::move(chosen.device);
-  for (const unreadable_sector& sector : opened.unreadable)
-    report_error("  Error : Unreadable sector %d of track %d in '%s'.\n", sector.sector, sector.track, path.c_str());
-  // A rescuer reads what is there; the exit code tells that it may be damaged.
-  for (const std::string& mismatch : opened.checksum_mismatches)
-    report_error("  Error : Checksum mismatch in '%s' (%s) : the volume is read as it is, and never written.\n",
-                 path.c_str(), mismatch.c_str());
+  image->unreadable_sectors = std::move(opened.unreadable);
+  image->checksum_mismatches = std::move(opened.checksum_mismatches);
   image->block_count = opened.device->block_count();
   image->blocks = std::make_unique<block_cache>(std::move(opened.device));
 
@@ -221,6 +227,20 @@ std::unique_ptr<prodos_image> load_image(const std::string& argument, block_list
   scan_volume_tree(*image, lists);
   decode_free_map(*image);
   return image;
+}
+
+status damage_seen_on_reading(const prodos_image& image) {
+  status found;
+  for (const unreadable_sector& sector : image.unreadable_sectors)
+    found.then(status::failure_formatted(status_code::damaged, "  Error : Unreadable sector %d of track %d in '%s'.\n",
+                                         sector.sector, sector.track, image.image_file_path.c_str()));
+  // A rescuer reads what is there; the exit code tells that it may be damaged.
+  for (const std::string& mismatch : image.checksum_mismatches)
+    found.then(status::failure_formatted(
+        status_code::damaged,
+        "  Error : Checksum mismatch in '%s' (%s) : the volume is read as it is, and never written.\n",
+        image.image_file_path.c_str(), mismatch.c_str()));
+  return found;
 }
 
 std::span<const uint8_t, block_size> block_view(const prodos_image& image, int block) {
@@ -297,7 +317,7 @@ void decode_free_map(prodos_image& image) {
   image.free_block_count = free_count;
 }
 
-int write_image(prodos_image& image) {
+status write_image(prodos_image& image) {
   host_forget_failure();
   block_changes changes;
   changes.wrote_ahead = image.blocks->writes_ahead();
@@ -312,14 +332,15 @@ int write_image(prodos_image& image) {
   const std::string& path = image.image_file_path;
   switch (image.blocks->device().commit(changes)) {
     case device_status::done: break;
-    case device_status::cannot_open: report_image_open_for_writing_failure(path); return 1;
-    case device_status::write_failed: report_image_write_failure(path); return 1;
-    case device_status::write_protected: report_write_protected(path); return 1;
+    case device_status::cannot_open: return image_open_for_writing_failure(path);
+    case device_status::write_failed: return image_write_failure(path);
+    case device_status::write_protected: return write_protected_failure(path);
     case device_status::unreadable_sectors:
-      report_error("  Error : Image '%s' has unreadable sectors : nothing written.\n", path.c_str());
-      return 1;
-    case device_status::checksum_mismatch: report_checksum_mismatch_refusal(path); return 1;
+      return status::failure_formatted(status_code::refused,
+                                       "  Error : Image '%s' has unreadable sectors : nothing written.\n",
+                                       path.c_str());
+    case device_status::checksum_mismatch: return checksum_mismatch_failure(path);
   }
   std::fill(image.block_modified.begin(), image.block_modified.end(), uint8_t{0});
-  return 0;
+  return {};
 }

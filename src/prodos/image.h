@@ -14,12 +14,15 @@
 
 #include "disk/block_cache.h"
 #include "disk/container_format.h"
+#include "disk/floppy_image.h"
 #include "disk/image_file.h"
 #include "disk/image_lock.h"
 #include "prodos/allocation_state.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry.h"
 #include "prodos/owned_entry_list.h"
+#include "support/progress_listener.h"
+#include "support/status.h"
 #include "support/zeroed_table.h"
 
 inline constexpr int block_size = 512;
@@ -57,46 +60,65 @@ struct prodos_image {
   // that copies contents out compares it before and after a file, so that a
   // truncated image never passes for one whose files hold zeros.
   mutable int64_t blocks_read_past_end = 0;
+  // The sectors of a decoded disk that read as zeros, and the checksums of the
+  // image (a DiskCopy image's) that its data does not match: the volume loads,
+  // the command says so (damage_seen_on_reading), and nothing is written back.
+  std::vector<unreadable_sector> unreadable_sectors;
+  std::vector<std::string> checksum_mismatches;
 };
 
 // Locks the image (a command that will change it asks for an exclusive lock),
 // finishes or throws away what a command killed on it left in its journal,
-// then reads, decodes and scans it. Prints its message and returns nullptr
-// when the file cannot be used. `argument` is the image file, or one
-// partition of a partitioned drive file (disk/image_argument.h). Given a
-// partitioned drive without a partition named, fills `partitions` when given
-// (and returns nullptr silently), or refuses with the partitions' names.
+// then reads, decodes and scans it. Fails with the messages that say why when
+// the file cannot be used: unsupported (an unknown extension, a kind of disk
+// not handled), not_found, unreadable, damaged, refused or write_failed (a
+// journal that could not be dealt with). `progress` hears that the lock is
+// awaited, or that a journal is read through. `argument` is the image file,
+// or one partition of a partitioned drive file (disk/image_argument.h). Given
+// a partitioned drive without a partition named, fills `partitions` when
+// given (and fails without a message), or refuses with the partitions' names.
 struct drive_listing;
-std::unique_ptr<prodos_image> load_image(const std::string& argument, block_lists lists = block_lists::kept,
-                                         host_lock_mode mode = host_lock_mode::shared,
-                                         drive_listing* partitions = nullptr);
+result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, block_lists lists = block_lists::kept,
+                                                 host_lock_mode mode = host_lock_mode::shared,
+                                                 const progress_listener& progress = {},
+                                                 drive_listing* partitions = nullptr);
+
+// Damaged, with "  Error : Unreadable sector <s> of track <t> in '<path>'."
+// for each sector of a decoded disk that read as zeros, and "  Error :
+// Checksum mismatch in '<path>' (...) : the volume is read as it is, and
+// never written." for each checksum of the image that does not match its
+// data; success when there is neither.
+status damage_seen_on_reading(const prodos_image& image);
 
 // The lock alone, with any journal dealt with as load_image does: for a command
-// that replaces the image whole. nullptr when the image is missing or its
-// journal cannot be dealt with. A journal that the image or its folder will
-// not take (a read-only file system) refuses an exclusive lock; a shared one
-// goes on after a line that says so, with the journal's changes in
-// `unapplied` for the image to be read through (when given).
-std::unique_ptr<image_lock> lock_image(const std::string& path, host_lock_mode mode,
-                                       std::vector<image_change>* unapplied = nullptr);
+// that replaces the image whole. Fails with not_found and no message when the
+// image is missing, or with the message of a journal that cannot be dealt
+// with. A journal that the image or its folder will not take (a read-only file
+// system) refuses an exclusive lock; a shared one goes on after telling
+// `progress` so, with the journal's changes in `unapplied` for the image to
+// be read through (when given).
+result<std::unique_ptr<image_lock>> lock_image(const std::string& path, host_lock_mode mode,
+                                               std::vector<image_change>* unapplied = nullptr,
+                                               const progress_listener& progress = {});
 
-// "  Error : Impossible to write Prodos image '<path>'.", then the host's
-// reason on a line of its own: "  Reason : No space left on device.".
-void report_image_write_failure(const std::string& path);
+// Write failed, with "  Error : Impossible to write Prodos image '<path>'.",
+// then the host's reason on a line of its own: "  Reason : No space left on
+// device.", in one message.
+status image_write_failure(const std::string& path);
 // The same for "  Error : Impossible to open Prodos image '<path>' for writing.".
-void report_image_open_for_writing_failure(const std::string& path);
+status image_open_for_writing_failure(const std::string& path);
 
 // Writes the changed blocks back through the image's block device (for an
 // encoded disk: the sectors of the changed blocks) so that a kill or a power cut at any point
 // leaves the old volume or the new one: the blocks written ahead reach the
 // disk first, then the changed blocks go through the image's journal (see
-// image_journal.h). 0 when done; 1 after a message when the file cannot be
+// image_journal.h). Success when done; write_failed when the file cannot be
 // opened or written (the marks stay, and the volume in the file is the old
 // one, or the new one once the journal is replayed). When a block written
 // ahead did not reach the file, no changed block is written: nothing then
 // leads to it. A write-protected disk, or one with unreadable sectors, is not
-// written (1 after a message) when a block changed.
-[[nodiscard]] int write_image(prodos_image& image);
+// written (refused) when a block changed.
+status write_image(prodos_image& image);
 
 // Read-only view of a block; a block beyond the image reads as 512 zeros (and
 // is counted in blocks_read_past_end, as by every read below). The

@@ -5,6 +5,8 @@
 
 #include <string>
 
-// "  Error, Impossible to load Image file : '<path>'", then "  Error, <cause>."
-// `cause` begins with a capital letter and ends without a period.
-void report_load_failure(const std::string& path, const std::string& cause);
+#include "support/status.h"
+
+// "  Error, Impossible to load Image file : '<path>'", then "  Error, <cause>.",
+// two messages. `cause` begins with a capital letter and ends without a period.
+status load_failure(status_code code, const std::string& path, const std::string& cause);

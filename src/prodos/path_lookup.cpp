@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "prodos/image.h"
-#include "support/error_report.h"
 #include "support/text_compare.h"
 
 namespace {
@@ -34,59 +33,43 @@ file_descriptive_entry* find_by_name(const entry_array& entries, std::string_vie
   return nullptr;
 }
 
+status not_found(const char* message) { return status::failure(status_code::not_found, message); }
+
 }  // namespace
 
-file_descriptive_entry* find_file_by_path(const prodos_image& image, const char* path) {
-  if (path == nullptr) {
-    report_error("  Error : Can't get file from Image.\n");
-    return nullptr;
-  }
+result<file_descriptive_entry*> find_file_by_path(const prodos_image& image, const char* path) {
+  if (path == nullptr) return not_found("  Error : Can't get file from Image.\n");
   std::vector<path_component> components = split_prodos_path(path);
-  if (components.empty() || !equals_nocase(components[0].name, image.volume_header.volume_name)) {
-    report_error("  Error : Can't get file from Image, Wrong volume name.\n");
-    return nullptr;
-  }
+  if (components.empty() || !equals_nocase(components[0].name, image.volume_header.volume_name))
+    return not_found("  Error : Can't get file from Image, Wrong volume name.\n");
   file_descriptive_entry* found = nullptr;
   for (size_t i = 1; i < components.size(); ++i) {
     const path_component& component = components[i];
     const auto& folders = found ? found->child_folders() : image.root_folders;
     const auto& files = found ? found->child_files() : image.root_files;
     found = find_by_name(component.more_follows ? folders : files, component.name);
-    if (found == nullptr) {
-      if (i == 1)
-        report_error("  Error : Can't get file from Image, File not found.\n");
-      else
-        report_error("  Error : Can't get file from Image.\n");
-      return nullptr;
-    }
+    if (found == nullptr)
+      return not_found(i == 1 ? "  Error : Can't get file from Image, File not found.\n"
+                              : "  Error : Can't get file from Image.\n");
   }
-  if (found == nullptr) {
-    report_error("  Error : Can't get file from Image.\n");
-    return nullptr;
-  }
-  if (found->storage_type == storage_subdirectory) {
-    report_error("  Error : Can't get file from Image : Directory name.\n");
-    return nullptr;
-  }
+  if (found == nullptr) return not_found("  Error : Can't get file from Image.\n");
+  if (found->storage_type == storage_subdirectory)
+    return not_found("  Error : Can't get file from Image : Directory name.\n");
   return found;
 }
 
-file_descriptive_entry* find_folder_by_path(const prodos_image& image, const char* path, int report_flag) {
-  auto fail = [report_flag](const char* message) -> file_descriptive_entry* {
-    if (report_flag == lookup_report) report_error("%s", message);
-    return nullptr;
-  };
-  if (path == nullptr) return fail("  Error : Can't get folder from Image.\n");
+result<file_descriptive_entry*> find_folder_by_path(const prodos_image& image, const char* path) {
+  if (path == nullptr) return not_found("  Error : Can't get folder from Image.\n");
   std::vector<path_component> components = split_prodos_path(path);
   if (components.empty() || !equals_nocase(components[0].name, image.volume_header.volume_name))
-    return fail("  Error : Can't get folder from Image, Wrong volume name.\n");
+    return not_found("  Error : Can't get folder from Image, Wrong volume name.\n");
   file_descriptive_entry* found = nullptr;
   for (size_t i = 1; i < components.size(); ++i) {
     found = find_by_name(found ? found->child_folders() : image.root_folders, components[i].name);
     if (found == nullptr)
-      return fail(i == 1 ? "  Error : Can't get folder from Image, Folder not found.\n"
-                         : "  Error : Can't get folder from Image.\n");
+      return not_found(i == 1 ? "  Error : Can't get folder from Image, Folder not found.\n"
+                              : "  Error : Can't get folder from Image.\n");
   }
-  if (found == nullptr) return fail("  Error : Can't get folder from Image.\n");
+  if (found == nullptr) return not_found("  Error : Can't get folder from Image.\n");
   return found;
 }

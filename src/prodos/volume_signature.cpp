@@ -5,7 +5,6 @@
 #include "prodos/block_allocation.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
-#include "support/error_report.h"
 
 namespace {
 
@@ -29,18 +28,18 @@ bool holds_prodos_volume_header(const volume_directory_header& header, int block
   return header.bitmap_block + bitmap_blocks <= block_count;
 }
 
-int require_prodos_volume(const prodos_image& image, volume_use use) {
-  if (holds_prodos_volume(image, use)) return 0;
-  report_error("  Error : Not a ProDOS volume : '%s'.\n", image.image_file_path.c_str());
-  return 1;
+status require_prodos_volume(const prodos_image& image, volume_use use) {
+  if (holds_prodos_volume(image, use)) return {};
+  return status::failure_formatted(status_code::unsupported, "  Error : Not a ProDOS volume : '%s'.\n",
+                                   image.image_file_path.c_str());
 }
 
-int refuse_bitmap_on_volume_directory(const prodos_image& image) {
+status refuse_bitmap_on_volume_directory(const prodos_image& image) {
   int block = bitmap_block_on_volume_directory(image);
-  if (block < 0) return 0;
-  report_error(
+  if (block < 0) return {};
+  return status::failure_formatted(
+      status_code::refused,
       "  Error : The bitmap of volume '%s' lies on block %04X, which holds the boot code or the volume "
       "directory : nothing written.\n",
       image.image_file_path.c_str(), static_cast<unsigned>(block));
-  return 1;
 }

@@ -4,6 +4,8 @@
 // a DOS 3.3, Pascal, CP/M or HFS disk would destroy it.
 #pragma once
 
+#include "support/status.h"
+
 struct prodos_image;
 
 // What the commands do with the volume, which decides how whole it must be.
@@ -24,12 +26,12 @@ struct volume_directory_header;
 bool holds_prodos_volume_header(const volume_directory_header& header, int block_count,
                                 volume_use use = volume_use::change);
 
-// 0 when the image holds a ProDOS volume; otherwise prints
-// "  Error : Not a ProDOS volume : '%s'.\n" with the image path and returns 1.
-int require_prodos_volume(const prodos_image& image, volume_use use = volume_use::change);
+// Success when the image holds a ProDOS volume; otherwise unsupported, with
+// "  Error : Not a ProDOS volume : '%s'.\n" and the image path.
+status require_prodos_volume(const prodos_image& image, volume_use use = volume_use::change);
 
-// 0 when the bitmap that the header names lies clear of the boot blocks and the
-// volume directory; otherwise prints that no change is written and returns 1.
-// A change writes the bitmap back, and there it would overwrite the boot code
-// or the volume's own entries.
-int refuse_bitmap_on_volume_directory(const prodos_image& image);
+// Success when the bitmap that the header names lies clear of the boot blocks
+// and the volume directory; otherwise refused, with a message that no change
+// is written. A change writes the bitmap back, and there it would overwrite
+// the boot code or the volume's own entries.
+status refuse_bitmap_on_volume_directory(const prodos_image& image);

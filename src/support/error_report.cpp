@@ -4,20 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "support/formatted_text.h"
+
 namespace {
 
 int error_lines = 0;
 std::vector<std::string>* caught_messages = nullptr;
-
-std::string formatted(const char* format, std::va_list values) {
-  std::va_list measuring;
-  va_copy(measuring, values);
-  int length = std::vsnprintf(nullptr, 0, format, measuring);
-  va_end(measuring);
-  std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, values);
-  return text;
-}
 
 }  // namespace
 
@@ -26,7 +18,7 @@ void report_error(const char* format, ...) {
   va_start(values, format);
   if (caught_messages != nullptr) {
     // A message of two lines (a failure, then its reason) is caught as two.
-    std::string text = formatted(format, values);
+    std::string text = formatted_text(format, values);
     for (size_t start = 0; start < text.size();) {
       size_t end = std::min(text.find('\n', start), text.size());
       caught_messages->push_back(text.substr(start, end - start));
@@ -39,6 +31,10 @@ void report_error(const char* format, ...) {
   ++error_lines;
 }
 
+void report_error(const status& failure) {
+  for (const std::string& message : failure.messages()) report_error("%s", message.c_str());
+}
+
 void report_progress(const char* format, ...) {
   if (caught_messages != nullptr) return;
   std::va_list values;
@@ -47,6 +43,8 @@ void report_progress(const char* format, ...) {
   va_end(values);
   std::fflush(stdout);
 }
+
+void report_progress_line(const std::string& line) { report_progress("%s", line.c_str()); }
 
 error_message_catcher::error_message_catcher() { caught_messages = &messages_; }
 

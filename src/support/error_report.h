@@ -1,21 +1,32 @@
 // Error lines and what they mean for the exit code. Every "  Error" line of
 // the program is printed here, so the driver can tell a run that did all it
-// was asked from one that reported a failure, without each operation passing a
-// status up through every caller: a file that failed deep inside ADDFOLDER or
-// an extraction counts the same as one that failed at the top.
+// was asked from one that reported a failure: a file that failed deep inside
+// ADDFOLDER or an extraction counts the same as one that failed at the top.
+// The volume model prints nothing: it returns a status (support/status.h),
+// and the command that called it prints that here.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "support/status.h"
+
 // Prints the line on standard output, as printf would, and counts it; while an
 // error_message_catcher lives, the line is kept there instead of printed.
 [[gnu::format(printf, 1, 2)]] void report_error(const char* format, ...);
+
+// Prints and counts each message of a failed status, as the printf form
+// does each line it is given; nothing for success.
+void report_error(const status& failure);
 
 // A line that tells what the program is doing (that it waits for another
 // command), printed and flushed at once; while an error_message_catcher lives
 // it is not printed, since standard output then belongs to the document.
 [[gnu::format(printf, 1, 2)]] void report_progress(const char* format, ...);
+
+// The same for a line already formatted: the listener that the commands give
+// the volume model for what it tells while it works (waiting for a lock).
+void report_progress_line(const std::string& line);
 
 // For a command whose standard output must stay one JSON document: while it
 // lives, error lines are counted as ever but kept, one item a line without its

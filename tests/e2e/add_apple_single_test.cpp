@@ -79,7 +79,7 @@ TEST_F(AddAppleSingleTest, ForksInformationAndDatesComeFromTheHeader) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, add_file_heading(host));
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/TOOL");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/TOOL").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->file_name_case(), "Tool");
   EXPECT_EQ(entry->storage_type, 5);
@@ -105,7 +105,7 @@ TEST_F(AddAppleSingleTest, AHeaderWithTheDataForkAloneGetsTheDefaults) {
   ASSERT_TRUE(host_set_file_times(host, when, when));
   EXPECT_EQ(add_file("/VOL", host).exit_code, 0);
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/PLAIN");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/PLAIN").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->file_type, 0x00);
   EXPECT_EQ(entry->access, 0xE3);
@@ -167,7 +167,7 @@ TEST_F(AddAppleSingleTest, Version1FileInfoGivesTypesAccessAndDates) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, add_file_heading(host));
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/PROG");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/PROG").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->file_type, 0xFC);
   EXPECT_EQ(entry->file_aux_type, 0x0801);
@@ -263,7 +263,7 @@ TEST_F(AddAppleSingleTest, VersionBytesForNamesWithoutLowerCase) {
   }
   auto image = reload();
   auto version_word = [&](const char* path) {
-    file_descriptive_entry* entry = find_file_by_path(*image, path);
+    file_descriptive_entry* entry = find_file_by_path(*image, path).value_or(nullptr);
     return entry == nullptr ? -1 : read_u16(raw_entry_bytes(*image, *entry), 28);
   };
   EXPECT_EQ(version_word("/VOL/BASIC.SYSTEM"), 0x0305);

@@ -78,7 +78,8 @@ TEST_F(AddFileTest, EachLengthGetsItsStorageTypeAndReadsBack) {
   ASSERT_TRUE(image);
   for (const stored_case& c : cases) {
     SCOPED_TRACE(c.name);
-    file_descriptive_entry* entry = find_file_by_path(*image, (std::string("/VOL/") + c.name).c_str());
+    file_descriptive_entry* entry =
+        find_file_by_path(*image, (std::string("/VOL/") + c.name).c_str()).value_or(nullptr);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->storage_type, c.storage_type);
     EXPECT_EQ(entry->blocks_used, c.blocks_used);
@@ -86,12 +87,12 @@ TEST_F(AddFileTest, EachLengthGetsItsStorageTypeAndReadsBack) {
     EXPECT_EQ(entry->header_pointer_block, 2);
     EXPECT_EQ(read_fork_data(*image, entry->storage_type, entry->key_pointer_block, entry->eof_location), c.bytes);
   }
-  file_descriptive_entry* holes = find_file_by_path(*image, "/VOL/HOLES");
+  file_descriptive_entry* holes = find_file_by_path(*image, "/VOL/HOLES").value_or(nullptr);
   EXPECT_EQ(pointer(*image, holes->key_pointer_block, 1), 0);
   EXPECT_EQ(pointer(*image, holes->key_pointer_block, 3), 0);
   EXPECT_NE(pointer(*image, holes->key_pointer_block, 4), 0);
   // A first piece of zeros still has its block, for GS/OS.
-  file_descriptive_entry* first_hole = find_file_by_path(*image, "/VOL/FIRST.HOLE");
+  file_descriptive_entry* first_hole = find_file_by_path(*image, "/VOL/FIRST.HOLE").value_or(nullptr);
   EXPECT_NE(pointer(*image, first_hole->key_pointer_block, 0), 0);
   EXPECT_EQ(pointer(*image, first_hole->key_pointer_block, 2), 0);
   EXPECT_EQ(read_u16(block_view(*image, 2).data(), 37), 8);  // the volume directory counts them
@@ -102,7 +103,7 @@ TEST_F(AddFileTest, ASaplingsIndexBlockComesRightBeforeItsData) {
   make_volume(280);
   add_quietly(host_file("SAP", non_zero_bytes(1100)));
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/SAP");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/SAP").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->key_pointer_block, 7);  // first block after the bitmap
   EXPECT_EQ(pointer(*image, 7, 0), 8);
@@ -118,7 +119,7 @@ TEST_F(AddFileTest, ATreeWritesEveryIndexBlockEvenOneOfHolesOnly) {
   std::fill(bytes.begin() + 256 * 512, bytes.begin() + 512 * 512, 0);
   add_quietly(host_file("TREE", bytes));
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/TREE");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/TREE").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->storage_type, 3);
   EXPECT_EQ(entry->blocks_used, 1 + 3 + 344);
@@ -147,7 +148,7 @@ TEST_F(AddFileTest, ACompanionMakesAnExtendedFileWithTheSidecarsFinderInfo) {
   add_quietly(scratch.file("Bare"));
 
   auto image = reload();
-  file_descriptive_entry* forked = find_file_by_path(*image, "/VOL/FORKED");
+  file_descriptive_entry* forked = find_file_by_path(*image, "/VOL/FORKED").value_or(nullptr);
   ASSERT_NE(forked, nullptr);
   EXPECT_EQ(forked->storage_type, 5);
   EXPECT_EQ(forked->eof_location, 512);
@@ -172,7 +173,7 @@ TEST_F(AddFileTest, ACompanionMakesAnExtendedFileWithTheSidecarsFinderInfo) {
   EXPECT_EQ(contents.resource_fork, resource);
 
   // An empty companion still makes a resource fork, of one zero block.
-  file_descriptive_entry* bare = find_file_by_path(*image, "/VOL/Bare");
+  file_descriptive_entry* bare = find_file_by_path(*image, "/VOL/Bare").value_or(nullptr);
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->storage_type, 5);
   EXPECT_EQ(bare->blocks_used, 3);
@@ -199,13 +200,13 @@ TEST_F(AddFileTest, SuffixSidecarAndNameRules) {
   EXPECT_EQ(spaced_run.output, add_file_heading(spaced) + "  Error : Invalid Prodos File name 'MY NOTES'.\n");
 
   auto image = reload();
-  file_descriptive_entry* notes_entry = find_file_by_path(*image, "/VOL/NOTES");
+  file_descriptive_entry* notes_entry = find_file_by_path(*image, "/VOL/NOTES").value_or(nullptr);
   ASSERT_NE(notes_entry, nullptr);
   EXPECT_EQ(notes_entry->file_type, 0x04);
   EXPECT_EQ(notes_entry->file_aux_type, 0x0000);
   EXPECT_EQ(notes_entry->access, 0xC3);       // from the sidecar, whose key differs in letter case
   EXPECT_EQ(notes_entry->lowercase, 0x0000);  // the sidecar's version bytes: NOTES has no lower case
-  file_descriptive_entry* data_entry = find_file_by_path(*image, "/VOL/DATA");
+  file_descriptive_entry* data_entry = find_file_by_path(*image, "/VOL/DATA").value_or(nullptr);
   ASSERT_NE(data_entry, nullptr);
   EXPECT_EQ(data_entry->file_name_case(), "Data");
   EXPECT_EQ(data_entry->file_type, 0xB3);  // no suffix: the sidecar's
@@ -243,7 +244,7 @@ TEST_F(AddFileTest, TypeSuffixesMustBeSixHexadecimalDigits) {
                                  "' : the suffix must be # and six hexadecimal digits.\n");
   }
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/LOWER");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/LOWER").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->file_type, 0xFC);  // the suffix wins over the sidecar
   EXPECT_EQ(entry->file_aux_type, 0x0801);
@@ -299,7 +300,8 @@ TEST_F(AddFileTest, SidecarLinesGiveOnlyTheFieldsTheyHold) {
   auto image = reload();
   for (const sidecar_case& c : cases) {
     SCOPED_TRACE(c.name);
-    file_descriptive_entry* entry = find_file_by_path(*image, (std::string("/VOL/") + c.name).c_str());
+    file_descriptive_entry* entry =
+        find_file_by_path(*image, (std::string("/VOL/") + c.name).c_str()).value_or(nullptr);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->file_type, c.file_type);
     EXPECT_EQ(entry->file_aux_type, c.aux_type);
@@ -318,12 +320,12 @@ TEST_F(AddFileTest, ASidecarsByteOrderMarkIsSkipped) {
   add_quietly(host_file("FIRST", {1}));
   add_quietly(host_file("SECOND", {2}));
   auto image = reload();
-  file_descriptive_entry* first = find_file_by_path(*image, "/VOL/FIRST");
+  file_descriptive_entry* first = find_file_by_path(*image, "/VOL/FIRST").value_or(nullptr);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->file_type, 0x06);
   EXPECT_EQ(first->file_aux_type, 0x0803);
   EXPECT_EQ(first->access, 0x21);
-  file_descriptive_entry* second = find_file_by_path(*image, "/VOL/SECOND");
+  file_descriptive_entry* second = find_file_by_path(*image, "/VOL/SECOND").value_or(nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->file_type, 0x04);
   EXPECT_EQ(second->access, 0xC3);
@@ -336,7 +338,7 @@ TEST_F(AddFileTest, DatesComeFromTheHostFilesLastWriteTime) {
   ASSERT_TRUE(host_set_file_times(host, when, when));
   add_quietly(host);
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/DATED");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/DATED").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   const uint8_t* raw = raw_entry_bytes(*image, *entry);
   EXPECT_EQ(read_u16(raw, 33), 0x2EE9);  // 09-Jul-2023
@@ -351,7 +353,7 @@ TEST_F(AddFileTest, MissingFoldersAreMadeAndAnnounced) {
                                "      + Add Folder : /VOL/New\n"
                                "      + Add Folder : /VOL/New/deeper\n");
   auto image = reload();
-  file_descriptive_entry* leaf = find_file_by_path(*image, "/VOL/NEW/DEEPER/LEAF");
+  file_descriptive_entry* leaf = find_file_by_path(*image, "/VOL/NEW/DEEPER/LEAF").value_or(nullptr);
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(leaf->header_pointer_block, leaf->parent_directory()->key_pointer_block);
   EXPECT_EQ(leaf->depth, 3);
@@ -419,7 +421,7 @@ TEST_F(AddFileTest, SixteenMegabytesIsTheLimitOfBothForksTogether) {
   host_file("FITS_ResourceFork.bin", std::vector<uint8_t>(216, 3));
   add_quietly(fits);
   auto image = reload();
-  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/FITS");
+  file_descriptive_entry* entry = find_file_by_path(*image, "/VOL/FITS").value_or(nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->storage_type, 5);
   file_contents contents;

@@ -49,9 +49,9 @@ TEST_F(AddFolderTest, CreateFolderMakesEveryMissingFolderOfThePath) {
   EXPECT_EQ(result.output, create_heading("/VOL/X/Docs/Z"));
 
   auto image = reload();
-  file_descriptive_entry* x = find_folder_by_path(*image, "/VOL/X", lookup_silent);
-  file_descriptive_entry* docs = find_folder_by_path(*image, "/VOL/X/DOCS", lookup_silent);
-  file_descriptive_entry* z = find_folder_by_path(*image, "/VOL/X/DOCS/Z", lookup_silent);
+  file_descriptive_entry* x = find_folder_by_path(*image, "/VOL/X").value_or(nullptr);
+  file_descriptive_entry* docs = find_folder_by_path(*image, "/VOL/X/DOCS").value_or(nullptr);
+  file_descriptive_entry* z = find_folder_by_path(*image, "/VOL/X/DOCS/Z").value_or(nullptr);
   ASSERT_TRUE(x && docs && z);
   EXPECT_EQ(read_u16(block_view(*image, 2).data(), 37), 2);  // README and X
   for (file_descriptive_entry* folder : {x, docs})
@@ -141,10 +141,10 @@ TEST_F(AddFolderTest, AddFolderTakesTheHostTreeInHostOrder) {
                                "      + Add Folder : /VOL/Into/Sub\n" +
                                summary(4, 3, 0));
   auto image = reload();
-  file_descriptive_entry* a = find_file_by_path(*image, "/VOL/INTO/A.S");
-  file_descriptive_entry* b = find_file_by_path(*image, "/VOL/INTO/B.TXT");
-  file_descriptive_entry* c = find_file_by_path(*image, "/VOL/INTO/C");
-  file_descriptive_entry* inner = find_file_by_path(*image, "/VOL/INTO/SUB/INNER");
+  file_descriptive_entry* a = find_file_by_path(*image, "/VOL/INTO/A.S").value_or(nullptr);
+  file_descriptive_entry* b = find_file_by_path(*image, "/VOL/INTO/B.TXT").value_or(nullptr);
+  file_descriptive_entry* c = find_file_by_path(*image, "/VOL/INTO/C").value_or(nullptr);
+  file_descriptive_entry* inner = find_file_by_path(*image, "/VOL/INTO/SUB/INNER").value_or(nullptr);
   ASSERT_TRUE(a && b && c && inner);
   EXPECT_EQ(a->file_type, 0xB0);
   EXPECT_EQ(b->file_type, 0x04);
@@ -153,7 +153,7 @@ TEST_F(AddFolderTest, AddFolderTakesTheHostTreeInHostOrder) {
   // Host order fixes the place of each entry and block.
   EXPECT_LT(a->key_pointer_block, b->key_pointer_block);
   EXPECT_LT(b->key_pointer_block, c->key_pointer_block);
-  EXPECT_NE(find_folder_by_path(*image, "/VOL/INTO/EMPTY", lookup_silent), nullptr);
+  EXPECT_NE(find_folder_by_path(*image, "/VOL/INTO/EMPTY").value_or(nullptr), nullptr);
   EXPECT_EQ(image->file_list.count(), 5);
   expect_clean_check();
 }
@@ -175,7 +175,7 @@ TEST_F(AddFolderTest, FailuresAreCountedAndTheRestIsAdded) {
                                "      o Add File   : /VOL/zed\n" +
                                summary(1, 0, 3));
   auto image = reload();
-  EXPECT_NE(find_file_by_path(*image, "/VOL/ZED"), nullptr);
+  EXPECT_NE(find_file_by_path(*image, "/VOL/ZED").value_or(nullptr), nullptr);
   expect_clean_check();
 
   std::string nothing = scratch.file("nothing");
@@ -283,15 +283,16 @@ TEST_F(AddFolderTest, AFolderGrowsAtItsThirteenthEntryAndFoldersStayAfterAFailur
   EXPECT_NE(result.output.find(summary(14, 2, 1)), std::string::npos);
 
   auto image = reload();
-  file_descriptive_entry* many = find_folder_by_path(*image, "/VOL/MANY", lookup_silent);
+  file_descriptive_entry* many = find_folder_by_path(*image, "/VOL/MANY").value_or(nullptr);
   ASSERT_NE(many, nullptr);
   EXPECT_EQ(many->child_files().size(), 14u);
   EXPECT_EQ(many->blocks_used, 2);
   EXPECT_EQ(many->eof_location, 1024);
-  file_descriptive_entry* thirteenth = find_file_by_path(*image, "/VOL/MANY/F8");  // host order: F1, F10..F14, F2..F9
+  file_descriptive_entry* thirteenth =
+      find_file_by_path(*image, "/VOL/MANY/F8").value_or(nullptr);  // host order: F1, F10..F14, F2..F9
   ASSERT_NE(thirteenth, nullptr);
   EXPECT_NE(thirteenth->block_location, many->key_pointer_block);
   EXPECT_EQ(thirteenth->entry_offset, 4);
-  EXPECT_NE(find_folder_by_path(*image, "/VOL/ZED", lookup_silent), nullptr);
+  EXPECT_NE(find_folder_by_path(*image, "/VOL/ZED").value_or(nullptr), nullptr);
   expect_clean_check();
 }

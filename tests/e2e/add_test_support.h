@@ -50,7 +50,7 @@ class AddTest : public ::testing::Test {
   // The image as written, loaded afresh. The test only reads it: it lets go of
   // the image's lock at once, so that the commands it runs next may change it.
   std::unique_ptr<prodos_image> reload() {
-    std::unique_ptr<prodos_image> image = load_image(image_path());
+    std::unique_ptr<prodos_image> image = load_image(image_path()).value_or(nullptr);
     if (image) image->lock.reset();
     return image;
   }

@@ -60,7 +60,8 @@ void run(const uint8_t* data, size_t size, command_type command, block_lists lis
     command(*image, choices{data, size});
     write_guard::lower();
     image.reset();
-    if (!load_image(fuzz_session::the_scratch().image_path)) fail("the changed image no longer loads");
+    if (!load_image(fuzz_session::the_scratch().image_path).value_or(nullptr))
+      fail("the changed image no longer loads");
   }
   image.reset();
 }

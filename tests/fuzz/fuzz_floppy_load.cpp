@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() < chosen.padded_size) bytes.resize(chosen.padded_size, chosen.padding);
   std::string path = (fuzz_session::the_scratch().folder / (std::string("input") + chosen.extension)).string();
   fuzz_session::write_file(path, bytes);
-  if (auto image = load_image(path)) {
+  if (auto image = load_image(path).value_or(nullptr)) {
     print_catalog(*image, 1);
     if (holds_prodos_volume(*image)) {
       write_block(*image, 2, block_view(*image, 2).data());

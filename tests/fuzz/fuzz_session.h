@@ -78,7 +78,7 @@ inline void write_input(const uint8_t* data, size_t size) {
 inline std::unique_ptr<prodos_image> load_input(const uint8_t* data, size_t size,
                                                 block_lists lists = block_lists::kept) {
   write_input(data, size);
-  return load_image(the_scratch().image_path, lists);
+  return load_image(the_scratch().image_path, lists).value_or(nullptr);
 }
 
 }  // namespace fuzz_session
