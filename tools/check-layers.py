@@ -9,6 +9,8 @@ The folders of src/ form layers, bottom up (docs/layers.md draws them):
     host        every call into the operating system; includes nothing else
     support     plain helpers; includes host only
     disk        the block devices and the image file's storage; host, support
+    archive     archive formats (NuFX, Binary II): their codecs, and a disk
+                archive as one more block device; host, support, disk
     prodos      the file system over the blocks
     exchange    the host exchange conventions (type suffix, sidecars, ...)
     inspect, extract, modify, text
@@ -35,6 +37,7 @@ LAYERS = [
     ["host"],
     ["support"],
     ["disk"],
+    ["archive"],
     ["prodos"],
     ["exchange"],
     ["inspect", "extract", "modify", "text"],
