@@ -25,14 +25,14 @@ int index_pointer_at(const uint8_t* index, int i) { return index[i] | (index[256
 // directory 2-5 and then a fifth block that block 5 links to, bitmap 6.
 struct usage_volume {
   volume_builder volume{280};
-  int sapling_index = 0;        // DATA's key block: its index block
-  int sapling_data = 0;         // DATA's second data block
-  int unmarked_data = 0;        // DATA's third data block, which the bitmap calls free
-  int folder_key = 0;           // SUB's key block
-  int folder_second = 0;        // the next block of SUB's directory chain
-  int unknown_key = 0;          // the key block of an entry of storage type 4
-  int chained_directory = 0;    // the volume directory's fifth block
-  int free_block = 0;           // a block nothing uses
+  int sapling_index = 0;         // DATA's key block: its index block
+  int sapling_data = 0;          // DATA's second data block
+  int unmarked_data = 0;         // DATA's third data block, which the bitmap calls free
+  int folder_key = 0;            // SUB's key block
+  int folder_second = 0;         // the next block of SUB's directory chain
+  int unknown_key = 0;           // the key block of an entry of storage type 4
+  int chained_directory = 0;     // the volume directory's fifth block
+  int free_block = 0;            // a block nothing uses
   std::vector<int> marked_free;  // used blocks that the bitmap calls free
 };
 
@@ -157,7 +157,8 @@ TEST_F(BlockUsageTest, OwnersAreTheFirstEntryToListABlock) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry_path(*image, *entry), c.path);
   }
-  for (int block : {0, 2, 6, made.unknown_key, made.free_block}) EXPECT_EQ(owners.owning_entry(block), nullptr) << block;
+  for (int block : {0, 2, 6, made.unknown_key, made.free_block})
+    EXPECT_EQ(owners.owning_entry(block), nullptr) << block;
   EXPECT_EQ(owners.refused_claims(), 1);
 }
 

@@ -313,9 +313,10 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
   int result = fill_entry_block_usage(image, entry, memo);
   memo->listed_count = listed_before + static_cast<int64_t>(entry.tab_used_block.size()) + memo->unkept_in_entry;
   if (memo->lists != block_lists::kept) {
-    block_use use = entry.storage_type == storage_subdirectory ? block_use::folder : block_use::file;
-    if (memo->usage != nullptr)
+    if (memo->usage != nullptr) {
+      block_use use = entry.storage_type == storage_subdirectory ? block_use::folder : block_use::file;
       for (int block : entry.tab_used_block) memo->usage->claim(block, use);
+    }
     entry.tab_used_block.clear();
   }
   return result;

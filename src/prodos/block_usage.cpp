@@ -18,18 +18,6 @@ block_usage::block_usage(int block_count, owners kept_owners) : uses_(static_cas
   if (kept_owners == owners::kept) owner_handles_.assign(uses_.size(), entry_no_handle);
 }
 
-block_use block_usage::owner_of(int block) const {
-  block_use use = use_of(block);
-  return use == block_use::reached || use == block_use::claimed ? block_use::free : use;
-}
-
-const file_descriptive_entry* block_usage::owning_entry(int block) const { return entry_at(owning_handle(block)); }
-
-uint32_t block_usage::owning_handle(int block) const {
-  if (owner_handles_.empty() || !inside(block)) return entry_no_handle;
-  return owner_handles_[static_cast<size_t>(block)];
-}
-
 void block_usage::set_use(int block, block_use use) {
   if (!inside(block)) return;
   uses_[static_cast<size_t>(block)] = static_cast<uint8_t>(use);

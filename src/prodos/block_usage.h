@@ -34,11 +34,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "prodos/entry.h"
 #include "prodos/entry_array.h"
 #include "support/zeroed_table.h"
 
 struct prodos_image;
-struct file_descriptive_entry;
 
 enum class block_use : uint8_t {
   free,              // nothing uses it
@@ -72,11 +72,16 @@ class block_usage {
   }
   // The owner the check reports: boot to folder, or free for a block that is
   // only reached or claimed, or beyond the map.
-  block_use owner_of(int block) const;
+  block_use owner_of(int block) const {
+    block_use use = use_of(block);
+    return use == block_use::reached || use == block_use::claimed ? block_use::free : use;
+  }
   // The entry that owns a file or folder block, with owners kept; nullptr otherwise.
-  const file_descriptive_entry* owning_entry(int block) const;
+  const file_descriptive_entry* owning_entry(int block) const { return entry_at(owning_handle(block)); }
   // Its handle (entry_array.h), entry_no_handle for none.
-  uint32_t owning_handle(int block) const;
+  uint32_t owning_handle(int block) const {
+    return owner_handles_.empty() || !inside(block) ? entry_no_handle : owner_handles_[static_cast<size_t>(block)];
+  }
   // The claims of rules 3 to 5 that found their block owned or beyond the image.
   int64_t refused_claims() const { return refused_claims_; }
 
