@@ -8,6 +8,7 @@
 
 #include "inspect/volume_size_findings.h"
 #include "prodos/block_allocation.h"
+#include "prodos/block_usage.h"
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-// The check takes the fixed layout of a volume as given: boot blocks 0-1 and
-// the volume directory 2-5, whatever the header says. The bitmap lies where
-// the header says, as allocation and ProDOS take it (see mark_bitmap).
+// The lists show the fixed layout of a volume as the block usage takes it:
+// boot blocks 0-1 and the volume directory 2-5, whatever the header says. The
+// bitmap lies where the header says, as allocation and ProDOS take it.
 constexpr int first_boot_block = 0;
 constexpr int last_boot_block = 1;
 constexpr int first_volume_directory_block = 2;
@@ -57,24 +58,12 @@ struct volume_finding {
   bool claimed_by_bitmap = false;
 };
 
-// Who owns each block as the check marks it: the owner kind, and the handle
-// of the owning entry (entry_array.h), entry_no_handle for none. Made for one
-// check and let go at its end: 5 bytes a block.
-struct block_owners {
-  explicit block_owners(int block_count)
-      : kind(static_cast<size_t>(block_count), owner_free), entry(static_cast<size_t>(block_count), entry_no_handle) {}
-
-  std::vector<uint8_t> kind;
-  std::vector<uint32_t> entry;
-};
-
 struct check_run {
   prodos_image& image;
-  block_owners& owners;
+  const block_usage& owners;  // with the owning entry of each file and folder block
   bool verbose;
   json_writer* json;  // the findings go here instead of standard output when set
   std::array<int, finding_code_count> counts{};
-  int claims_to_report = 0;  // made by the first walk; found again by the replay
   int blocks_claimed_twice = 0;
 
   // The lists of sections 1 to 6: printed with -V, never in a JSON document.
@@ -83,12 +72,6 @@ struct check_run {
   template <typename... Values>
   void print(const char* pattern, Values... values) const {
     if (shows_lists()) std::printf(pattern, values...);
-  }
-
-  // Blocks of the fixed layout take their owner whatever held them before;
-  // a volume too small for the layout keeps the blocks it has.
-  void mark_fixed(int block, int kind) {
-    if (block_in_image(image, block)) owners.kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
   }
 };
 
@@ -102,20 +85,15 @@ std::string claimant_text(const prodos_image& image, const volume_finding& findi
   return std::string(claimant_noun(*finding.claimant)) + " " + entry_path(image, *finding.claimant);
 }
 
-void mark_boot_blocks(check_run& run) {
+void list_boot_blocks(const check_run& run) {
   run.print("%s", boot_heading);
-  for (int block = first_boot_block; block <= last_boot_block; ++block) {
-    run.print("Boot;%04X\n", block);
-    run.mark_fixed(block, owner_boot);
-  }
+  for (int block = first_boot_block; block <= last_boot_block; ++block) run.print("Boot;%04X\n", block);
 }
 
-void mark_volume_directory(check_run& run) {
+void list_volume_directory(const check_run& run) {
   run.print("%s", volume_heading);
-  for (int block = first_volume_directory_block; block <= last_volume_directory_block; ++block) {
+  for (int block = first_volume_directory_block; block <= last_volume_directory_block; ++block)
     run.print("Volume;%04X\n", block);
-    run.mark_fixed(block, owner_volume_directory);
-  }
 }
 
 // The volume bitmap as allocation takes it: from the header's bitmap_block, as
@@ -134,85 +112,59 @@ bitmap_extent bitmap_extent_of(const prodos_image& image) {
           round_up_divide(image.block_count, blocks_per_bitmap_block)};
 }
 
-// A bitmap block that a damaged header puts on the boot blocks or the volume
-// directory leaves them their owner, as any later claim does, and is reported;
-// so is one that holds bits of the image's blocks but lies beyond its end. A
-// bitmap block beyond the end that covers only blocks beyond it is listed and
-// no more.
-void mark_bitmap(check_run& run) {
+// Every bitmap block is listed, also one beyond the end of the image.
+void list_bitmap(const check_run& run) {
   run.print("%s", bitmap_heading);
   bitmap_extent bitmap = bitmap_extent_of(run.image);
-  for (int k = 0; k < bitmap.count; ++k) {
-    int block = bitmap.first + k;
-    run.print("Bitmap;%04X;\n", block);
-    if (block_in_image(run.image, block)) {
-      uint8_t& owner = run.owners.kind[static_cast<size_t>(block)];
-      if (owner == owner_free)
-        owner = static_cast<uint8_t>(owner_bitmap);
-      else
-        ++run.claims_to_report;
-    } else if (k < bitmap.covering_image) {
-      ++run.claims_to_report;
-    }
-  }
+  for (int k = 0; k < bitmap.count; ++k) run.print("Bitmap;%04X;\n", bitmap.first + k);
 }
 
-// One "Folder;" or "File;" line: every block the entry lists is shown; a block
-// already owned keeps its first owner and a block past the end is not marked,
-// each noted for the error list.
-void claim_entry_blocks(check_run& run, file_descriptive_entry& entry, int kind) {
-  const uint32_t handle = entry_handle_of(&entry);  // its blocks' owner
-  if (run.shows_lists()) std::printf("%s;%s", claimant_noun(entry), entry_path(run.image, entry).c_str());
-  for (int block : entry.tab_used_block) {
-    if (block == 0) continue;
-    if (!block_in_image(run.image, block)) {
-      ++run.claims_to_report;  // not marked
-    } else if (run.owners.kind[static_cast<size_t>(block)] != owner_free) {
-      ++run.claims_to_report;  // the block keeps its first owner
-    } else {
-      run.owners.kind[static_cast<size_t>(block)] = static_cast<uint8_t>(kind);
-      run.owners.entry[static_cast<size_t>(block)] = handle;
-    }
-    run.print(";%04X", block);
-  }
-  run.print("%s", "\n");
+// One "Folder;" or "File;" line: every block the entry lists, also one that
+// another object owns or that lies past the end (the error list tells).
+void list_entry_blocks(const check_run& run, const file_descriptive_entry& entry) {
+  std::printf("%s;%s", claimant_noun(entry), entry_path(run.image, entry).c_str());
+  for (int block : entry.tab_used_block)
+    if (block != 0) std::printf(";%04X", block);
+  std::printf("\n");
 }
 
-void claim_folder_blocks(check_run& run) {
+void list_folders(const check_run& run) {
   run.print("%s", folder_heading);
+  if (!run.shows_lists()) return;
   for (int position = 1; position <= run.image.folder_list.count(); ++position)
-    claim_entry_blocks(run, *run.image.folder_list.get(position), owner_folder);
+    list_entry_blocks(run, *run.image.folder_list.get(position));
 }
 
-void claim_file_blocks(check_run& run) {
+void list_files(const check_run& run) {
   run.print("%s", file_heading);
+  if (!run.shows_lists()) return;
   for (int position = 1; position <= run.image.file_list.count(); ++position)
-    claim_entry_blocks(run, *run.image.file_list.get(position), owner_file);
+    list_entry_blocks(run, *run.image.file_list.get(position));
 }
 
 // {"kind": "boot"} ... {"kind": "file", "path": "/VOL/A"}: a block's owner.
-void write_owner(json_writer& json, const prodos_image& image, int kind, const file_descriptive_entry* entry) {
+void write_owner(json_writer& json, const prodos_image& image, block_use owner, const file_descriptive_entry* entry) {
   json.begin_object();
-  switch (kind) {
-    case owner_free: json.member("kind", "free"); break;
-    case owner_boot: json.member("kind", "boot"); break;
-    case owner_volume_directory: json.member("kind", "volume"); break;
-    case owner_bitmap: json.member("kind", "bitmap"); break;
-    case owner_file: json.member("kind", "file"); break;
-    case owner_folder: json.member("kind", "folder"); break;
+  switch (owner) {
+    case block_use::free: json.member("kind", "free"); break;
+    case block_use::boot: json.member("kind", "boot"); break;
+    case block_use::volume_directory: json.member("kind", "volume"); break;
+    case block_use::bitmap: json.member("kind", "bitmap"); break;
+    case block_use::file: json.member("kind", "file"); break;
+    case block_use::folder: json.member("kind", "folder"); break;
     default: json.member("kind", "unknown"); break;
   }
-  if ((kind == owner_file || kind == owner_folder) && entry != nullptr) json.member("path", entry_path(image, *entry));
+  if ((owner == block_use::file || owner == block_use::folder) && entry != nullptr)
+    json.member("path", entry_path(image, *entry));
   json.end_object();
 }
 
-void write_block_owner(json_writer& json, const prodos_image& image, const block_owners& owners, int block) {
-  size_t slot = static_cast<size_t>(block);
-  write_owner(json, image, owners.kind[slot], entry_at(owners.entry[slot]));
+void write_block_owner(json_writer& json, const prodos_image& image, const block_usage& owners, int block) {
+  write_owner(json, image, owners.owner_of(block), owners.owning_entry(block));
 }
 
 void write_claimant(json_writer& json, const prodos_image& image, const file_descriptive_entry& entry) {
-  write_owner(json, image, entry.storage_type == storage_subdirectory ? owner_folder : owner_file, &entry);
+  write_owner(json, image, entry.storage_type == storage_subdirectory ? block_use::folder : block_use::file, &entry);
 }
 
 void print_run(const check_run& run, int first, int last, const std::string& description) {
@@ -230,20 +182,22 @@ void print_run(const check_run& run, int first, int last, const std::string& des
 // The description of each block's owner in block order, made again only where
 // the owner changes (neighbouring blocks mostly share theirs).
 struct owner_descriptions {
-  owner_descriptions(const prodos_image& volume, const block_owners& owners) : image(volume), marked(owners) {}
+  owner_descriptions(const prodos_image& volume, const block_usage& owners) : image(volume), marked(owners) {}
 
   const prodos_image& image;
-  const block_owners& marked;
-  int previous_kind = -1;
+  const block_usage& marked;
+  bool described = false;
+  block_use previous_owner = block_use::free;
   const file_descriptive_entry* previous_entry = nullptr;
   std::string description;
 
   const std::string& of(int block) {
-    int kind = marked.kind[static_cast<size_t>(block)];
-    const file_descriptive_entry* entry = entry_at(marked.entry[static_cast<size_t>(block)]);
-    if (kind != previous_kind || entry != previous_entry) {
-      description = describe_block_owner(image, kind, entry);
-      previous_kind = kind;
+    block_use owner = marked.owner_of(block);
+    const file_descriptive_entry* entry = marked.owning_entry(block);
+    if (!described || owner != previous_owner || entry != previous_entry) {
+      description = describe_block_owner(image, owner, entry);
+      described = true;
+      previous_owner = owner;
       previous_entry = entry;
     }
     return description;
@@ -277,16 +231,16 @@ void list_blocks(check_run& run) {
 
 // The text of a finding, as the error list prints it after "    => ".
 std::string finding_message(const prodos_image& image, const volume_finding& finding, owner_descriptions& owners) {
-  size_t slot = static_cast<size_t>(finding.block);
   switch (finding.code) {
     case finding_code::outside:
       return format_text("Block %04X is claimed by %s but it lies beyond the end of the volume", finding.block,
                          claimant_text(image, finding).c_str());
     case finding_code::duplicate:
-      return format_text(
-          "Block %04X is claimed by %s but it is already used by %s", finding.block,
-          claimant_text(image, finding).c_str(),
-          describe_block_owner(image, owners.marked.kind[slot], entry_at(owners.marked.entry[slot])).c_str());
+      return format_text("Block %04X is claimed by %s but it is already used by %s", finding.block,
+                         claimant_text(image, finding).c_str(),
+                         describe_block_owner(image, owners.marked.owner_of(finding.block),
+                                              owners.marked.owning_entry(finding.block))
+                             .c_str());
     case finding_code::unmarked:
       return format_text("Block %04X is declared FREE in the Bitmap, but used by %s", finding.block,
                          owners.of(finding.block).c_str());
@@ -298,13 +252,13 @@ std::string finding_message(const prodos_image& image, const volume_finding& fin
 
 // {"code", "blocks", "owners", "message"}: the claimant first, then the
 // block's owner where it has one.
-void write_finding(json_writer& json, const prodos_image& image, const block_owners& owners,
+void write_finding(json_writer& json, const prodos_image& image, const block_usage& owners,
                    const volume_finding& finding, const std::string& message) {
   json.begin_object();
   json.member("code", finding_code_name(finding.code));
   json.key("blocks").begin_array().value(finding.block).end_array();
   json.key("owners").begin_array();
-  if (finding.claimed_by_bitmap) write_owner(json, image, owner_bitmap, nullptr);
+  if (finding.claimed_by_bitmap) write_owner(json, image, block_use::bitmap, nullptr);
   if (finding.claimant != nullptr) write_claimant(json, image, *finding.claimant);
   if (finding.code == finding_code::duplicate || finding.code == finding_code::unmarked)
     write_block_owner(json, image, owners, finding.block);
@@ -331,9 +285,8 @@ void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
   const prodos_image& image = run.image;
   int volume_end = usable_block_end(image);
   for (int block = 0; block < volume_end; ++block) {
-    size_t slot = static_cast<size_t>(block);
-    bool owned = run.owners.kind[slot] != owner_free;
-    bool bitmap_free = image.free_map[slot] == 1;
+    bool owned = run.owners.owner_of(block) != block_use::free;
+    bool bitmap_free = image.free_map[static_cast<size_t>(block)] == 1;
     if (bitmap_free && owned)
       report(run, {finding_code::unmarked, block, nullptr}, owners);
     else if (!bitmap_free && !owned)
@@ -341,8 +294,10 @@ void report_bitmap_disagreements(check_run& run, owner_descriptions& owners) {
   }
 }
 
-// The bitmap's claims that mark_bitmap could not make: a bitmap block in the
-// image whose owner is not the bitmap found its block owned.
+// The bitmap's claims that the block usage refused: a bitmap block in the
+// image whose owner is not the bitmap found its block owned (a damaged header
+// puts it on the boot blocks or the volume directory), and one beyond the end
+// of the image that holds bits of the image's blocks.
 void replay_bitmap_claims(check_run& run, owner_descriptions& owners, zeroed_table<uint8_t>& claimed_twice) {
   const prodos_image& image = run.image;
   bitmap_extent bitmap = bitmap_extent_of(image);
@@ -350,7 +305,7 @@ void replay_bitmap_claims(check_run& run, owner_descriptions& owners, zeroed_tab
     int block = bitmap.first + k;
     if (!block_in_image(image, block)) {
       if (k < bitmap.covering_image) report(run, {finding_code::outside, block, nullptr, true}, owners);
-    } else if (run.owners.kind[static_cast<size_t>(block)] != owner_bitmap) {
+    } else if (run.owners.owner_of(block) != block_use::bitmap) {
       claimed_twice[static_cast<size_t>(block)] = 1;
       ++run.blocks_claimed_twice;
       report(run, {finding_code::duplicate, block, nullptr, true}, owners);
@@ -358,12 +313,12 @@ void replay_bitmap_claims(check_run& run, owner_descriptions& owners, zeroed_tab
   }
 }
 
-// The claims of the first walk that did not take their block, in the order
-// they were made: the bitmap's, then every entry's blocks again, in the same
-// order. A block's first claim by its owning entry is the one that took it;
-// any other claim of a block in the volume finds it already owned.
+// The claims that the block usage refused, in the order it made them: the
+// bitmap's, then every entry's blocks again, in the same order. A block's
+// first claim by its owning entry is the one that took it; any other claim of
+// a block in the volume finds it already owned.
 void replay_claims(check_run& run, owner_descriptions& owners) {
-  if (run.claims_to_report == 0) return;  // a sound volume: nothing to find again
+  if (run.owners.refused_claims() == 0) return;  // a sound volume: nothing to find again
   const prodos_image& image = run.image;
   zeroed_table<uint8_t> taken(static_cast<size_t>(image.block_count));
   zeroed_table<uint8_t> claimed_twice(static_cast<size_t>(image.block_count));
@@ -375,7 +330,7 @@ void replay_claims(check_run& run, owner_descriptions& owners) {
       size_t slot = static_cast<size_t>(block);
       if (!block_in_image(image, block)) {
         report(run, {finding_code::outside, block, &entry}, owners);
-      } else if (run.owners.entry[slot] == handle && !taken[slot]) {
+      } else if (run.owners.owning_handle(block) == handle && !taken[slot]) {
         taken[slot] = 1;
       } else {
         if (!claimed_twice[slot]) ++run.blocks_claimed_twice;
@@ -429,7 +384,7 @@ void write_summary(const check_run& run) {
   int volume_end = usable_block_end(image);
   int used = 0;
   for (int block = 0; block < volume_end; ++block)
-    if (run.owners.kind[static_cast<size_t>(block)] != owner_free) ++used;
+    if (run.owners.owner_of(block) != block_use::free) ++used;
   json.key("summary").begin_object();
   json.key("counts").begin_object();
   for (size_t code = 0; code < finding_code_count; ++code)
@@ -446,14 +401,14 @@ void write_summary(const check_run& run) {
 
 }  // namespace
 
-std::string describe_block_owner(const prodos_image& image, int kind, const file_descriptive_entry* entry) {
-  switch (kind) {
-    case owner_free: return "Free";
-    case owner_boot: return "Boot";
-    case owner_volume_directory: return "Volume";
-    case owner_bitmap: return "Bitmap";
-    case owner_file: return "File;" + (entry ? entry_path(image, *entry) : std::string());
-    case owner_folder: return "Folder;" + (entry ? entry_path(image, *entry) : std::string());
+std::string describe_block_owner(const prodos_image& image, block_use owner, const file_descriptive_entry* entry) {
+  switch (owner) {
+    case block_use::free: return "Free";
+    case block_use::boot: return "Boot";
+    case block_use::volume_directory: return "Volume";
+    case block_use::bitmap: return "Bitmap";
+    case block_use::file: return "File;" + (entry ? entry_path(image, *entry) : std::string());
+    case block_use::folder: return "Folder;" + (entry ? entry_path(image, *entry) : std::string());
     default: return "Unknown";
   }
 }
@@ -470,13 +425,13 @@ const char* finding_code_name(finding_code code) {
 }
 
 int check_volume(prodos_image& image, int verbose, json_writer* json) {
-  block_owners owners(image.block_count);
-  check_run run{image, owners, verbose != 0, json, {}, 0, 0};
-  mark_boot_blocks(run);
-  mark_volume_directory(run);
-  mark_bitmap(run);
-  claim_folder_blocks(run);
-  claim_file_blocks(run);
+  const block_usage& owners = volume_block_owners(image);
+  check_run run{image, owners, verbose != 0, json, {}, 0};
+  list_boot_blocks(run);
+  list_volume_directory(run);
+  list_bitmap(run);
+  list_folders(run);
+  list_files(run);
   list_blocks(run);
   report_findings(run);
   if (json != nullptr) write_summary(run);

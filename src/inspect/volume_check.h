@@ -5,21 +5,16 @@
 #include <cstddef>
 #include <string>
 
+#include "prodos/block_usage.h"
+
 struct prodos_image;
 struct file_descriptive_entry;
 class json_writer;
 
-// Who owns a block, as the check marks it.
-inline constexpr int owner_free = 0;
-inline constexpr int owner_boot = 1;
-inline constexpr int owner_volume_directory = 2;
-inline constexpr int owner_bitmap = 3;
-inline constexpr int owner_file = 4;
-inline constexpr int owner_folder = 5;
-
-// "Free", "Boot", "Volume", "Bitmap", "File;<path>", "Folder;<path>", or
-// "Unknown" for any other kind.
-std::string describe_block_owner(const prodos_image& image, int kind, const file_descriptive_entry* entry);
+// A block's owner (block_usage::owner_of) as the check words it: "Free",
+// "Boot", "Volume", "Bitmap", "File;<path>", "Folder;<path>", or "Unknown" for
+// any other kind.
+std::string describe_block_owner(const prodos_image& image, block_use owner, const file_descriptive_entry* entry);
 
 // The kinds of inconsistency, each with a stable upper-case code in JSON:
 // DUPLICATE  a block claimed by an object although another already owns it
@@ -32,7 +27,7 @@ enum class finding_code { duplicate, outside, unmarked, leaked, truncated, no_bl
 inline constexpr size_t finding_code_count = 6;
 const char* finding_code_name(finding_code code);
 
-// Marks the owner of every block, then reports: the six lists only when
+// Takes the owner of every block from the image's block usage, then reports: the six lists only when
 // verbose, the inconsistencies always. With `json` the report goes there as
 // the members "block_runs" (verbose only), "inconsistencies" and "summary" of
 // a document the caller has opened, and nothing is printed. Returns the number

@@ -1,31 +1,14 @@
-// What the write side of a loaded volume remembers between its calls: which
-// blocks are in use whatever the bitmap says, where free runs may still start,
+// What the write side of a loaded volume remembers between its calls: where
+// free runs may still start, which blocks this run has claimed and released,
 // and where each directory's free slots begin. It lives in the prodos_image,
-// is empty after loading and is filled by the first call that needs it.
+// is empty after loading and is filled by the first call that needs it. Which
+// blocks are in use whatever the bitmap says is the image's block_usage.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "support/zeroed_table.h"
-
-// Blocks that allocation must never hand out, and lower bounds for its searches.
-struct block_ownership {
-  // Per block: 1 when a loaded entry, the boot blocks, the volume directory or
-  // the bitmap uses it, or when this run has claimed it. Real volumes mark some
-  // used blocks free in their bitmap (an empty file's key block, for instance);
-  // the bitmap alone would let a new file overwrite them. Empty until built.
-  zeroed_table<uint8_t> in_use;
-  // A load that keeps no block lists (block_lists::marked) marks the entries'
-  // blocks in in_use as it lists them; the rest is marked when first needed.
-  bool entries_marked = false;
-  bool built = false;
-  // run_floor[n]: no run of n consecutive available blocks starts below it.
-  // Claims only shrink runs, so the bounds stay true until blocks are released.
-  std::vector<int> run_floor;
-};
 
 // How far one directory's chain has been searched for a free slot: every slot
 // before `slot_number` of the last block of `chain` is taken. A slot freed
@@ -37,7 +20,9 @@ struct free_slot_hint {
 };
 
 struct allocation_state {
-  block_ownership ownership;
+  // run_floor[n]: no run of n consecutive available blocks starts below it.
+  // Claims only shrink runs, so the bounds stay true until blocks are released.
+  std::vector<int> run_floor;
   // Per block: 1 once this run has released it (it may still be reached from
   // what the file holds); empty until the first release.
   std::vector<uint8_t> released;

@@ -27,54 +27,29 @@ void mark_directory_chain(const prodos_image& image, int key_block, zeroed_table
   }
 }
 
-void mark_entry_blocks(const file_descriptive_entry& entry, zeroed_table<uint8_t>& in_use) {
-  in_use.set_inside(entry.key_pointer_block, 1);
-  for (int block : entry.tab_used_block) in_use.set_inside(block, 1);
-}
-
-// Everything the load found in use, whatever the bitmap says. The entries'
-// own blocks come from their lists, or were marked while loading.
-void build_ownership(prodos_image& image) {
-  block_ownership& owned = image.allocation.ownership;
-  zeroed_table<uint8_t>& in_use = owned.in_use;
-  if (!owned.entries_marked) in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));
-  owned.built = true;
-  mark_volume_structures(image, in_use);
-  zeroed_table<uint8_t> directory_blocks(static_cast<size_t>(image.block_count));
-  // Entries added since the load keep their lists either way.
-  for (int position = 1; position <= image.file_list.count(); ++position)
-    mark_entry_blocks(*image.file_list.get(position), in_use);
-  for (int position = 1; position <= image.folder_list.count(); ++position) {
-    const file_descriptive_entry& folder = *image.folder_list.get(position);
-    mark_entry_blocks(folder, in_use);
-    mark_directory_chain(image, folder.key_pointer_block, in_use, directory_blocks);
-  }
-}
-
-zeroed_table<uint8_t>& ownership(prodos_image& image) {
-  block_ownership& owned = image.allocation.ownership;
-  if (!owned.built) build_ownership(image);
-  return owned.in_use;
-}
+// The image's map of used blocks, built on its first use; asked for every
+// candidate block, so the built map is taken at once.
+block_usage& usage_map(prodos_image& image) { return image.usage.built() ? image.usage : volume_block_usage(image); }
 
 // The lowest block where a run of `count` available blocks can start.
-int run_search_start(const block_ownership& owned, int count) {
+int run_search_start(const allocation_state& allocation, int count) {
   int start = 0;
-  int known = std::min<int>(count, static_cast<int>(owned.run_floor.size()) - 1);
-  for (int n = 1; n <= known; ++n) start = std::max(start, owned.run_floor[static_cast<size_t>(n)]);
+  int known = std::min<int>(count, static_cast<int>(allocation.run_floor.size()) - 1);
+  for (int n = 1; n <= known; ++n) start = std::max(start, allocation.run_floor[static_cast<size_t>(n)]);
   return start;
 }
 
-void raise_run_floor(block_ownership& owned, int count, int floor) {
-  if (owned.run_floor.size() <= static_cast<size_t>(count)) owned.run_floor.resize(static_cast<size_t>(count) + 1, 0);
-  int& bound = owned.run_floor[static_cast<size_t>(count)];
+void raise_run_floor(allocation_state& allocation, int count, int floor) {
+  std::vector<int>& run_floor = allocation.run_floor;
+  if (run_floor.size() <= static_cast<size_t>(count)) run_floor.resize(static_cast<size_t>(count) + 1, 0);
+  int& bound = run_floor[static_cast<size_t>(count)];
   bound = std::max(bound, floor);
 }
 
 // First block of the first run of `count` available blocks, or -1.
 int find_free_run(prodos_image& image, int count, int end) {
   int run = 0;
-  for (int block = run_search_start(image.allocation.ownership, count); block < end; ++block) {
+  for (int block = run_search_start(image.allocation, count); block < end; ++block) {
     // Between runs, the blocks the bitmap gives as used are skipped at once:
     // a full volume has few free ones.
     if (run == 0) block = next_marked_block(image.free_map.data(), block, end);
@@ -88,8 +63,8 @@ int find_free_run(prodos_image& image, int count, int end) {
 // The lowest `count` available blocks, or fewer when there are not enough.
 std::vector<int> find_scattered_blocks(prodos_image& image, int count, int end) {
   std::vector<int> blocks;
-  for (int block = run_search_start(image.allocation.ownership, 1);
-       block < end && static_cast<int>(blocks.size()) < count; ++block) {
+  for (int block = run_search_start(image.allocation, 1); block < end && static_cast<int>(blocks.size()) < count;
+       ++block) {
     block = next_marked_block(image.free_map.data(), block, end);
     if (block < end && block_available(image, block)) blocks.push_back(block);
   }
@@ -184,7 +159,7 @@ void write_claimed_blocks(prodos_image& image, int first, int count, const uint8
 bool block_available(prodos_image& image, int block) {
   if (!block_in_image(image, block)) return false;
   size_t slot = static_cast<size_t>(block);
-  return image.free_map[slot] == 1 && ownership(image)[slot] == 0;
+  return image.free_map[slot] == 1 && !usage_map(image).used(block);
 }
 
 result<std::vector<int>> allocate_blocks(prodos_image& image, int count) {
@@ -196,26 +171,26 @@ result<std::vector<int>> allocate_blocks(prodos_image& image, int count) {
   if (image.free_block_count < count) return no_space();
 
   int end = usable_block_end(image);
-  block_ownership& owned = image.allocation.ownership;
+  allocation_state& allocation = image.allocation;
   std::vector<int> blocks;
   int first = find_free_run(image, count, end);
   if (first >= 0) {
     for (int block = first; block < first + count; ++block) blocks.push_back(block);
-    raise_run_floor(owned, count, first + count);
+    raise_run_floor(allocation, count, first + count);
   } else {
-    raise_run_floor(owned, count, end);
+    raise_run_floor(allocation, count, end);
     blocks = find_scattered_blocks(image, count, end);
     if (static_cast<int>(blocks.size()) < count) return no_space();
     // The lowest available blocks were taken: none is left below the last.
-    raise_run_floor(owned, 1, blocks.back() + 1);
+    raise_run_floor(allocation, 1, blocks.back() + 1);
   }
 
-  zeroed_table<uint8_t>& in_use = ownership(image);
+  block_usage& usage = usage_map(image);
   std::vector<uint8_t>& claimed = image.allocation.claimed;
   if (claimed.empty()) claimed.assign(static_cast<size_t>(image.block_count), 0);
   for (int block : blocks) {
     image.free_map[static_cast<size_t>(block)] = 0;
-    in_use[static_cast<size_t>(block)] = 1;
+    usage.mark_claimed(block);
     claimed[static_cast<size_t>(block)] = 1;
   }
   image.free_block_count -= count;
@@ -224,7 +199,7 @@ result<std::vector<int>> allocate_blocks(prodos_image& image, int count) {
 }
 
 void release_blocks(prodos_image& image, const std::vector<int>& blocks) {
-  zeroed_table<uint8_t>& in_use = ownership(image);
+  block_usage& usage = usage_map(image);
   std::vector<int> ascending;
   for (int block : blocks) {
     if (!block_in_image(image, block)) continue;
@@ -239,8 +214,8 @@ void release_blocks(prodos_image& image, const std::vector<int>& blocks) {
     released[slot] = 1;
     if (image.free_map[slot] == 0) ++image.free_block_count;
     image.free_map[slot] = 1;
-    in_use[slot] = 0;
+    usage.mark_released(block);
   }
   update_bitmap(image, ascending, true);
-  image.allocation.ownership.run_floor.clear();
+  image.allocation.run_floor.clear();
 }

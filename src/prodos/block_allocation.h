@@ -1,9 +1,8 @@
 // Claiming and releasing blocks of a loaded volume. The in-memory free map, the
 // free block count and the volume bitmap on the volume always change together.
 //
-// A block is handed out only when the bitmap marks it free AND nothing known
-// uses it: the blocks listed by every loaded file and folder, the boot blocks,
-// the volume directory chain and the bitmap blocks (see allocation_state.h).
+// A block is handed out only when the bitmap marks it free AND the image's
+// block usage finds nothing that uses it (block_usage.h writes down what does).
 // Candidates are the blocks below usable_block_end.
 #pragma once
 

@@ -83,8 +83,8 @@ void measure_index_slots(const prodos_image& image, int block, int taken, listin
     ++listed;
     if (keep)
       usage.used_blocks.push_back(data_block);
-    else if (memo->in_use != nullptr)
-      memo->in_use->set_inside(data_block, 1);
+    else if (memo->usage != nullptr)
+      memo->usage->claim(data_block, block_use::file);
   }
   // Counted as they are listed, so that one entry that names the same index
   // block over and over starts the sharing itself; blocks left out of a
@@ -116,7 +116,7 @@ fork_usage measure_fork(const prodos_image& image, int storage_type, int key_blo
       usage.used_blocks.push_back(block);
       return;
     }
-    if (memo->in_use != nullptr) memo->in_use->set_inside(block, 1);
+    if (memo->usage != nullptr) memo->usage->claim(block, block_use::file);
     ++memo->unkept_in_entry;
   };
   usage.index_count = fork_index_count(storage_type, length);
@@ -313,8 +313,10 @@ int get_entry_block_usage(const prodos_image& image, file_descriptive_entry& ent
   int result = fill_entry_block_usage(image, entry, memo);
   memo->listed_count = listed_before + static_cast<int64_t>(entry.tab_used_block.size()) + memo->unkept_in_entry;
   if (memo->lists != block_lists::kept) {
-    if (memo->in_use != nullptr)
-      for (int block : entry.tab_used_block) memo->in_use->set_inside(block, 1);
+    if (memo->usage != nullptr) {
+      block_use use = entry.storage_type == storage_subdirectory ? block_use::folder : block_use::file;
+      for (int block : entry.tab_used_block) memo->usage->claim(block, use);
+    }
     entry.tab_used_block.clear();
   }
   return result;

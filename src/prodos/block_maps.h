@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "prodos/block_usage.h"
 #include "prodos/entry.h"
 #include "prodos/file_contents.h"
 #include "support/zeroed_table.h"
@@ -34,7 +35,7 @@ std::vector<int> get_fork_block_tables(const prodos_image& image, int storage_ty
 enum class block_lists {
   kept,     // every entry's owned blocks (tab_used_block): checking, deleting, moving
   dropped,  // listing and extraction need none, and the load touches less memory
-  marked,   // none kept, each marked in the image's map of blocks in use: adding
+  marked,   // none kept, each claimed in the image's block_usage as listed: adding
 };
 
 // What the entries decoded so far in one load have listed. A damaged volume can
@@ -56,7 +57,7 @@ struct listing_memo {
   bool sharing() const { return listed_count > sharing_threshold; }
 
   block_lists lists;
-  zeroed_table<uint8_t>* in_use = nullptr;  // with block_lists::marked: where listed blocks are marked
+  block_usage* usage = nullptr;             // with block_lists::marked: where listed blocks are claimed
   int64_t listed_count = 0;                 // blocks in the lists of the entries decoded so far
   int64_t unkept_in_entry = 0;              // of the entry being decoded, listed but not kept
   int64_t sharing_threshold;

@@ -19,6 +19,7 @@
 #include "disk/image_lock.h"
 #include "prodos/allocation_state.h"
 #include "prodos/block_maps.h"
+#include "prodos/block_usage.h"
 #include "prodos/entry.h"
 #include "prodos/owned_entry_list.h"
 #include "support/progress_listener.h"
@@ -56,6 +57,7 @@ struct prodos_image {
   entry_array root_files;       // sorted by name
   entry_array root_folders;     // sorted by name
   allocation_state allocation;  // what block allocation and slot search remember
+  block_usage usage;            // who uses each block: built on first need (block_usage.h)
   // Reads of blocks beyond the end of the image, which give zeros: a command
   // that copies contents out compares it before and after a file, so that a
   // truncated image never passes for one whose files hold zeros.

@@ -140,12 +140,7 @@ bool entry_name_less(const file_descriptive_entry* a, const file_descriptive_ent
 void scan_volume_tree(prodos_image& image, block_lists lists) {
   scan_state state{
       image, zeroed_table<uint8_t>(static_cast<size_t>(image.block_count)), listing_memo(image.block_count, lists), {}};
-  if (lists == block_lists::marked) {
-    block_ownership& owned = image.allocation.ownership;
-    owned.in_use = zeroed_table<uint8_t>(static_cast<size_t>(image.block_count));
-    owned.entries_marked = true;
-    state.listed.in_use = &owned.in_use;
-  }
+  if (lists == block_lists::marked) state.listed.usage = &start_marked_block_usage(image);
   const volume_directory_header& header = image.volume_header;
   directory_target root{1, nullptr, &image.root_files, &image.root_folders};
   walk_directory(state, volume_directory_key_block, header.entry_length, header.entries_per_block, root);

@@ -2,6 +2,7 @@
 // on damaged ones: the full report with -V, the inconsistencies alone without.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -376,4 +377,42 @@ TEST(CheckVolume, BlocksPastTheVolumesBlockCountAreNoPartOfIt) {
     EXPECT_NE(json.output.find("\"blocks\":280,"), std::string::npos) << json.output;
     EXPECT_EQ(read_file(folder.path() / "long.po"), bytes);
   }
+}
+
+// Two blocks that something reaches but nothing owns, both called free by the
+// bitmap: the volume directory's chain running on into block 7, and block 8,
+// the key block of an entry whose storage type (4, a Pascal area) lists none.
+// The check names no owner for them and reports them free; ADDFILE still
+// leaves them alone and puts its file in block 9.
+TEST(CheckVolume, BlocksThatAreOnlyReachedAreFreeForTheCheckAndKeptByAllocation) {
+  volume_builder volume(280, "VOL");
+  int chained = volume.allocate();  // 7
+  volume.block(5)[2] = static_cast<uint8_t>(chained);
+  volume.block(chained)[0] = 5;
+  raw_entry pascal_area{.storage_type = 4, .name = "AREA", .key_block = volume.allocate(), .blocks_used = 1};  // 8
+  volume.place_entry(volume.root(), pascal_area);
+  volume.set_free(chained, true);
+  volume.set_free(pascal_area.key_block, true);
+
+  check_result result = check(volume);
+  EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading +
+                                       file_heading + "File;/VOL/AREA\n" + block_heading +
+                                       "0000-0001;Boot\n"
+                                       "0002-0005;Volume\n"
+                                       "0006     ;Bitmap\n"
+                                       "0007-0117;Free\n" +
+                                       error_heading);
+
+  temp_folder folder;
+  volume.save(folder.file("disk.po"));
+  std::vector<uint8_t> before = read_file(folder.path() / "disk.po");
+  write_file(folder.path() / "NEW#060000", pattern_bytes(100));
+  ASSERT_EQ(run_prodisk({"ADDFILE", "disk.po", "/VOL", "NEW#060000"}, folder.path().string()).exit_code, 0);
+  std::vector<uint8_t> after = read_file(folder.path() / "disk.po");
+  for (int block : {chained, pascal_area.key_block})
+    EXPECT_TRUE(std::equal(before.begin() + block * 512, before.begin() + (block + 1) * 512,
+                           after.begin() + block * 512))
+        << "block " << block;
+  std::vector<uint8_t> added = pattern_bytes(100);
+  EXPECT_TRUE(std::equal(added.begin(), added.end(), after.begin() + 9 * 512));
 }
