@@ -10,6 +10,9 @@
 #include "main/exit_codes.h"
 #include "modify/add_file.h"
 #include "modify/add_folder.h"
+#include "modify/copy_file.h"
+#include "modify/copy_folder.h"
+#include "modify/copy_volumes.h"
 #include "modify/create_volume.h"
 #include "modify/delete.h"
 #include "modify/folder_creation.h"
@@ -54,6 +57,15 @@ int run_add_folder(const command_run& run) {
   prodos_image& image = *run.image;
   transfer_counts counts;
   add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path, counts);
+  return print_count_summary(counts);
+}
+
+int run_copy_folder(const command_run& run) {
+  const Param& param = run.param;
+  std::unique_ptr<copy_volumes> volumes = open_copy_volumes(param.image_path, param.target_image_path);
+  if (!volumes) return exit_image_failure;
+  transfer_counts counts;
+  copy_folder(*volumes->source, param.prodos_folder_path, *volumes->destination, param.folder_target_path, counts);
   return print_count_summary(counts);
 }
 
@@ -122,6 +134,14 @@ int run_delete_volume(const command_run& run) {
 int run_add_file(const command_run& run) {
   transfer_counts counts;  // ADDFILE prints no summary
   add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image, counts);
+  return exit_ok;
+}
+
+int run_copy_file(const command_run& run) {
+  const Param& param = run.param;
+  std::unique_ptr<copy_volumes> volumes = open_copy_volumes(param.image_path, param.target_image_path);
+  if (!volumes) return exit_image_failure;
+  copy_file(*volumes->source, param.prodos_file_path, *volumes->destination, param.file_target_path);
   return exit_ok;
 }
 

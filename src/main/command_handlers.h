@@ -19,6 +19,8 @@ int run_delete_folder(const command_run& run);
 int run_delete_volume(const command_run& run);
 int run_add_file(const command_run& run);
 int run_add_folder(const command_run& run);
+int run_copy_file(const command_run& run);
+int run_copy_folder(const command_run& run);
 int run_replace_file(const command_run& run);
 int run_create_folder(const command_run& run);
 int run_create_volume(const command_run& run);

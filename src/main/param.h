@@ -19,6 +19,7 @@ struct Param {
   int volume_size = 0;  // kilobytes, 144..32768
   std::string host_file_path;
   std::string host_folder_path;
+  std::string target_image_path;  // COPYFILE and COPYFOLDER: the image copied into
   int verbose = 0;
   int json = 0;  // a trailing "--json": CATALOG and CHECKVOLUME print one JSON document
 };
