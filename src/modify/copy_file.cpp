@@ -45,8 +45,8 @@ int report_reads_past_end(const prodos_image& image, const file_descriptive_entr
 // the extended file's Finder information. 0, or 1 after one message.
 int read_copied_file(const prodos_image& source, const file_descriptive_entry& file, file_contents& contents) {
   if (!is_fork_storage(file.storage_type) && file.storage_type != storage_extended) {
-    report_error("  Error : File '%s' has storage type %d, which cannot be copied.\n",
-                 entry_path(source, file).c_str(), static_cast<int>(file.storage_type));
+    report_error("  Error : File '%s' has storage type %d, which cannot be copied.\n", entry_path(source, file).c_str(),
+                 static_cast<int>(file.storage_type));
     return 1;
   }
   const int64_t reads_before = source.blocks_read_past_end;

@@ -17,7 +17,9 @@ struct prodos_image;
 // copy into a folder of its own source (within one image) never copies its
 // own copies. Each file is announced with "      o Copy File  : %s\n" and its
 // path on the destination, each folder made with "      + Add Folder : %s\n";
-// each file is copied as copy_file_entry copies it, files before folders.
+// each file is copied as copy_file_entry copies it, files before folders. A
+// folder made for the copy takes its source's dates, access byte, aux type and
+// version bytes, in its entry and its header; one that was there keeps its own.
 // Files, folders made and errors are counted in `counts`. The destination is
 // written once at the end, and only when every file and folder came over:
 // after any error nothing is written, "    => Nothing written : '%s' is left

@@ -31,7 +31,7 @@ std::optional<std::string> host_real_path(const std::string& path) {
 }
 
 std::optional<host_file_identity> host_file_identity_of(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
   return host_file_identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
