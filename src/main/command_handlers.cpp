@@ -10,6 +10,7 @@
 #include "main/exit_codes.h"
 #include "modify/add_file.h"
 #include "modify/add_folder.h"
+#include "modify/convert_volume.h"
 #include "modify/copy_file.h"
 #include "modify/copy_folder.h"
 #include "modify/copy_volumes.h"
@@ -159,6 +160,10 @@ int run_create_volume(const command_run& run) {
   const Param& param = run.param;
   std::unique_ptr<prodos_image> image = create_volume(param.image_path, param.new_volume_name, param.volume_size);
   return image ? exit_ok : exit_image_failure;
+}
+
+int run_convert_volume(const command_run& run) {
+  return convert_volume(run.param.image_path, run.param.target_image_path) == 0 ? exit_ok : exit_image_failure;
 }
 
 // The text commands, once per host file.

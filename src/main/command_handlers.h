@@ -24,6 +24,7 @@ int run_copy_folder(const command_run& run);
 int run_replace_file(const command_run& run);
 int run_create_folder(const command_run& run);
 int run_create_volume(const command_run& run);
+int run_convert_volume(const command_run& run);
 int run_clear_high_bit(const command_run& run);
 int run_set_high_bit(const command_run& run);
 int run_indent_file(const command_run& run);

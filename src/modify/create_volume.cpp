@@ -103,6 +103,54 @@ bool volume_size_fits_container(const std::string& image_path, int volume_size_k
   return !floppy_encoding_of(image_format_from_path(image_path)) || volume_size_kb == floppy_volume_size_kb;
 }
 
+bool is_floppy_format(int format) { return floppy_encoding_of(format).has_value(); }
+
+std::vector<uint8_t> image_file_bytes(int format, std::span<const uint8_t> blocks, int block_count) {
+  size_t header_size = format == image_format_2mg ? header_size_2mg : 0;
+  std::vector<uint8_t> bytes(header_size + blocks.size(), 0);
+  if (format == image_format_2mg) write_two_img_header(bytes.data(), static_cast<uint32_t>(block_count));
+  std::copy(blocks.begin(), blocks.end(), bytes.begin() + static_cast<long>(header_size));
+  if (std::optional<floppy_encoding> floppy = floppy_encoding_of(format)) {
+    // The whole disk is encoded: every sector of a nibble or WOZ disk is formatted.
+    bytes.resize(floppy_image_bytes, 0);
+    bytes = encode_floppy(*floppy, bytes);
+  }
+  return bytes;
+}
+
+int write_new_image_file(const std::string& image_path, std::span<const uint8_t> bytes, uint64_t length) {
+  // An image already there is replaced whole, with no other command on it; what
+  // a command killed on it left in its journal is dealt with first, so that no
+  // journal outlives its image.
+  std::unique_ptr<image_lock> old_image;
+  if (host_path_status(image_path).kind != host_entry_kind::missing) {
+    old_image = lock_image(image_path, host_lock_mode::exclusive);
+    if (!old_image && host_path_status(journal_path_of(image_path)).kind != host_entry_kind::missing) {
+      report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
+      return 1;
+    }
+    // A disk marked write-protected is not formatted either.
+    if (refuse_replacing_write_protected(image_path)) return 1;
+  }
+  // The new image is written beside the old one, and takes its name only once
+  // it is whole and on the disk. A symbolic link to the old image stays a link:
+  // the file it leads to is the one replaced.
+  host_file_writer writer;
+  writer.make_durable();
+  std::string replaced_path = host_real_path(image_path).value_or(image_path);
+  bool written = writer.open(replaced_path) == host_write_ok && writer.write_at(0, bytes);
+  // The lock is held over the rename where the host allows it: a command
+  // waiting for the old image then finds the new one in its place. Windows
+  // replaces no open file; there a command that opened the old image in the
+  // meantime makes the rename fail, and the old image stays.
+  if (!host_replaces_open_files()) old_image.reset();
+  if (!written || writer.finish(length) != host_write_ok) {
+    report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
                                             int volume_size_kb) {
   int format = image_format_from_path(image_path);
@@ -126,49 +174,13 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const
   // Only the boot blocks, the volume directory and the bitmap hold anything;
   // the free blocks after them are zeros, left as holes where the host file
   // system has them (a 32 MB volume is written in a few kilobytes).
-  std::vector<uint8_t> used(header_size + static_cast<size_t>(geometry.first_free_block) * block_size, 0);
-  if (format == image_format_2mg) write_two_img_header(used.data(), static_cast<uint32_t>(geometry.block_count));
-  uint8_t* blocks = used.data() + header_size;
-  std::copy(boot_block.begin(), boot_block.end(), blocks);
-  fill_volume_directory(blocks, volume_name, geometry);
-  fill_bitmap(blocks, geometry);
+  std::vector<uint8_t> blocks(static_cast<size_t>(geometry.first_free_block) * block_size, 0);
+  std::copy(boot_block.begin(), boot_block.end(), blocks.begin());
+  fill_volume_directory(blocks.data(), volume_name, geometry);
+  fill_bitmap(blocks.data(), geometry);
+  std::vector<uint8_t> used = image_file_bytes(format, blocks, geometry.block_count);
 
-  if (floppy) {
-    // The whole disk is encoded: every sector of a nibble or WOZ disk is formatted.
-    used.resize(floppy_image_bytes, 0);
-    used = encode_floppy(*floppy, used);
-  }
-
-  // An image already there is replaced whole, with no other command on it; what
-  // a command killed on it left in its journal is dealt with first, so that no
-  // journal outlives its image.
-  std::unique_ptr<image_lock> old_image;
-  if (host_path_status(image_path).kind != host_entry_kind::missing) {
-    old_image = lock_image(image_path, host_lock_mode::exclusive);
-    if (!old_image && host_path_status(journal_path_of(image_path)).kind != host_entry_kind::missing) {
-      report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
-      return nullptr;
-    }
-    // A disk marked write-protected is not formatted either.
-    if (refuse_replacing_write_protected(image_path)) return nullptr;
-  }
-  // The new image is written beside the old one, and takes its name only once
-  // it is whole and on the disk. A symbolic link to the old image stays a link:
-  // the file it leads to is the one replaced.
-  host_file_writer writer;
-  writer.make_durable();
   uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
-  std::string replaced_path = host_real_path(image_path).value_or(image_path);
-  bool written = writer.open(replaced_path) == host_write_ok && writer.write_at(0, used);
-  // The lock is held over the rename where the host allows it: a command
-  // waiting for the old image then finds the new one in its place. Windows
-  // replaces no open file; there a command that opened the old image in the
-  // meantime makes the rename fail, and the old image stays.
-  if (!host_replaces_open_files()) old_image.reset();
-  if (!written || writer.finish(length) != host_write_ok) {
-    report_error("  Error : Impossible to create file '%s' on disk.\n", image_path.c_str());
-    return nullptr;
-  }
-  old_image.reset();
+  if (write_new_image_file(image_path, used, length) != 0) return nullptr;
   return load_image(image_path);
 }

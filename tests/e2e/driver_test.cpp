@@ -47,6 +47,8 @@ std::string usage(const std::string& p) {
          "        " + p + " CREATEFOLDER  <[2mg|hdv|po]_image_path>   <prodos_folder_path>\n"
          "        " + p + " CREATEVOLUME  <[2mg|hdv|po]_image_path>   <volume_name>         <volume_size>\n"
          "        ----\n"
+         "        " + p + " CONVERTVOLUME <[2mg|hdv|po]_image_path>   <target_image_path>\n"
+         "        ----\n"
          "        " + p + " CLEARHIGHBIT  <source_file_path>\n"
          "        " + p + " SETHIGHBIT    <source_file_path>\n"
          "        " + p + " INDENTFILE    <source_file_path>\n"
