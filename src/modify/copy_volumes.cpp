@@ -28,13 +28,22 @@ std::unique_ptr<prodos_image> load_destination(const std::string& path) {
   return image && is_usable_destination(*image) ? std::move(image) : nullptr;
 }
 
+// Two paths to one file have one identity. Where the host cannot tell an
+// existing file's identity, the real paths tell the same of a link.
+bool names_one_file(const std::string& a, const std::string& b, const std::optional<host_file_identity>& a_identity,
+                    const std::optional<host_file_identity>& b_identity) {
+  if (a_identity && b_identity) return *a_identity == *b_identity;
+  std::optional<std::string> a_real = host_real_path(a);
+  return a_real && a_real == host_real_path(b);
+}
+
 }  // namespace
 
 std::unique_ptr<copy_volumes> open_copy_volumes(const std::string& source_path, const std::string& destination_path) {
   auto volumes = std::make_unique<copy_volumes>();
   std::optional<host_file_identity> source_identity = host_file_identity_of(source_path);
   std::optional<host_file_identity> destination_identity = host_file_identity_of(destination_path);
-  if (source_identity && source_identity == destination_identity) {
+  if (names_one_file(source_path, destination_path, source_identity, destination_identity)) {
     volumes->destination_load = load_destination(destination_path);
     if (!volumes->destination_load) return nullptr;
     volumes->source = volumes->destination = volumes->destination_load.get();
