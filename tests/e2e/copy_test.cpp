@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apple2/disk_images.h"
+#include "host/host_file.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
 #include "support/volume_reader.h"
@@ -476,10 +477,10 @@ namespace {
 
 // prodisk under a time limit: a copy that waits for a lock it will never get
 // ends with 124 instead of hanging the suite.
-run_result run_prodisk_limited(const std::vector<std::string>& arguments, const std::string& folder = "") {
-  std::vector<std::string> words = {"timeout", "30", prodisk_binary()};
+run_result run_prodisk_limited(const std::vector<std::string>& arguments, int seconds = 30) {
+  std::vector<std::string> words = {"timeout", std::to_string(seconds), prodisk_binary()};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  return run_program("/usr/bin/timeout", words, folder);
+  return run_program("/usr/bin/timeout", words);
 }
 
 }  // namespace
@@ -500,6 +501,30 @@ TEST_F(CopyTest, OneImageByTwoPathsIsLoadedOnce) {
   EXPECT_EQ(after.problems, std::vector<std::string>{});
   EXPECT_TRUE(after.files.contains("/SRC/AGAIN.LINK/LOCKED"));
   EXPECT_TRUE(after.files.contains("/SRC/AGAIN.HARD/LOCKED"));
+}
+
+// The copy shares the source with other readers and holds the destination
+// alone: it runs while another program reads the source, and waits while
+// another program reads the destination.
+TEST_F(CopyTest, TheSourceIsSharedTheDestinationHeldAlone) {
+  make_destination();
+  std::vector<uint8_t> before = read_file(destination_path());
+  {
+    host_file reader;
+    ASSERT_TRUE(reader.open(source_path(), host_open_mode::lock));
+    ASSERT_EQ(reader.try_lock(host_lock_mode::shared), host_lock_result::locked);
+    EXPECT_EQ(run_prodisk_limited({"COPYFILE", source_path(), "/SRC/LOCKED", destination_path(), "/DST"}).exit_code, 0);
+  }
+  EXPECT_TRUE(read_volume(destination_path()).files.contains("/DST/LOCKED"));
+  write_file(destination_path(), before);
+  {
+    host_file reader;
+    ASSERT_TRUE(reader.open(destination_path(), host_open_mode::lock));
+    ASSERT_EQ(reader.try_lock(host_lock_mode::shared), host_lock_result::locked);
+    EXPECT_EQ(run_prodisk_limited({"COPYFILE", source_path(), "/SRC/LOCKED", destination_path(), "/DST"}, 3).exit_code,
+              124);
+  }
+  EXPECT_EQ(read_file(destination_path()), before);
 }
 
 // Copies between two images in both directions at once: each locks both, in
