@@ -36,7 +36,7 @@ int print_count_summary(const transfer_counts& counts) {
 
 }  // namespace
 
-// The three commands that count what they did, and end with the summary.
+// The commands that count what they did, and end with the summary.
 
 int run_extract_folder(const command_run& run) {
   prodos_image& image = *run.image;
