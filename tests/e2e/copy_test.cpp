@@ -412,6 +412,31 @@ TEST_F(CopyTest, RefusedCopies) {
   }
 }
 
+// A file whose blocks lie beyond the end of a cut-off image reads partly as
+// zeros: that is not the file, and it is not copied.
+TEST_F(CopyTest, AFileBeyondTheEndOfACutImageIsNotCopied) {
+  volume_builder volume(1600, "SRC");
+  volume.add_file(volume.root(), "WHOLE", bytes_with_holes(1000, {}, 25));
+  volume.add_file(volume.root(), "CUT", bytes_with_holes(20 * 512, {}, 27));
+  std::vector<uint8_t> bytes = volume.bytes();
+  bytes.resize(20 * 512);  // CUT: index block 10, data blocks 11-30, of which 20-30 are gone
+  write_file(source_path(), bytes);
+  make_destination();
+  std::vector<uint8_t> before = read_file(destination_path());
+
+  run_result cut = copy_file("/SRC/CUT", "/DST");
+  EXPECT_EQ(cut.exit_code, 5);
+  EXPECT_TRUE(
+      cut.output.ends_with("  Error : File '/SRC/CUT' lies partly beyond the end of the image : 11 block(s) "
+                           "read as zeros.\n"))
+      << cut.output;
+  EXPECT_EQ(read_file(destination_path()), before);
+
+  run_result whole = copy_file("/SRC/WHOLE", "/DST");
+  EXPECT_EQ(whole.exit_code, 0) << whole.output;
+  EXPECT_TRUE(read_volume(destination_path()).files.contains("/DST/WHOLE"));
+}
+
 // Any container into any other: the volume is read and written through each
 // image's own form, and read back here with the tests' own converters.
 TEST(CopyContainers, FilesCrossBetweenContainers) {
