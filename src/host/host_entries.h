@@ -4,6 +4,7 @@
 // on every host; nothing here prints.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -31,6 +32,19 @@ host_entry_status host_path_status(const std::string& path);
 // file give the same answer; two hard links to it stay two names. Empty when
 // nothing is at the path or the host cannot say.
 std::optional<std::string> host_real_path(const std::string& path);
+
+// What tells one file from every other on the host, whatever path names it:
+// the device and the file's number on it (st_dev and st_ino; on Windows the
+// volume's serial number and the file index). Two hard links to one file, or a
+// symbolic link and its target, give the same identity. Ordered, so that
+// commands that lock two files lock them in one order.
+struct host_file_identity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  auto operator<=>(const host_file_identity&) const = default;
+};
+// Follows links. Empty when nothing is at the path or the host cannot say.
+std::optional<host_file_identity> host_file_identity_of(const std::string& path);
 
 // true when the file is gone afterwards because it was removed.
 bool host_remove_file(const std::string& path);

@@ -11,6 +11,10 @@
 #include "main/exit_codes.h"
 #include "modify/add_file.h"
 #include "modify/add_folder.h"
+#include "modify/convert_volume.h"
+#include "modify/copy_file.h"
+#include "modify/copy_folder.h"
+#include "modify/copy_volumes.h"
 #include "modify/create_drive.h"
 #include "modify/create_volume.h"
 #include "modify/delete.h"
@@ -35,7 +39,7 @@ int print_count_summary(const transfer_counts& counts) {
 
 }  // namespace
 
-// The three commands that count what they did, and end with the summary.
+// The commands that count what they did, and end with the summary.
 
 int run_extract_folder(const command_run& run) {
   prodos_image& image = *run.image;
@@ -60,6 +64,15 @@ int run_add_folder(const command_run& run) {
   prodos_image& image = *run.image;
   transfer_counts counts;
   add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path, counts);
+  return print_count_summary(counts);
+}
+
+int run_copy_folder(const command_run& run) {
+  const Param& param = run.param;
+  std::unique_ptr<copy_volumes> volumes = open_copy_volumes(param.image_path, param.target_image_path);
+  if (!volumes) return exit_image_failure;
+  transfer_counts counts;
+  copy_folder(*volumes->source, param.prodos_folder_path, *volumes->destination, param.folder_target_path, counts);
   return print_count_summary(counts);
 }
 
@@ -138,6 +151,14 @@ int run_add_file(const command_run& run) {
   return exit_ok;
 }
 
+int run_copy_file(const command_run& run) {
+  const Param& param = run.param;
+  std::unique_ptr<copy_volumes> volumes = open_copy_volumes(param.image_path, param.target_image_path);
+  if (!volumes) return exit_image_failure;
+  copy_file(*volumes->source, param.prodos_file_path, *volumes->destination, param.file_target_path);
+  return exit_ok;
+}
+
 int run_replace_file(const command_run& run) {
   replace_file(*run.image, run.param.prodos_folder_path, run.param.host_file_path);
   return exit_ok;
@@ -174,6 +195,10 @@ int run_create_volume(const command_run& run) {
   if (!param.drive_volume_sizes.empty()) return run_create_drive(param);
   std::unique_ptr<prodos_image> image = create_volume(param.image_path, param.new_volume_name, param.volume_size);
   return image ? exit_ok : exit_image_failure;
+}
+
+int run_convert_volume(const command_run& run) {
+  return convert_volume(run.param.image_path, run.param.target_image_path) == 0 ? exit_ok : exit_image_failure;
 }
 
 // The text commands, once per host file.

@@ -18,7 +18,7 @@ constexpr int largest_volume_kb = 32768;
 // words, each but the last in its column: the image path's, then the next.
 void print_usage_line(const char* program_name, const command_row& row) {
   constexpr int keyword_width = 14;
-  constexpr int word_widths[max_command_words] = {28, 22, 0};
+  constexpr int word_widths[max_command_words] = {28, 22, 22, 0};
   std::printf("        %s %-*s", program_name, keyword_width, row.keyword);
   const char* shown[max_command_words + 1] = {};
   int count = 0;

@@ -10,6 +10,7 @@ constexpr command_word file_word{"<prodos_file_path>", &Param::prodos_file_path}
 constexpr command_word folder_word{"<prodos_folder_path>", &Param::prodos_folder_path};
 constexpr command_word output_word{"<output_directory>", &Param::output_directory};
 constexpr command_word source_word{"<source_file_path>", &Param::host_file_path};
+constexpr command_word target_image_word{"<target_image_path>", &Param::target_image_path};
 
 constexpr progress_value word(param_field field) { return {progress_source::word, field}; }
 constexpr progress_value volume_name{progress_source::volume_name};
@@ -165,6 +166,23 @@ constexpr command_row rows[] = {
      .progress = after_load("  - Add folder '%s' :\n", word(&Param::host_folder_path)),
      .ends_usage_group = true,
      .run = run_add_folder},
+    // Between two images, or within one: the destination changes all or
+    // nothing, its blocks held in memory until its one write.
+    {.keyword = "COPYFILE",
+     .action = 63,
+     .words = {image_word, file_word, target_image_word, {"<target_folder_path>", &Param::file_target_path}},
+     .image = image_use::copies,
+     .progress = before_load("  - Copy file '%s' to folder '%s' :\n", word(&Param::prodos_file_path),
+                             word(&Param::file_target_path)),
+     .run = run_copy_file},
+    {.keyword = "COPYFOLDER",
+     .action = 64,
+     .words = {image_word, folder_word, target_image_word, {"<target_folder_path>", &Param::folder_target_path}},
+     .image = image_use::copies,
+     .progress = before_load("  - Copy folder '%s' to '%s' :\n", word(&Param::prodos_folder_path),
+                             word(&Param::folder_target_path)),
+     .ends_usage_group = true,
+     .run = run_copy_folder},
     {.keyword = "CREATEFOLDER",
      .action = 70,
      .words = {image_word, folder_word},
@@ -180,6 +198,14 @@ constexpr command_row rows[] = {
      .progress = before_load("  - Create volume '%s' :\n", word(&Param::image_path)),
      .ends_usage_group = true,
      .run = run_create_volume},
+    {.keyword = "CONVERTVOLUME",
+     .action = 72,
+     .words = {image_word, target_image_word},
+     .image = image_use::creates,
+     .progress = before_load("  - Convert volume '%s' into '%s' :\n", word(&Param::image_path),
+                             word(&Param::target_image_path)),
+     .ends_usage_group = true,
+     .run = run_convert_volume},
     {.keyword = "CLEARHIGHBIT",
      .action = 80,
      .words = {source_word},

@@ -31,6 +31,7 @@ enum class image_use {
   creates,     // makes a new image (CREATEVOLUME)
   reads,       // loads the volume and changes nothing
   changes,     // loads the volume to change it: refused when it may not be changed
+  copies,      // two images, the second changed: the handler loads and locks both (copy_volumes.h)
 };
 
 // When the progress line is printed. Before the load, a failed load's message
@@ -75,7 +76,7 @@ struct command_run {
 // Does the command's work and returns the exit code (exit_codes.h).
 using command_handler = int (*)(const command_run& run);
 
-inline constexpr int max_command_words = 3;
+inline constexpr int max_command_words = 4;
 
 struct command_row {
   const char* keyword = nullptr;  // compared without regard to letter case

@@ -105,7 +105,8 @@ int run_on_host_files(const command_row& row, const Param& param) {
 int run_row(const command_row& row, const Param& param) {
   switch (row.image) {
     case image_use::host_files: return run_on_host_files(row, param);
-    case image_use::creates: print_progress(row, param); return row.run({.param = param});
+    case image_use::creates:
+    case image_use::copies: print_progress(row, param); return row.run({.param = param});
     case image_use::reads:
     case image_use::changes: return run_on_volume(row, param);
   }

@@ -24,6 +24,7 @@ struct Param {
   bool apple_partition_map = false;
   std::string host_file_path;
   std::string host_folder_path;
+  std::string target_image_path;  // COPYFILE and COPYFOLDER: the image copied into
   int verbose = 0;
   int json = 0;  // a trailing "--json": CATALOG and CHECKVOLUME print one JSON document
 };

@@ -98,6 +98,12 @@ std::optional<floppy_encoding> floppy_encoding_of(int format) {
   }
 }
 
+// The bytes of the image file before its first block.
+size_t image_header_bytes(int format) {
+  if (format == image_format_2mg) return header_size_2mg;
+  return format == image_format_disk_copy ? disk_copy_header_bytes : 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> new_volume_start(const std::string& volume_name, int volume_size_kb) {
@@ -162,6 +168,28 @@ std::string volume_sizes_of_container(const std::string& image_path) {
   return "";
 }
 
+bool is_floppy_format(int format) { return floppy_encoding_of(format).has_value(); }
+
+std::vector<uint8_t> image_file_bytes(int format, std::span<const uint8_t> blocks, int block_count,
+                                      const std::string& disk_name) {
+  size_t header_size = image_header_bytes(format);
+  std::vector<uint8_t> bytes(header_size + blocks.size(), 0);
+  if (format == image_format_2mg) write_two_img_header(bytes.data(), static_cast<uint32_t>(block_count));
+  std::copy(blocks.begin(), blocks.end(), bytes.begin() + static_cast<long>(header_size));
+  if (std::optional<floppy_encoding> floppy = floppy_encoding_of(format)) {
+    // The whole disk is encoded: every sector of a nibble or WOZ disk is formatted.
+    bytes.resize(floppy_image_bytes, 0);
+    bytes = encode_floppy(*floppy, bytes);
+  }
+  if (format == image_format_disk_copy) {
+    // The header's checksum covers every block, the free ones too: the whole
+    // disk (1,440 KB at most) is written.
+    bytes.resize(header_size + static_cast<size_t>(block_count) * block_size, 0);
+    write_disk_copy_header(bytes.data(), disk_name, std::span<const uint8_t>(bytes).subspan(header_size));
+  }
+  return bytes;
+}
+
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
                                             int volume_size_kb) {
   int format = image_format_from_path(image_path);
@@ -182,27 +210,12 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const
   }
 
   volume_geometry geometry = geometry_of(volume_size_kb);
-  bool disk_copy = format == image_format_disk_copy;
-  size_t header_size = format == image_format_2mg ? header_size_2mg : disk_copy ? disk_copy_header_bytes : 0;
+  size_t header_size = image_header_bytes(format);
   // Only the boot blocks, the volume directory and the bitmap hold anything;
   // the free blocks after them are zeros, left as holes where the host file
   // system has them (a 32 MB volume is written in a few kilobytes).
-  std::vector<uint8_t> used(header_size, 0);
-  if (format == image_format_2mg) write_two_img_header(used.data(), static_cast<uint32_t>(geometry.block_count));
-  std::vector<uint8_t> volume = new_volume_start(volume_name, volume_size_kb);
-  used.insert(used.end(), volume.begin(), volume.end());
-
-  if (floppy) {
-    // The whole disk is encoded: every sector of a nibble or WOZ disk is formatted.
-    used.resize(floppy_image_bytes, 0);
-    used = encode_floppy(*floppy, used);
-  }
-  if (disk_copy) {
-    // The header's checksum covers every block, the free ones too: the whole
-    // disk (1,440 KB at most) is written.
-    used.resize(header_size + static_cast<size_t>(geometry.block_count) * block_size, 0);
-    write_disk_copy_header(used.data(), volume_name, std::span<const uint8_t>(used).subspan(header_size));
-  }
+  std::vector<uint8_t> used =
+      image_file_bytes(format, new_volume_start(volume_name, volume_size_kb), geometry.block_count, volume_name);
 
   uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
   if (!write_new_image(image_path, {{0, std::move(used)}}, length)) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ bool volume_size_fits_container(const std::string& image_path, int volume_size_k
 // the sizes a DiskCopy image holds, in parentheses after a blank; nothing for
 // the other containers.
 std::string volume_sizes_of_container(const std::string& image_path);
+
+// Whether the path's form holds a 140 KB floppy (.DO, .DSK, .NIB, .WOZ).
+bool is_floppy_format(int image_format);
+
+// The bytes of a new image file of the form that holds `block_count` blocks:
+// `blocks` (those that hold anything, from block 0; the rest are zeros) after a
+// 2MG header, encoded as a whole floppy, or as a whole DiskCopy disk named
+// `disk_name` after its header with the checksum of its blocks.
+std::vector<uint8_t> image_file_bytes(int image_format, std::span<const uint8_t> blocks, int block_count,
+                                      const std::string& disk_name);
 
 std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const std::string& volume_name,
                                             int volume_size_kb);

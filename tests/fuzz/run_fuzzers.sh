@@ -12,7 +12,7 @@ seconds=$2
 shift 2
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
-  fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_apple_single
+  fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_copy_folder fuzz_apple_single
   fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_disk_copy fuzz_sidecar_line fuzz_partition_map)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)

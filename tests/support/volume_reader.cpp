@@ -97,18 +97,32 @@ class reader {
     }
   }
 
-  // Data of one fork; claims its blocks. Returns the number of blocks it uses.
-  int read_fork(int storage, int key, int eof, const std::string& who, std::vector<uint8_t>& data) {
+  // Data of one fork; claims its blocks and lists the positions that none
+  // holds. Returns the number of blocks it uses.
+  int read_fork(int storage, int key, int eof, const std::string& who, std::vector<uint8_t>& data,
+                std::vector<int>& holes) {
     data.assign(static_cast<size_t>(eof), 0);
+    size_t positions = (static_cast<size_t>(eof) + 511) / 512;
+    std::vector<bool> held(positions, false);
+    int used = read_fork_blocks(storage, key, who, data, held);
+    holes.clear();
+    for (size_t p = 0; p < positions; ++p)
+      if (!held[p]) holes.push_back(static_cast<int>(p));
+    return used;
+  }
+
+  int read_fork_blocks(int storage, int key, const std::string& who, std::vector<uint8_t>& data,
+                       std::vector<bool>& held) {
     auto copy_block = [&](int number, size_t position) {
       if (number == 0) return 0;
+      if (position < held.size()) held[position] = true;
       if (!own(number, who)) return 1;
       size_t start = position * 512;
       if (start < data.size())
         std::copy_n(block(number), std::min<size_t>(512, data.size() - start), data.begin() + static_cast<long>(start));
       return 1;
     };
-    size_t positions = (static_cast<size_t>(eof) + 511) / 512;
+    size_t positions = held.size();
     if (storage == 1) return copy_block(key, 0);
     if (storage == 2) {
       if (!own(key, who)) return 1;
@@ -136,7 +150,34 @@ class reader {
     return 0;
   }
 
+  static entry_record record_of(const uint8_t* entry) {
+    entry_record record;
+    record.creation_date = static_cast<uint16_t>(u16(entry + 24));
+    record.creation_time = static_cast<uint16_t>(u16(entry + 26));
+    record.lowercase = static_cast<uint16_t>(u16(entry + 28));
+    record.access = entry[30];
+    record.aux_type = static_cast<uint16_t>(u16(entry + 31));
+    record.modification_date = static_cast<uint16_t>(u16(entry + 33));
+    record.modification_time = static_cast<uint16_t>(u16(entry + 35));
+    record.blocks_used = u16(entry + 19);
+    return record;
+  }
+
+  void read_folder_record(const uint8_t* entry, const std::string& path) {
+    entry_record record = record_of(entry);
+    int key = u16(entry + 17);
+    if (key > 0 && key < block_count_) {
+      const uint8_t* header = block(key);
+      record.header_creation_date = static_cast<uint16_t>(u16(header + 28));
+      record.header_creation_time = static_cast<uint16_t>(u16(header + 30));
+      record.header_lowercase = static_cast<uint16_t>(u16(header + 32));
+      record.header_access = header[34];
+    }
+    snapshot_.records[path] = record;
+  }
+
   void read_file(const uint8_t* entry, const std::string& path) {
+    entry_record& record = snapshot_.records[path] = record_of(entry);
     file_snapshot file;
     int length = entry[0] & 0x0F;
     file.storage_type = entry[0] >> 4;
@@ -153,11 +194,13 @@ class reader {
       file.has_resource = true;
       if (own(key, path)) {
         const uint8_t* ext = block(key);
-        counted = 1 + read_fork(ext[0] & 0x0F, u16(ext + 1), u24(ext + 5), path, file.data);
-        counted += read_fork(ext[256] & 0x0F, u16(ext + 257), u24(ext + 261), path, file.resource);
+        counted = 1 + read_fork(ext[0] & 0x0F, u16(ext + 1), u24(ext + 5), path, file.data, record.data_holes);
+        counted += read_fork(ext[256] & 0x0F, u16(ext + 257), u24(ext + 261), path, file.resource,
+                             record.resource_holes);
+        std::copy_n(ext + 8, record.finder_info.size(), record.finder_info.begin());
       }
     } else {
-      counted = read_fork(file.storage_type, key, eof, path, file.data);
+      counted = read_fork(file.storage_type, key, eof, path, file.data, record.data_holes);
     }
     if (counted != blocks_used)
       problem(path + ": blocks used " + std::to_string(blocks_used) + ", owns " + std::to_string(counted));
@@ -200,6 +243,7 @@ class reader {
         std::string child = path + "/" + name;
         if ((entry[0] >> 4) == 13) {
           snapshot_.folders.insert(child);
+          read_folder_record(entry, child);
           int blocks = read_directory(u16(entry + 17), child, number, slot, false);
           if (u16(entry + 19) != blocks || u24(entry + 21) != blocks * 512)
             problem(child + ": folder entry says " + std::to_string(u16(entry + 19)) + " blocks, has " +

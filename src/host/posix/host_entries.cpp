@@ -30,6 +30,12 @@ std::optional<std::string> host_real_path(const std::string& path) {
   return real;
 }
 
+std::optional<host_file_identity> host_file_identity_of(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return host_file_identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
 bool host_remove_file(const std::string& path) {
   if (refuse_as_set(false) || unlink(path.c_str()) != 0) {
     host_note_failure(errno);

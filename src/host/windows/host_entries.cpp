@@ -47,6 +47,19 @@ std::optional<std::string> host_real_path(const std::string& path) {
   return utf8_from_wide(name.data(), name.size());
 }
 
+std::optional<host_file_identity> host_file_identity_of(const std::string& path) {
+  // Opened for nothing but its identity, as for its real path above.
+  HANDLE file = CreateFileW(wide_from_utf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  bool known = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return host_file_identity{information.dwVolumeSerialNumber,
+                            (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
 bool host_remove_file(const std::string& path) {
   if (refuse_as_set(false)) return false;
   if (!DeleteFileW(wide_from_utf8(path).c_str())) return note_failure();

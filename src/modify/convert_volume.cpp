@@ -1,0 +1,79 @@
+#include "modify/convert_volume.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "disk/container_format.h"
+#include "disk/disk_copy_header.h"
+#include "disk/floppy_sectors.h"
+#include "disk/image_argument.h"
+#include "host/host_entries.h"
+#include "modify/create_volume.h"
+#include "prodos/image.h"
+#include "prodos/volume_signature.h"
+#include "support/error_report.h"
+
+namespace {
+
+// Every block of the volume, in ProDOS order, with the volume's name as typed;
+// no blocks after a message.
+struct volume_blocks {
+  std::vector<uint8_t> blocks;
+  std::string name;
+};
+
+volume_blocks read_volume_blocks(const std::string& source_path) {
+  result<std::unique_ptr<prodos_image>> loaded = load_image(source_path, block_lists::dropped, host_lock_mode::shared,
+                                                            report_progress_line);
+  report_error(loaded.error());
+  if (!loaded.ok()) return {};
+  prodos_image& image = *loaded.value();
+  // Unreadable sectors read as zeros, and the copy says so.
+  report_error(damage_seen_on_reading(image));
+  status usable = require_prodos_volume(image, volume_use::read);
+  report_error(usable);
+  if (!usable.ok()) return {};
+  volume_blocks volume;
+  volume.blocks.resize(static_cast<size_t>(image.block_count) * block_size);
+  read_block_run(image, 0, image.block_count, volume.blocks.data());
+  volume.name = image.volume_header.volume_name_case;
+  return volume;
+}
+
+bool is_same_file(const std::string& a, const std::string& b) {
+  std::optional<host_file_identity> identity = host_file_identity_of(a);
+  return identity && identity == host_file_identity_of(b);
+}
+
+}  // namespace
+
+int convert_volume(const std::string& source_path, const std::string& target_path) {
+  int format = image_format_from_path(target_path);
+  if (format == 0) {
+    report_error("  Error, Unknown image file format : '%s'.\n", target_path.c_str());
+    return 1;
+  }
+  // A partition's drive file is the source too: replacing it would lose the drive.
+  if (is_same_file(split_image_argument(source_path).file, target_path)) {
+    report_error("  Error : The target image is the source image '%s'.\n", source_path.c_str());
+    return 1;
+  }
+  volume_blocks volume = read_volume_blocks(source_path);
+  if (volume.blocks.empty()) return 1;
+  int block_count = static_cast<int>(volume.blocks.size() / block_size);
+  if (is_floppy_format(format) && block_count != floppy_block_count) {
+    report_error("  Error : A .%s image holds a 140 KB volume only : '%s' holds %d blocks.\n",
+                 image_format_name(format), source_path.c_str(), block_count);
+    return 1;
+  }
+  if (format == image_format_disk_copy && (block_count % 2 != 0 || !disk_copy_holds_volume_size(block_count / 2))) {
+    report_error("  Error : A DiskCopy image holds a 400 KB, 800 KB or 1440 KB volume only : '%s' holds %d blocks.\n",
+                 source_path.c_str(), block_count);
+    return 1;
+  }
+  std::vector<uint8_t> bytes = image_file_bytes(format, volume.blocks, block_count, volume.name);
+  uint64_t length = bytes.size();
+  return write_new_image(target_path, {{0, std::move(bytes)}}, length) ? 0 : 1;
+}
