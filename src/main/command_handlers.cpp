@@ -14,10 +14,12 @@
 #include "modify/create_drive.h"
 #include "modify/create_volume.h"
 #include "modify/delete.h"
+#include "modify/file_info_fields.h"
 #include "modify/folder_creation.h"
 #include "modify/move.h"
 #include "modify/rename.h"
 #include "modify/replace_file.h"
+#include "modify/set_file_info.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/error_report.h"
@@ -104,6 +106,16 @@ int run_rename_folder(const command_run& run) {
 
 int run_rename_volume(const command_run& run) {
   rename_volume(*run.image, run.param.new_volume_name);
+  return exit_ok;
+}
+
+int run_set_file_info(const command_run& run) {
+  result<file_info_change> change = parse_file_info_fields(run.param.file_info_fields);
+  if (!change.ok()) {
+    report_error(change.error());
+    return exit_bad_command_line;
+  }
+  set_file_info(*run.image, run.param.prodos_file_path, change.value());
   return exit_ok;
 }
 

@@ -17,6 +17,7 @@ struct Param {
   std::string new_volume_name;
   std::string file_target_path;
   std::string folder_target_path;
+  std::string file_info_fields;  // SETFILEINFO: "Type(06),AuxType(0803),Access(locked)"
   int volume_size = 0;  // kilobytes, 144..32768
   // CREATEVOLUME of a drive of several volumes ("GAMES,WORK" "32MB,10MB", or
   // "APM:20MB,10MB" for an Apple Partition Map): each one's size, in kilobytes.
