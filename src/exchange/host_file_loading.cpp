@@ -62,7 +62,7 @@ status too_large(long long total) {
 }  // namespace
 
 status load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
-                      status& kept_defaults) {
+                      status& kept_defaults, const file_settings& settings) {
   size_t name_start = host_name_start(host_path);
   std::string folder_part = host_path.substr(0, name_start);
   std::string_view host_name = std::string_view(host_path).substr(name_start);
@@ -125,13 +125,16 @@ status load_host_file(const std::string& host_path, file_contents& contents, sid
   std::optional<std::string> recorded_name = has_sidecar_line
                                                  ? sidecars.prodos_name_of(sidecar_path(folder_part), split.name)
                                                  : std::nullopt;
+  if (settings.file_type) contents.file_type = *settings.file_type;
+  if (settings.aux_type) contents.file_aux_type = *settings.aux_type;
   std::string_view name = recorded_name ? std::string_view(*recorded_name) : std::string_view(split.name);
-  if (!split.has_suffix && !has_sidecar_line && is_apple_single(contents.data_fork)) {
+  if (!split.has_suffix && !has_sidecar_line && !settings.sets_types() && is_apple_single(contents.data_fork)) {
     status unpacked = unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents);
     if (!unpacked.ok()) return unpacked;
     name = name_without_apple_single_extension(name);
   }
 
+  if (!settings.prodos_name.empty()) name = settings.prodos_name;
   contents.file_name_case = std::string(name);
   contents.file_name = stored_prodos_name(contents.file_name_case);
   contents.lowercase = entry_version_word(contents);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "exchange/file_settings.h"
 #include "prodos/file_contents.h"
 #include "support/status.h"
 
@@ -39,5 +40,8 @@ inline constexpr long long largest_file_length = 16777216;
 // loses a trailing ".as". A sidecar line that records a ProDOS name (the
 // file's host name lost it on extraction) gives the file that name. `lowercase` holds the word for bytes +$1C-$1D: the
 // sidecar's version bytes for a name without lower-case letters.
+// The settings come last: a type or auxiliary type given there wins over the
+// suffix and the sidecar (and the file is then not unpacked as AppleSingle), a
+// name given there over the host name.
 status load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
-                      status& kept_defaults);
+                      status& kept_defaults, const file_settings& settings = {});

@@ -61,7 +61,7 @@ int run_extract_volume(const command_run& run) {
 int run_add_folder(const command_run& run) {
   prodos_image& image = *run.image;
   transfer_counts counts;
-  add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path, counts);
+  add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path, counts, run.param.settings);
   return print_count_summary(counts);
 }
 
@@ -146,12 +146,13 @@ int run_delete_volume(const command_run& run) {
 
 int run_add_file(const command_run& run) {
   transfer_counts counts;  // ADDFILE prints no summary
-  add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image, counts);
+  add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image, counts, nullptr,
+           run.param.settings);
   return exit_ok;
 }
 
 int run_replace_file(const command_run& run) {
-  replace_file(*run.image, run.param.prodos_folder_path, run.param.host_file_path);
+  replace_file(*run.image, run.param.prodos_folder_path, run.param.host_file_path, run.param.settings);
   return exit_ok;
 }
 

@@ -8,6 +8,7 @@
 
 #include "inspect/json_document.h"
 #include "main/command_line.h"
+#include "main/command_options.h"
 #include "main/command_table.h"
 #include "prodos/drive_volumes.h"
 #include "prodos/image.h"
@@ -129,7 +130,20 @@ bool asks_for_help(const char* word) {
 
 }  // namespace
 
-int run_prodisk(int word_count, const char* const* words) {
+// Whether the row takes the file settings the options give.
+bool takes_settings(const command_row& row, const file_settings& settings) {
+  return (row.takes_file_types || !settings.sets_types()) && (row.takes_file_name || settings.prodos_name.empty());
+}
+
+int run_prodisk(int all_word_count, const char* const* all_words) {
+  options_taken taken = take_command_options(all_word_count, all_words);
+  if (!taken.error.empty()) {
+    std::printf("%s v 1.3%s\n", all_words[0], banner_notice);
+    report_error("%s", taken.error.c_str());
+    return exit_bad_command_line;
+  }
+  const int word_count = static_cast<int>(taken.words.size()) - 1;
+  const char* const* words = taken.words.data();
   trailing_options options = take_trailing_options(word_count, words);
   // A JSON listing's standard output is its document alone.
   if (!options.json) std::printf("%s v 1.3%s\n", words[0], banner_notice);
@@ -145,12 +159,13 @@ int run_prodisk(int word_count, const char* const* words) {
   std::unique_ptr<Param> param = parse_command_line(word_count - options.count, words);
   if (!param) return exit_bad_command_line;
   const command_row* row = command_for_action(param->action);
-  if (row == nullptr || (options.json && !row->json_listing)) {
+  if (row == nullptr || (options.json && !row->json_listing) || !takes_settings(*row, taken.options.settings)) {
     print_usage(words[0]);
     return exit_bad_command_line;
   }
   param->verbose = options.verbose;
   param->json = options.json;
+  param->settings = taken.options.settings;
   int result = run_command(*row, *param);
   return result;
 }

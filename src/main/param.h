@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/file_settings.h"
+
 // Which command runs, and its arguments. Fields a command does not use stay
 // empty or 0.
 struct Param {
@@ -25,6 +27,7 @@ struct Param {
   bool apple_partition_map = false;
   std::string host_file_path;
   std::string host_folder_path;
+  file_settings settings;  // "--type", "--aux", "--name": ADDFILE, REPLACEFILE, ADDFOLDER
   int verbose = 0;
   int json = 0;  // a trailing "--json": CATALOG and CHECKVOLUME print one JSON document
 };
