@@ -90,6 +90,10 @@ int run_check_volume(const command_run& run) {
 // The commands whose own messages tell how they went.
 
 int run_extract_file(const command_run& run) {
+  if (run.param.output_directory == "-") {
+    extract_file_data(*run.image, run.param.prodos_file_path.c_str(), run.param.data_output);
+    return exit_ok;
+  }
   extract_file(*run.image, run.param.prodos_file_path.c_str(), run.param.output_directory);
   return exit_ok;
 }

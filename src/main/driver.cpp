@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_streams.h"
 #include "inspect/json_document.h"
 #include "main/command_line.h"
 #include "main/command_options.h"
@@ -130,6 +131,31 @@ bool asks_for_help(const char* word) {
 
 }  // namespace
 
+// EXTRACTFILE <image> <file> -: the file's data is standard output.
+bool extracts_to_standard_output(int word_count, const char* const* words) {
+  return word_count == 5 && equals_nocase(words[1], "EXTRACTFILE") && std::string_view(words[4]) == "-";
+}
+
+// Where the lines go, as the options and a pipe ask: standard output for
+// data holds that alone, the lines go to standard error; "--quiet" silences
+// every line but the error lines, which "--errors-to-stderr" sends to
+// standard error. Returns the data stream, or null.
+std::FILE* arrange_standard_streams(const command_options& options, bool data_to_standard_output) {
+  if (data_to_standard_output) {
+    std::FILE* data = take_standard_output();
+    if (!options.quiet) join_standard_output_to_error();
+    send_error_lines_to(stderr);
+    return data;
+  }
+  if (options.quiet) {
+    std::FILE* kept = take_standard_output();
+    send_error_lines_to(options.errors_to_stderr ? stderr : kept);
+  } else if (options.errors_to_stderr) {
+    send_error_lines_to(stderr);
+  }
+  return nullptr;
+}
+
 // Whether the row takes the file settings the options give.
 bool takes_settings(const command_row& row, const file_settings& settings) {
   return (row.takes_file_types || !settings.sets_types()) && (row.takes_file_name || settings.prodos_name.empty());
@@ -145,6 +171,8 @@ int run_prodisk(int all_word_count, const char* const* all_words) {
   const int word_count = static_cast<int>(taken.words.size()) - 1;
   const char* const* words = taken.words.data();
   trailing_options options = take_trailing_options(word_count, words);
+  std::FILE* data_output = arrange_standard_streams(taken.options,
+                                                    extracts_to_standard_output(word_count - options.count, words));
   // A JSON listing's standard output is its document alone.
   if (!options.json) std::printf("%s v 1.3%s\n", words[0], banner_notice);
   if (word_count == 2 && asks_for_help(words[1])) {
@@ -166,6 +194,7 @@ int run_prodisk(int all_word_count, const char* const* all_words) {
   param->verbose = options.verbose;
   param->json = options.json;
   param->settings = taken.options.settings;
+  param->data_output = data_output;
   int result = run_command(*row, *param);
   return result;
 }

@@ -1,6 +1,7 @@
 // The parsed command line of one run.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Param {
   std::string host_file_path;
   std::string host_folder_path;
   file_settings settings;  // "--type", "--aux", "--name": ADDFILE, REPLACEFILE, ADDFOLDER
+  // EXTRACTFILE to "-": the stream that was standard output, which the data
+  // alone goes to (every line then goes to standard error).
+  std::FILE* data_output = nullptr;
   int verbose = 0;
   int json = 0;  // a trailing "--json": CATALOG and CHECKVOLUME print one JSON document
 };

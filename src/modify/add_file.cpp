@@ -100,7 +100,9 @@ int add_file_contents(prodos_image& image, const file_contents& contents, const 
 bool read_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
                     const file_settings& settings) {
   status kept_defaults;
-  status loaded = load_host_file(host_path, contents, sidecars, kept_defaults, settings);
+  status loaded = host_path == standard_stream_path
+                      ? load_standard_input(contents, settings)
+                      : load_host_file(host_path, contents, sidecars, kept_defaults, settings);
   report_error(kept_defaults);
   report_error(loaded);
   return loaded.ok();
