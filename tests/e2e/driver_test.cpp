@@ -55,6 +55,11 @@ std::string usage(const std::string& p) {
          "        ----\n"
          "        An image path may name one partition of a hard-disk image, by its number or by\n"
          "        the name of its volume: drive.hdv@2, drive.hdv@GAMES. CATALOG drive.hdv lists them.\n"
+         "        ----\n"
+         "        ADDFILE, REPLACEFILE, ADDFOLDER: --type BIN --aux 0803 (-t, -a) give the ProDOS type;\n"
+         "        ADDFILE, REPLACEFILE: --name HELLO.SYSTEM (-n) the ProDOS name, '-' as the file reads\n"
+         "        standard input. EXTRACTFILE <image> <file> - writes the data fork to standard output.\n"
+         "        --quiet (-q) prints only error lines; --errors-to-stderr sends them to standard error.\n"
          "        ----\n";
 }
 // clang-format on
