@@ -58,7 +58,7 @@ TEST(ManPage, CoversEveryCommand) {
        {"CATALOG",      "CHECKVOLUME",  "EXTRACTFILE", "EXTRACTFOLDER", "EXTRACTVOLUME", "ADDFILE",       "REPLACEFILE",
         "ADDFOLDER",    "COPYFILE",     "COPYFOLDER",  "CREATEFOLDER",  "CREATEVOLUME",  "CONVERTVOLUME", "DELETEFILE",
         "DELETEFOLDER", "DELETEVOLUME", "RENAMEFILE",  "RENAMEFOLDER",  "RENAMEVOLUME",  "MOVEFILE",      "MOVEFOLDER",
-        "CLEARHIGHBIT", "SETHIGHBIT",   "INDENTFILE",  "OUTDENTFILE"}) {
+        "CLEARHIGHBIT", "SETHIGHBIT",   "INDENTFILE",  "OUTDENTFILE", "SETFILEINFO"}) {
     SCOPED_TRACE(command);
     EXPECT_NE(text.output.find(std::string("prodisk ") + command + " "), std::string::npos);
   }

@@ -11,6 +11,7 @@
 #include "exchange/sidecar_update.h"
 #include "exchange/type_suffix.h"
 #include "host/host_entries.h"
+#include "host/host_streams.h"
 #include "prodos/name_rules.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
@@ -61,8 +62,33 @@ status too_large(long long total) {
 
 }  // namespace
 
+status load_standard_input(file_contents& contents, const file_settings& settings) {
+  if (settings.prodos_name.empty())
+    return status::failure(status_code::refused,
+                           "  Error : A file read from standard input needs its ProDOS name (--name).\n");
+  contents.file_name_case = settings.prodos_name;
+  contents.file_name = stored_prodos_name(contents.file_name_case);
+  if (!is_valid_prodos_name(contents.file_name_case))
+    return status::failure(status_code::refused, "  Error : Invalid Prodos File name '" + contents.file_name + "'.\n");
+  // One byte past the limit tells a fork that is too large from one that fits.
+  std::optional<std::vector<uint8_t>> data = read_standard_input(static_cast<size_t>(largest_fork_length) + 1);
+  if (!data) return status::failure(status_code::unreadable, "  Error : Impossible to read standard input.\n");
+  long long length = static_cast<long long>(data->size());
+  if (!sizes_fit(length, 0)) return too_large(length);
+  contents.data_fork = std::move(*data);
+  contents.data_length = static_cast<int>(length);
+  contents.file_type = settings.file_type.value_or(0);
+  contents.file_aux_type = settings.aux_type.value_or(0);
+  contents.access = default_access;
+  contents.lowercase = entry_version_word(contents);
+  prodos_date_time now = current_prodos_date_time();
+  contents.creation_date_word = contents.modification_date_word = now.date_word;
+  contents.creation_time_word = contents.modification_time_word = now.time_word;
+  return {};
+}
+
 status load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
-                      status& kept_defaults) {
+                      status& kept_defaults, const file_settings& settings) {
   size_t name_start = host_name_start(host_path);
   std::string folder_part = host_path.substr(0, name_start);
   std::string_view host_name = std::string_view(host_path).substr(name_start);
@@ -125,13 +151,16 @@ status load_host_file(const std::string& host_path, file_contents& contents, sid
   std::optional<std::string> recorded_name = has_sidecar_line
                                                  ? sidecars.prodos_name_of(sidecar_path(folder_part), split.name)
                                                  : std::nullopt;
+  if (settings.file_type) contents.file_type = *settings.file_type;
+  if (settings.aux_type) contents.file_aux_type = *settings.aux_type;
   std::string_view name = recorded_name ? std::string_view(*recorded_name) : std::string_view(split.name);
-  if (!split.has_suffix && !has_sidecar_line && is_apple_single(contents.data_fork)) {
+  if (!split.has_suffix && !has_sidecar_line && !settings.sets_types() && is_apple_single(contents.data_fork)) {
     status unpacked = unpack_apple_single(host_path, data_file.creation_time(), data_file.last_write_time(), contents);
     if (!unpacked.ok()) return unpacked;
     name = name_without_apple_single_extension(name);
   }
 
+  if (!settings.prodos_name.empty()) name = settings.prodos_name;
   contents.file_name_case = std::string(name);
   contents.file_name = stored_prodos_name(contents.file_name_case);
   contents.lowercase = entry_version_word(contents);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "exchange/file_settings.h"
 #include "prodos/file_contents.h"
 #include "support/status.h"
 
@@ -39,5 +40,19 @@ inline constexpr long long largest_file_length = 16777216;
 // loses a trailing ".as". A sidecar line that records a ProDOS name (the
 // file's host name lost it on extraction) gives the file that name. `lowercase` holds the word for bytes +$1C-$1D: the
 // sidecar's version bytes for a name without lower-case letters.
+// The settings come last: a type or auxiliary type given there wins over the
+// suffix and the sidecar (and the file is then not unpacked as AppleSingle), a
+// name given there over the host name.
+// The host path that names standard input.
+inline constexpr const char* standard_stream_path = "-";
+
+// Fills the record from standard input, in binary mode: the data fork alone,
+// named by the settings (refused without a name: "  Error : A file read from
+// standard input needs its ProDOS name (--name).\n"), typed by them ($00
+// $0000 otherwise), access $E3, dated now. Its size and name are refused as
+// load_host_file refuses them; "  Error : Impossible to read standard
+// input.\n" when it cannot be read.
+status load_standard_input(file_contents& contents, const file_settings& settings);
+
 status load_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
-                      status& kept_defaults);
+                      status& kept_defaults, const file_settings& settings = {});

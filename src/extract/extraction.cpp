@@ -142,6 +142,30 @@ void extract_file(prodos_image& image, const char* prodos_file_path, const std::
   write_sidecar(sidecar);
 }
 
+void extract_file_data(prodos_image& image, const char* prodos_file_path, std::FILE* stream) {
+  result<file_descriptive_entry*> found = find_file_by_path(image, prodos_file_path);
+  if (!found.ok()) {
+    report_error(found.error());
+    return;
+  }
+  const file_descriptive_entry* entry = found.value();
+  const int64_t reads_before = image.blocks_read_past_end;
+  file_contents contents;
+  contents.source_entry = entry;
+  if (map_file_contents(image, *entry, contents) != 0) {
+    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
+    return;
+  }
+  std::vector<uint8_t> data = read_mapped_fork(image, contents.data_map, contents.data_length);
+  bool written = stream != nullptr && std::fwrite(data.data(), 1, data.size(), stream) == data.size() &&
+                 std::fflush(stream) == 0;
+  if (!written) {
+    report_error("  Error : Impossible to write the file to standard output.\n");
+    return;
+  }
+  (void)report_reads_past_end(image, *entry, reads_before);
+}
+
 void extract_folder(prodos_image& image, const file_descriptive_entry& folder, const std::string& parent_host_folder,
                     transfer_counts& counts) {
   extract_folder_into(image, folder, child_host_folder(parent_host_folder, safe_host_name(folder.file_name_case())),

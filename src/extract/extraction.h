@@ -2,6 +2,7 @@
 // to the host with their ProDOS metadata.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "support/transfer_counts.h"
@@ -10,6 +11,9 @@ struct prodos_image;
 struct file_descriptive_entry;
 
 void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder);
+// The file's data fork alone, byte for byte, into `stream` (standard output
+// in binary mode, for a pipe); no sidecar, no resource fork, no dates.
+void extract_file_data(prodos_image& image, const char* prodos_file_path, std::FILE* stream);
 // The folder and volume extractions count each file and folder written, and
 // each error reported, in `counts`.
 void extract_folder(prodos_image& image, const file_descriptive_entry& folder, const std::string& parent_host_folder,

@@ -18,10 +18,12 @@
 #include "modify/create_drive.h"
 #include "modify/create_volume.h"
 #include "modify/delete.h"
+#include "modify/file_info_fields.h"
 #include "modify/folder_creation.h"
 #include "modify/move.h"
 #include "modify/rename.h"
 #include "modify/replace_file.h"
+#include "modify/set_file_info.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"
 #include "support/error_report.h"
@@ -63,7 +65,7 @@ int run_extract_volume(const command_run& run) {
 int run_add_folder(const command_run& run) {
   prodos_image& image = *run.image;
   transfer_counts counts;
-  add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path, counts);
+  add_folder(image, run.param.host_folder_path, run.param.prodos_folder_path, counts, run.param.settings);
   return print_count_summary(counts);
 }
 
@@ -101,6 +103,10 @@ int run_check_volume(const command_run& run) {
 // The commands whose own messages tell how they went.
 
 int run_extract_file(const command_run& run) {
+  if (run.param.output_directory == "-") {
+    extract_file_data(*run.image, run.param.prodos_file_path.c_str(), run.param.data_output);
+    return exit_ok;
+  }
   extract_file(*run.image, run.param.prodos_file_path.c_str(), run.param.output_directory);
   return exit_ok;
 }
@@ -117,6 +123,16 @@ int run_rename_folder(const command_run& run) {
 
 int run_rename_volume(const command_run& run) {
   rename_volume(*run.image, run.param.new_volume_name);
+  return exit_ok;
+}
+
+int run_set_file_info(const command_run& run) {
+  result<file_info_change> change = parse_file_info_fields(run.param.file_info_fields);
+  if (!change.ok()) {
+    report_error(change.error());
+    return exit_bad_command_line;
+  }
+  set_file_info(*run.image, run.param.prodos_file_path, change.value());
   return exit_ok;
 }
 
@@ -147,7 +163,8 @@ int run_delete_volume(const command_run& run) {
 
 int run_add_file(const command_run& run) {
   transfer_counts counts;  // ADDFILE prints no summary
-  add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image, counts);
+  add_file(*run.image, run.param.host_file_path, run.param.prodos_folder_path, write_back_image, counts, nullptr,
+           run.param.settings);
   return exit_ok;
 }
 
@@ -160,7 +177,7 @@ int run_copy_file(const command_run& run) {
 }
 
 int run_replace_file(const command_run& run) {
-  replace_file(*run.image, run.param.prodos_folder_path, run.param.host_file_path);
+  replace_file(*run.image, run.param.prodos_folder_path, run.param.host_file_path, run.param.settings);
   return exit_ok;
 }
 

@@ -12,6 +12,7 @@ int run_extract_volume(const command_run& run);
 int run_rename_file(const command_run& run);
 int run_rename_folder(const command_run& run);
 int run_rename_volume(const command_run& run);
+int run_set_file_info(const command_run& run);
 int run_move_file(const command_run& run);
 int run_move_folder(const command_run& run);
 int run_delete_file(const command_run& run);

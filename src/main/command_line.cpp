@@ -69,6 +69,11 @@ void print_usage(const char* program_name) {
   std::printf("        An image path may name one partition of a hard-disk image, by its number or by\n");
   std::printf("        the name of its volume: drive.hdv@2, drive.hdv@GAMES. CATALOG drive.hdv lists them.\n");
   std::printf("        ----\n");
+  std::printf("        ADDFILE, REPLACEFILE, ADDFOLDER: --type BIN --aux 0803 (-t, -a) give the ProDOS type;\n");
+  std::printf("        ADDFILE, REPLACEFILE: --name HELLO.SYSTEM (-n) the ProDOS name, '-' as the file reads\n");
+  std::printf("        standard input. EXTRACTFILE <image> <file> - writes the data fork to standard output.\n");
+  std::printf("        --quiet (-q) prints only error lines; --errors-to-stderr sends them to standard error.\n");
+  std::printf("        ----\n");
 }
 
 int convert_volume_size(const std::string& word) {

@@ -89,6 +89,8 @@ struct command_row {
   bool writes_ahead = false;                     // a new file's blocks may reach the image before its entry
   bool json_listing = false;                     // accepts "--json"
   bool lists_drives = false;                     // given a partitioned drive, lists its partitions
+  bool takes_file_types = false;                 // accepts "--type" and "--aux" (command_options.h)
+  bool takes_file_name = false;                  // accepts "--name"
   progress_line progress;
   // The usage text: the lines that follow the command's own, and whether a
   // "----" line closes its group.

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_streams.h"
 #include "inspect/json_document.h"
 #include "main/command_line.h"
+#include "main/command_options.h"
 #include "main/command_table.h"
 #include "prodos/drive_volumes.h"
 #include "prodos/image.h"
@@ -130,8 +132,52 @@ bool asks_for_help(const char* word) {
 
 }  // namespace
 
-int run_prodisk(int word_count, const char* const* words) {
+// EXTRACTFILE <image> <file> -: the file's data is standard output.
+bool extracts_to_standard_output(int word_count, const char* const* words) {
+  return word_count == 5 && equals_nocase(words[1], "EXTRACTFILE") && std::string_view(words[4]) == "-";
+}
+
+// Where the lines go, as the options and a pipe ask: standard output for
+// data holds that alone, the lines go to standard error; "--quiet" silences
+// every line but the error lines, which "--errors-to-stderr" sends to
+// standard error. Returns the data stream, or null.
+std::FILE* arrange_standard_streams(const command_options& options, bool data_to_standard_output) {
+  if (data_to_standard_output) {
+    std::FILE* data = take_standard_output();
+    if (!options.quiet) join_standard_output_to_error();
+    send_error_lines_to(stderr);
+    return data;
+  }
+  if (options.quiet) {
+    std::FILE* kept = take_standard_output();
+    send_error_lines_to(options.errors_to_stderr ? stderr : kept);
+  } else if (options.errors_to_stderr) {
+    send_error_lines_to(stderr);
+  }
+  return nullptr;
+}
+
+// Whether the row takes the file settings the options give.
+bool takes_settings(const command_row& row, const file_settings& settings) {
+  return (row.takes_file_types || !settings.sets_types()) && (row.takes_file_name || settings.prodos_name.empty());
+}
+
+int run_prodisk(int all_word_count, const char* const* all_words) {
+  options_taken taken = take_command_options(all_word_count, all_words);
+  if (!taken.error.empty()) {
+    std::printf("%s v 1.3%s\n", all_words[0], banner_notice);
+    report_error("%s", taken.error.c_str());
+    return exit_bad_command_line;
+  }
+  const int word_count = static_cast<int>(taken.words.size()) - 1;
+  const char* const* words = taken.words.data();
   trailing_options options = take_trailing_options(word_count, words);
+  // A JSON listing prints no progress line to silence: its document is what
+  // was asked for, and its error lines are in it.
+  command_options streams = taken.options;
+  if (options.json) streams.quiet = false;
+  std::FILE* data_output = arrange_standard_streams(streams,
+                                                    extracts_to_standard_output(word_count - options.count, words));
   // A JSON listing's standard output is its document alone.
   if (!options.json) std::printf("%s v 1.3%s\n", words[0], banner_notice);
   if (word_count == 2 && asks_for_help(words[1])) {
@@ -146,12 +192,14 @@ int run_prodisk(int word_count, const char* const* words) {
   std::unique_ptr<Param> param = parse_command_line(word_count - options.count, words);
   if (!param) return exit_bad_command_line;
   const command_row* row = command_for_action(param->action);
-  if (row == nullptr || (options.json && !row->json_listing)) {
+  if (row == nullptr || (options.json && !row->json_listing) || !takes_settings(*row, taken.options.settings)) {
     print_usage(words[0]);
     return exit_bad_command_line;
   }
   param->verbose = options.verbose;
   param->json = options.json;
+  param->settings = taken.options.settings;
+  param->data_output = data_output;
   int result = run_command(*row, *param);
   return result;
 }

@@ -1,8 +1,11 @@
 // The parsed command line of one run.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "exchange/file_settings.h"
 
 // Which command runs, and its arguments. Fields a command does not use stay
 // empty or 0.
@@ -17,6 +20,7 @@ struct Param {
   std::string new_volume_name;
   std::string file_target_path;
   std::string folder_target_path;
+  std::string file_info_fields;  // SETFILEINFO: "Type(06),AuxType(0803),Access(locked)"
   int volume_size = 0;  // kilobytes, 144..32768
   // CREATEVOLUME of a drive of several volumes ("GAMES,WORK" "32MB,10MB", or
   // "APM:20MB,10MB" for an Apple Partition Map): each one's size, in kilobytes.
@@ -25,6 +29,10 @@ struct Param {
   std::string host_file_path;
   std::string host_folder_path;
   std::string target_image_path;  // COPYFILE and COPYFOLDER: the image copied into
+  file_settings settings;  // "--type", "--aux", "--name": ADDFILE, REPLACEFILE, ADDFOLDER
+  // EXTRACTFILE to "-": the stream that was standard output, which the data
+  // alone goes to (every line then goes to standard error).
+  std::FILE* data_output = nullptr;
   int verbose = 0;
   int json = 0;  // a trailing "--json": CATALOG and CHECKVOLUME print one JSON document
 };

@@ -97,19 +97,22 @@ int add_file_contents(prodos_image& image, const file_contents& contents, const 
   return 0;
 }
 
-bool read_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars) {
+bool read_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
+                    const file_settings& settings) {
   status kept_defaults;
-  status loaded = load_host_file(host_path, contents, sidecars, kept_defaults);
+  status loaded = host_path == standard_stream_path
+                      ? load_standard_input(contents, settings)
+                      : load_host_file(host_path, contents, sidecars, kept_defaults, settings);
   report_error(kept_defaults);
   report_error(loaded);
   return loaded.ok();
 }
 
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
-             int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars) {
+             int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars, const file_settings& settings) {
   sidecar_cache own_sidecars;
   file_contents contents;
-  if (!read_host_file(host_path, contents, sidecars != nullptr ? *sidecars : own_sidecars) ||
+  if (!read_host_file(host_path, contents, sidecars != nullptr ? *sidecars : own_sidecars, settings) ||
       add_file_contents(image, contents, prodos_folder_path, counts) != 0 ||
       (write_back_flag == write_back_image && !write_back(image))) {
     ++counts.errors;

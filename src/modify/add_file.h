@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "exchange/file_settings.h"
 #include "prodos/entry.h"
 #include "prodos/file_contents.h"
 #include "support/transfer_counts.h"
@@ -21,12 +22,14 @@ inline constexpr int keep_image_in_memory = 0;
 // counted as an error. With write_back_image the image is written when the
 // file is in. ADDFOLDER passes one sidecar cache for all its files.
 int add_file(prodos_image& image, const std::string& host_path, const std::string& prodos_folder_path,
-             int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars = nullptr);
+             int write_back_flag, transfer_counts& counts, sidecar_cache* sidecars = nullptr,
+             const file_settings& settings = {});
 
 // Reads the host file into the record (load_host_file) and prints what that
 // says: the sidecar fields that kept their defaults, then why it failed. True
 // when the record is filled.
-bool read_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars);
+bool read_host_file(const std::string& host_path, file_contents& contents, sidecar_cache& sidecars,
+                    const file_settings& settings = {});
 
 // The part of add_file after the host file is read (read_host_file): the
 // record into the ProDOS folder, in memory. 0 on success; 1 after one message.

@@ -76,7 +76,7 @@ bool make_counted_folder_path(prodos_image& image, const std::string& prodos_pat
 }  // namespace
 
 void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path,
-                transfer_counts& counts) {
+                transfer_counts& counts, const file_settings& settings) {
   // The host folder is listed before the target is made: a failed listing
   // writes nothing, so no folder may be announced or counted for it.
   std::string walked_folder = host_folder;
@@ -106,7 +106,7 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
     } else {
       std::printf("      o Add File   : %s\n", prodos_path.c_str());
       std::string prodos_folder = prodos_path.substr(0, prodos_path.rfind('/') + 1);
-      add_file(image, item.path, prodos_folder, keep_image_in_memory, counts, &sidecars);
+      add_file(image, item.path, prodos_folder, keep_image_in_memory, counts, &sidecars, settings);
     }
     last_attempted = std::move(prodos_path);
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "exchange/file_settings.h"
 #include "support/transfer_counts.h"
 
 struct prodos_image;
@@ -17,5 +18,6 @@ struct prodos_image;
 // in `counts`; a failing file is counted as an error and the others go on; the image is written once at the end. A host folder that
 // cannot be read prints
 // "  Error : Impossible to get files list from location '%s'.\n".
+// The types of `settings`, when it gives them, are every file's.
 void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path,
-                transfer_counts& counts);
+                transfer_counts& counts, const file_settings& settings = {});

@@ -8,10 +8,11 @@
 #include "prodos/image.h"
 #include "support/error_report.h"
 
-void replace_file(prodos_image& image, const std::string& folder_path, const std::string& host_file_path) {
+void replace_file(prodos_image& image, const std::string& folder_path, const std::string& host_file_path,
+                  const file_settings& settings) {
   sidecar_cache sidecars;
   file_contents contents;
-  if (!read_host_file(host_file_path, contents, sidecars)) return;
+  if (!read_host_file(host_file_path, contents, sidecars, settings)) return;
   // The file to replace is the one of the name the host file will have: its
   // host name without a "#TTAAAA" suffix (so it may have any type), and
   // without ".as" when it is an AppleSingle file to unpack.

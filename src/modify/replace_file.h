@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "exchange/file_settings.h"
+
 struct prodos_image;
 
-void replace_file(prodos_image& image, const std::string& folder_path, const std::string& host_file_path);
+// With a name in `settings`, the file of that name gives way.
+void replace_file(prodos_image& image, const std::string& folder_path, const std::string& host_file_path,
+                  const file_settings& settings = {});

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "support/line_builder.h"
+#include "support/text_compare.h"
 
 namespace {
 
@@ -73,6 +74,16 @@ constexpr auto file_type_texts = [] {
 std::string_view file_type_name(uint8_t file_type) { return {file_type_texts[file_type].data(), 3}; }
 
 std::string file_type_text(uint8_t file_type) { return std::string(file_type_name(file_type)); }
+
+std::optional<uint8_t> file_type_named(std::string_view name) {
+  for (const named_file_type& known : file_type_names) {
+    std::string_view known_name(known.name);
+    // "OS " is printed with its blank; it is typed without.
+    while (!known_name.empty() && known_name.back() == ' ') known_name.remove_suffix(1);
+    if (equals_nocase(name, known_name)) return known.type;
+  }
+  return std::nullopt;
+}
 
 void append_access_letters(line_builder& line, uint8_t access) {
   // Letters in the order R W B N D H, a blank for each bit that is clear.

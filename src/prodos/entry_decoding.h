@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ std::string storage_type_short_text(int storage_type);       // "Sapl", the shor
 std::string_view storage_type_short_name(int storage_type);  // the same, without a copy
 std::string file_type_text(uint8_t file_type);               // "TXT", or "$xx" for an unnamed type
 std::string_view file_type_name(uint8_t file_type);          // the same, without a copy
+// The type the listing names so ("BIN", "bin", "OS"), or nothing.
+std::optional<uint8_t> file_type_named(std::string_view name);
 std::string access_text(uint8_t access);                     // the letters R W B N D H, blanks for clear bits
 std::string apply_name_case(const std::string& stored_name, uint16_t lowercase);
 prodos_date decode_prodos_date(uint16_t word);

@@ -10,6 +10,7 @@ namespace {
 
 int error_lines = 0;
 std::vector<std::string>* caught_messages = nullptr;
+std::FILE* error_stream = nullptr;  // null: standard output
 
 }  // namespace
 
@@ -24,6 +25,11 @@ void report_error(const char* format, ...) {
       caught_messages->push_back(text.substr(start, end - start));
       start = end + 1;
     }
+  } else if (error_stream != nullptr) {
+    // Standard output may go to the same place: what it holds comes first.
+    std::fflush(stdout);
+    std::vfprintf(error_stream, format, values);
+    std::fflush(error_stream);
   } else {
     std::vprintf(format, values);
   }
@@ -49,6 +55,8 @@ void report_progress_line(const std::string& line) { report_progress("%s", line.
 error_message_catcher::error_message_catcher() { caught_messages = &messages_; }
 
 error_message_catcher::~error_message_catcher() { caught_messages = nullptr; }
+
+void send_error_lines_to(std::FILE* stream) { error_stream = stream; }
 
 int reported_error_count() { return error_lines; }
 

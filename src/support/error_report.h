@@ -6,6 +6,7 @@
 // and the command that called it prints that here.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class error_message_catcher {
  private:
   std::vector<std::string> messages_;
 };
+
+// From now on error lines go to `stream` (standard error, or standard output
+// kept aside while the other lines are silenced); null: standard output again.
+void send_error_lines_to(std::FILE* stream);
 
 // Error lines printed so far in this run.
 int reported_error_count();

@@ -24,6 +24,10 @@ std::string usage(const std::string& p) {
          "        " + p + " RENAMEFOLDER  <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <new_folder_name>\n"
          "        " + p + " RENAMEVOLUME  <[2mg|hdv|po]_image_path>   <new_volume_name>\n"
          "        ----\n"
+         "        " + p + " SETFILEINFO   <[2mg|hdv|po]_image_path>   <prodos_path>         <fields>\n"
+         "        Fields: Type(BIN),AuxType(0803),Access(C3|locked|unlocked),Created(2024-03-12T10:30),\n"
+         "        Modified(...),ProDOSName(Hello.S) on a file, a folder, the volume or /VOL/SRC/*.S\n"
+         "        ----\n"
          "        " + p + " MOVEFILE      <[2mg|hdv|po]_image_path>   <prodos_file_path>    <target_folder_path>\n"
          "        " + p + " MOVEFOLDER    <[2mg|hdv|po]_image_path>   <prodos_folder_path>  <target_folder_path>\n"
          "        ----\n"
@@ -56,6 +60,11 @@ std::string usage(const std::string& p) {
          "        ----\n"
          "        An image path may name one partition of a hard-disk image, by its number or by\n"
          "        the name of its volume: drive.hdv@2, drive.hdv@GAMES. CATALOG drive.hdv lists them.\n"
+         "        ----\n"
+         "        ADDFILE, REPLACEFILE, ADDFOLDER: --type BIN --aux 0803 (-t, -a) give the ProDOS type;\n"
+         "        ADDFILE, REPLACEFILE: --name HELLO.SYSTEM (-n) the ProDOS name, '-' as the file reads\n"
+         "        standard input. EXTRACTFILE <image> <file> - writes the data fork to standard output.\n"
+         "        --quiet (-q) prints only error lines; --errors-to-stderr sends them to standard error.\n"
          "        ----\n";
 }
 // clang-format on

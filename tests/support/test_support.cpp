@@ -17,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "host/host_clock.h"
 
@@ -53,17 +54,19 @@ struct started_process {
   bool started = false;
 };
 
-// Starts prodisk with its standard output on `output` (a handle the child inherits).
+// Starts prodisk with its standard output on `output` (a handle the child
+// inherits), and its input and error on these when they are given.
 started_process start_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder,
-                              const std::string& program_name, HANDLE output) {
+                              const std::string& program_name, HANDLE output, HANDLE input = nullptr,
+                              HANDLE error_output = nullptr) {
   std::wstring command_line = quoted_word(wide(program_name));
   for (const std::string& argument : arguments) command_line += L" " + quoted_word(wide(argument));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = input != nullptr ? input : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = output;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = error_output != nullptr ? error_output : GetStdHandle(STD_ERROR_HANDLE);
   std::wstring folder = working_folder.empty() ? std::wstring() : wide(working_folder);
   started_process result;
   // Under wine, with several test processes starting programs at once, a
@@ -118,6 +121,42 @@ run_result run_prodisk(const std::vector<std::string>& arguments, const std::str
     if (result.output[i] != '\r' || i + 1 >= result.output.size() || result.output[i + 1] != '\n')
       text += result.output[i];
   result.output = text;
+  return result;
+}
+
+piped_result run_prodisk_piped(const std::vector<std::string>& arguments, const std::string& working_folder,
+                               const std::string& input) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE pipes[3][2] = {};  // input, output, error: read end, write end
+  for (auto& pipe : pipes)
+    if (!CreatePipe(&pipe[0], &pipe[1], &inherited, 0)) throw std::runtime_error("CreatePipe failed");
+  // The child gets the input's read end and the others' write ends.
+  SetHandleInformation(pipes[0][1], HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(pipes[1][0], HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(pipes[2][0], HANDLE_FLAG_INHERIT, 0);
+  started_process child = start_prodisk(arguments, working_folder, "prodisk", pipes[1][1], pipes[0][0], pipes[2][1]);
+  CloseHandle(pipes[0][0]);
+  CloseHandle(pipes[1][1]);
+  CloseHandle(pipes[2][1]);
+  piped_result result;
+  // Each pipe has a thread of its own: a child that fills one while the test
+  // waits on another would never end.
+  std::thread writer([&] {
+    DWORD written = 0;
+    if (!input.empty()) WriteFile(pipes[0][1], input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    CloseHandle(pipes[0][1]);
+  });
+  auto drain = [](HANDLE from, std::string& into) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) into.append(buffer, got);
+    CloseHandle(from);
+  };
+  std::thread error_reader([&] { drain(pipes[2][0], result.standard_error); });
+  drain(pipes[1][0], result.standard_output);
+  error_reader.join();
+  writer.join();
+  if (child.started) result.exit_code = finish(child);
   return result;
 }
 
@@ -201,6 +240,65 @@ run_result run_program(const std::string& program, const std::vector<std::string
   waitpid(child, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.raw_output = result.output;
+  return result;
+}
+
+piped_result run_prodisk_piped(const std::vector<std::string>& arguments, const std::string& working_folder,
+                               const std::string& input) {
+  std::vector<std::string> words{"prodisk"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  int pipes[3][2];  // input, output, error: read end, write end
+  for (auto& pipe : pipes)
+    if (pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(pipes[0][0], STDIN_FILENO);
+    dup2(pipes[1][1], STDOUT_FILENO);
+    dup2(pipes[2][1], STDERR_FILENO);
+    if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(127);
+    execv(PRODISK_BINARY, argv.data());
+    _exit(127);
+  }
+  // The input is written by a process of its own: a child that reads none of
+  // it, or stops early, makes the writer fail, not the test.
+  pid_t writer = fork();
+  if (writer == 0) {
+    // Only the input's write end stays open here: the others' ends would keep
+    // the test waiting for their end, and the input's read end the writer.
+    close(pipes[0][0]);
+    for (int i = 1; i < 3; ++i) {
+      close(pipes[i][0]);
+      close(pipes[i][1]);
+    }
+    size_t done = 0;
+    while (done < input.size()) {
+      ssize_t put = write(pipes[0][1], input.data() + done, input.size() - done);
+      if (put <= 0) break;
+      done += static_cast<size_t>(put);
+    }
+    _exit(0);
+  }
+  close(pipes[0][0]);
+  close(pipes[0][1]);
+  close(pipes[1][1]);
+  close(pipes[2][1]);
+  piped_result result;
+  auto drain = [](int from, std::string& into) {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(from, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<size_t>(got));
+    close(from);
+  };
+  // The error lines are few: they fit the pipe while the output is read.
+  drain(pipes[1][0], result.standard_output);
+  drain(pipes[2][0], result.standard_error);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  waitpid(child, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 

@@ -24,6 +24,18 @@ struct run_result {
 run_result run_prodisk(const std::vector<std::string>& arguments, const std::string& working_folder = "",
                        const std::string& program_name = "prodisk");
 
+// A run whose standard input, output and error are three pipes of their own.
+struct piped_result {
+  int exit_code = -1;
+  std::string standard_output;  // the bytes as they came, nothing translated
+  std::string standard_error;
+};
+
+// Runs the built prodisk in `working_folder` with `input` written into its
+// standard input through a pipe (then closed).
+piped_result run_prodisk_piped(const std::vector<std::string>& arguments, const std::string& working_folder,
+                               const std::string& input = "");
+
 // Where the built prodisk is, for a test that starts it its own way.
 const char* prodisk_binary();
 
