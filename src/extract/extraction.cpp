@@ -14,6 +14,7 @@
 #include "prodos/image.h"
 #include "prodos/index_prefetch.h"
 #include "prodos/path_lookup.h"
+#include "prodos/reads_past_end.h"
 #include "support/error_report.h"
 #include "support/host_files.h"
 #include "support/host_path.h"
@@ -32,17 +33,6 @@ std::string child_host_folder(const std::string& parent, const std::string& host
 void extract_folder_into(prodos_image& image, const file_descriptive_entry& folder, const std::string& host_folder,
                          transfer_counts& counts);
 
-// The file is written, but a block of it that lies beyond the end of the image
-// (a truncated copy of a disk) read as zeros: it is not the file on the disk.
-// 1 after a message when the reads since `reads_before` went past the end.
-int report_reads_past_end(const prodos_image& image, const file_descriptive_entry& entry, int64_t reads_before) {
-  int64_t missing = image.blocks_read_past_end - reads_before;
-  if (missing == 0) return 0;
-  report_error("  Error : File '%s' lies partly beyond the end of the image : %lld block(s) read as zeros.\n",
-               entry_path(image, entry).c_str(), static_cast<long long>(missing));
-  return 1;
-}
-
 // Maps the file's forks and writes it into the host folder under `host_name`.
 // 0 on success, 1 after a message.
 int extract_one_file(prodos_image& image, const file_descriptive_entry& entry, const std::string& host_folder,
@@ -55,7 +45,9 @@ int extract_one_file(prodos_image& image, const file_descriptive_entry& entry, c
     return 1;
   }
   if (write_extracted_file(image, contents, host_folder, host_name, sidecar) != 0) return 1;
-  return report_reads_past_end(image, entry, reads_before);
+  status past_end = reads_past_end_since(image, entry, reads_before);
+  report_error(past_end);
+  return past_end.ok() ? 0 : 1;
 }
 
 // One file of a folder's list: reported, read and written under a name that no
@@ -116,46 +108,46 @@ void extract_folder_into(prodos_image& image, const file_descriptive_entry& fold
   extract_folder_contents(image, folder.child_files(), folder.child_folders(), host_folder, counts);
 }
 
-}  // namespace
-
-void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder) {
+// The file the path names, with the lengths and block maps of its forks in
+// `contents` (no data block read); nullptr after a message.
+const file_descriptive_entry* find_mapped_file(const prodos_image& image, const char* prodos_file_path,
+                                               file_contents& contents) {
   result<file_descriptive_entry*> found = find_file_by_path(image, prodos_file_path);
   if (!found.ok()) {
     report_error(found.error());
-    return;
+    return nullptr;
   }
   const file_descriptive_entry* entry = found.value();
-  const int64_t reads_before = image.blocks_read_past_end;
-  file_contents contents;
   contents.source_entry = entry;
   if (map_file_contents(image, *entry, contents) != 0) {
     report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
-    return;
+    return nullptr;
   }
+  return entry;
+}
+
+}  // namespace
+
+void extract_file(prodos_image& image, const char* prodos_file_path, const std::string& output_folder) {
+  const int64_t reads_before = image.blocks_read_past_end;
+  file_contents contents;
+  const file_descriptive_entry* entry = find_mapped_file(image, prodos_file_path, contents);
+  if (entry == nullptr) return;
   if (make_host_folder_path(output_folder) != 0) {
     report_error("  Error : Can't create output folder '%s'.\n", output_folder.c_str());
     return;
   }
   sidecar_batch sidecar = begin_sidecar(sidecar_path(output_folder));
   if (write_extracted_file(image, contents, output_folder, safe_host_name(entry->file_name_case()), sidecar) == 0)
-    (void)report_reads_past_end(image, *entry, reads_before);
+    report_error(reads_past_end_since(image, *entry, reads_before));
   write_sidecar(sidecar);
 }
 
 void extract_file_data(prodos_image& image, const char* prodos_file_path, std::FILE* stream) {
-  result<file_descriptive_entry*> found = find_file_by_path(image, prodos_file_path);
-  if (!found.ok()) {
-    report_error(found.error());
-    return;
-  }
-  const file_descriptive_entry* entry = found.value();
   const int64_t reads_before = image.blocks_read_past_end;
   file_contents contents;
-  contents.source_entry = entry;
-  if (map_file_contents(image, *entry, contents) != 0) {
-    report_error("  Error : Can't get file from Image : Memory Allocation impossible.\n");
-    return;
-  }
+  const file_descriptive_entry* entry = find_mapped_file(image, prodos_file_path, contents);
+  if (entry == nullptr) return;
   std::vector<uint8_t> data = read_mapped_fork(image, contents.data_map, contents.data_length);
   bool written = stream != nullptr && std::fwrite(data.data(), 1, data.size(), stream) == data.size() &&
                  std::fflush(stream) == 0;
@@ -163,7 +155,7 @@ void extract_file_data(prodos_image& image, const char* prodos_file_path, std::F
     report_error("  Error : Impossible to write the file to standard output.\n");
     return;
   }
-  (void)report_reads_past_end(image, *entry, reads_before);
+  report_error(reads_past_end_since(image, *entry, reads_before));
 }
 
 void extract_folder(prodos_image& image, const file_descriptive_entry& folder, const std::string& parent_host_folder,

@@ -69,8 +69,8 @@ int run_on_volume(const command_row& row, const Param& param) {
   // The lock is held from before the load to after the last write: no other
   // command sees the volume halfway, nor changes it under this one.
   drive_listing drive;
-  result<std::unique_ptr<prodos_image>> loaded = load_image(param.image_path, row.lists, row.lock,
-                                                            report_progress_line, row.lists_drives ? &drive : nullptr);
+  result<std::unique_ptr<prodos_image>> loaded = load_image(param.image_path, row.lists, row.lock, report_progress_line,
+                                                            row.lists_drives ? &drive : nullptr);
   if (!loaded.ok() && drive.scheme != partition_scheme::none) return run_on_drive(row, param, drive, document);
   if (!loaded.ok()) {
     report_error(loaded.error());

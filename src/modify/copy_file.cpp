@@ -1,6 +1,7 @@
 #include "modify/copy_file.h"
 
 #include "modify/add_file.h"
+#include "modify/write_back.h"
 #include "prodos/block_maps.h"
 #include "prodos/entry_codec.h"
 #include "prodos/entry_path.h"
@@ -8,7 +9,7 @@
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
 #include "prodos/path_lookup.h"
-#include "modify/write_back.h"
+#include "prodos/reads_past_end.h"
 #include "support/error_report.h"
 
 namespace {
@@ -32,16 +33,6 @@ void take_entry_fields(const stored_entry& stored, file_contents& contents) {
   contents.modification_time_word = stored.file_modification.time_word;
 }
 
-// A block that a file names beyond the end of the image reads as zeros: the
-// copy would not be the file on the disk.
-int report_reads_past_end(const prodos_image& image, const file_descriptive_entry& file, int64_t reads_before) {
-  int64_t missing = image.blocks_read_past_end - reads_before;
-  if (missing == 0) return 0;
-  report_error("  Error : File '%s' lies partly beyond the end of the image : %lld block(s) read as zeros.\n",
-               entry_path(image, file).c_str(), static_cast<long long>(missing));
-  return 1;
-}
-
 // The file as it travels: both forks read in full, the entry's fields, and
 // the extended file's Finder information. 0, or 1 after one message.
 int read_copied_file(const prodos_image& source, const file_descriptive_entry& file, file_contents& contents) {
@@ -61,7 +52,9 @@ int read_copied_file(const prodos_image& source, const file_descriptive_entry& f
     return 1;
   }
   contents.has_resource_fork = file.storage_type == storage_extended ? 1 : 0;
-  return report_reads_past_end(source, file, reads_before);
+  status past_end = reads_past_end_since(source, file, reads_before);
+  report_error(past_end);
+  return past_end.ok() ? 0 : 1;
 }
 
 }  // namespace

@@ -214,8 +214,8 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const
   // Only the boot blocks, the volume directory and the bitmap hold anything;
   // the free blocks after them are zeros, left as holes where the host file
   // system has them (a 32 MB volume is written in a few kilobytes).
-  std::vector<uint8_t> used =
-      image_file_bytes(format, new_volume_start(volume_name, volume_size_kb), geometry.block_count, volume_name);
+  std::vector<uint8_t> used = image_file_bytes(format, new_volume_start(volume_name, volume_size_kb),
+                                               geometry.block_count, volume_name);
 
   uint64_t length = floppy ? used.size() : header_size + static_cast<uint64_t>(geometry.block_count) * block_size;
   if (!write_new_image(image_path, {{0, std::move(used)}}, length)) return nullptr;

@@ -51,7 +51,8 @@ TEST(CopyDrive, APartitionIsASourceLikeAnyVolume) {
   write_file(folder.file("drive.hdv"), drive);
   write_file(folder.file("new.po"), volume_builder(280, "NEW").bytes());
 
-  run_result result = run_prodisk({"COPYFILE", "drive.hdv@GAMES", "/GAMES/CHESS", "new.po", "/NEW"}, folder.path().string());
+  run_result result = run_prodisk({"COPYFILE", "drive.hdv@GAMES", "/GAMES/CHESS", "new.po", "/NEW"},
+                                  folder.path().string());
   EXPECT_EQ(result.exit_code, 0) << result.output;
   volume_snapshot copy = read_volume(folder.file("new.po"));
   ASSERT_TRUE(copy.files.contains("/NEW/CHESS"));
@@ -89,8 +90,7 @@ TEST(CopyDrive, AConversionNeverReplacesTheSourcesDrive) {
   write_file(folder.file("drive.hdv"), drive);
   run_result refused = run_prodisk({"CONVERTVOLUME", "drive.hdv@2", "drive.hdv"}, folder.path().string());
   EXPECT_EQ(refused.exit_code, 3);
-  EXPECT_NE(refused.output.find("  Error : The target image is the source image 'drive.hdv@2'.\n"),
-            std::string::npos)
+  EXPECT_NE(refused.output.find("  Error : The target image is the source image 'drive.hdv@2'.\n"), std::string::npos)
       << refused.output;
   EXPECT_EQ(read_file(folder.file("drive.hdv")), drive);
 
