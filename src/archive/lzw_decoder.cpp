@@ -174,7 +174,6 @@ lzw_expansion expand_lzw(std::span<const uint8_t> compressed, lzw_variant varian
   auto table = std::make_unique<string_table>();
   std::array<uint8_t, chunk_size> runs{};
   std::array<uint8_t, chunk_size> chunk{};
-  result.bytes.reserve(expanded_length);
   size_t at = header;
   while (result.bytes.size() < expanded_length) {
     size_t run_length = 0;
