@@ -81,6 +81,7 @@ int run_on_volume(const command_row& row, const Param& param) {
   bool changes = row.image == image_use::changes;
   if (!usable(require_prodos_volume(*image, changes ? volume_use::change : volume_use::read)))
     return exit_image_failure;
+  if (changes && !usable(refuse_shrinkit_archive_change(*image))) return exit_image_failure;
   if (changes && !usable(refuse_write_protected(*image))) return exit_image_failure;
   if (changes && !usable(refuse_checksum_mismatch(*image))) return exit_image_failure;
   if (changes && !usable(refuse_bitmap_on_volume_directory(*image))) return exit_image_failure;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/disk_archive_device.h"
 #include "disk/device_opening.h"
 #include "disk/floppy_sectors.h"
 #include "disk/image_file.h"
@@ -202,12 +203,20 @@ result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, bl
     return failed.then(open_failure(path));
   }
   image->lock = locked.take_value();
-  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
-  if (!file) return open_failure(path);
-  // A journal that could not be applied is read through: the volume as it leaves it.
-  file->read_through(std::move(unapplied));
-  opened_device opened = open_block_device(image->image_format, path, std::move(file), holds_floppy_volume);
-  if (!opened.device) return device_refusal_failure(path, opened);
+  opened_device opened;
+  if (image->image_format == image_format_shrinkit) {
+    // Never written, so never journaled: the disk expanded from the archive.
+    result<std::unique_ptr<block_device>> disk = open_shrinkit_disk(path);
+    if (!disk.ok()) return disk.take_error();
+    opened.device = disk.take_value();
+  } else {
+    std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+    if (!file) return open_failure(path);
+    // A journal that could not be applied is read through: the volume as it leaves it.
+    file->read_through(std::move(unapplied));
+    opened = open_block_device(image->image_format, path, std::move(file), holds_floppy_volume);
+    if (!opened.device) return device_refusal_failure(path, opened);
+  }
   volume_choice chosen = choose_volume(std::move(opened.device), named, argument, partitions);
   // A drive listed instead of loaded fails without a message: the caller shows `partitions`.
   if (!chosen.device) return status::failure(status_code::refused, chosen.refusal);
