@@ -9,6 +9,7 @@
 #include "inspect/json_document.h"
 #include "main/command_line.h"
 #include "main/command_table.h"
+#include "main/file_archive_volume.h"
 #include "prodos/drive_volumes.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
@@ -67,8 +68,13 @@ int run_on_volume(const command_row& row, const Param& param) {
   // The lock is held from before the load to after the last write: no other
   // command sees the volume halfway, nor changes it under this one.
   drive_listing drive;
-  result<std::unique_ptr<prodos_image>> loaded = load_image(param.image_path, row.lists, row.lock,
-                                                            report_progress_line, row.lists_drives ? &drive : nullptr);
+  // An archive of files is laid out as a volume in memory; any other image is loaded from its file.
+  std::optional<result<std::unique_ptr<prodos_image>>> archive = load_file_archive(param.image_path,
+                                                                                   report_progress_line);
+  result<std::unique_ptr<prodos_image>> loaded = archive ? std::move(*archive)
+                                                         : load_image(param.image_path, row.lists, row.lock,
+                                                                      report_progress_line,
+                                                                      row.lists_drives ? &drive : nullptr);
   if (!loaded.ok() && drive.scheme != partition_scheme::none) return run_on_drive(row, param, drive, document);
   if (!loaded.ok()) {
     report_error(loaded.error());

@@ -125,8 +125,6 @@ TEST(ShrinkItDisk, DamagedArchivesAreRefusedWithTheirReason) {
   flipped[flipped.size() - 100] ^= 0x55;
   nufx_test_record huge = disk_record(pattern_bytes(1024, 5), false);
   huge.aux_type = 70000;  // more blocks than ProDOS addresses
-  nufx_test_record files = disk_record(pattern_bytes(1024, 5), false);
-  files.threads.back().kind = 0;
   const damage_case cases[] = {
       {"cut short", cut,
        "  Error : Damaged ShrinkIt archive 'disk.sdk' (record 1 has a thread that runs past the file).\n"},
@@ -134,7 +132,6 @@ TEST(ShrinkItDisk, DamagedArchivesAreRefusedWithTheirReason) {
        "  Error : Record 'NEW.DISK' of ShrinkIt archive 'disk.sdk' cannot be read (a thread CRC that does not match).\n"},
       {"too many blocks", make_nufx({huge}),
        "  Error : Damaged ShrinkIt archive 'disk.sdk' (a disk of 35840000 bytes, not of 1 to 65535 blocks).\n"},
-      {"an archive of files", make_nufx({files}), "  Error : ShrinkIt archive 'disk.sdk' holds files, not a disk.\n"},
       {"not an archive", pattern_bytes(4000, 9),
        "  Error : Damaged ShrinkIt archive 'disk.sdk' (no NuFX master header).\n"},
   };
