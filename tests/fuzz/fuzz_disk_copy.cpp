@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = (fuzz_session::the_scratch().folder / "input.dc").string();
   fuzz_session::write_file(path, file);
   bool matched = data_checksum_matches(file);
-  if (auto image = load_image(path)) {
+  if (auto image = load_image(path).value_or(nullptr)) {
     print_catalog(*image, 1);
     check_volume(*image, 1);
     if (holds_prodos_volume(*image)) {
@@ -100,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<uint8_t> block(old.begin(), old.end());
       block[511] ^= 0x5A;
       write_block(*image, 2, block.data());
-      int written = write_image(*image);
+      bool written = write_image(*image).ok();
       // A header that matched still matches; one that did not is not written.
       std::vector<uint8_t> after = read_whole_file(path);
-      if (written == 0 && !data_checksum_matches(after)) std::abort();
+      if (written && !data_checksum_matches(after)) std::abort();
       if (!matched && after != file) std::abort();
     }
   }
