@@ -11,6 +11,7 @@
 #include "modify/add_file.h"
 #include "modify/create_volume.h"
 #include "modify/folder_creation.h"
+#include "prodos/entry_codec.h"
 #include "prodos/file_block_plan.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
@@ -168,5 +169,7 @@ std::optional<result<std::unique_ptr<prodos_image>>> load_file_archive(const std
     if (make_folder_path(*image, folder, quiet_folders).failed()) continue;
     (void)add_file_contents(*image, file.contents, folder, counts);
   }
+  // The header as the added files left it (its file count).
+  image->volume_header = decode_volume_header(block_view(*image, 2));
   return result<std::unique_ptr<prodos_image>>(std::move(image));
 }

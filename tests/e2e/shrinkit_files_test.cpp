@@ -187,6 +187,10 @@ TEST(ShrinkItFiles, ListsTheRecordsAttributes) {
                 "Fork   RW ND    00-?\?\?-2000 00:00   00-?\?\?-2000 00:00"),
             std::string::npos)
       << catalog.output;
+  run_result json = run_prodisk({"CATALOG", "set.shk", "--json"}, folder.path().string());
+  EXPECT_EQ(json.exit_code, 0) << json.output;
+  EXPECT_NE(json.output.find("\"container\":\"shk\""), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("\"entry_count\":2,"), std::string::npos) << json.output;
   run_result extracted = run_prodisk({"EXTRACTVOLUME", "set.shk", "out"}, folder.path().string());
   EXPECT_EQ(extracted.exit_code, 0) << extracted.output;
   EXPECT_EQ(read_file(folder.path() / "out" / "set" / "APPS" / "Tool#B3DB07"), pattern_bytes(5000, 6));
@@ -221,4 +225,28 @@ TEST(ShrinkItFiles, ARecordThatCannotBeReadIsLeftOut) {
   EXPECT_EQ(extracted.exit_code, 5) << extracted.output;
   EXPECT_EQ(read_file(folder.path() / "out" / "set" / "GOOD#000000"), pattern_bytes(600, 2));
   EXPECT_FALSE(fs::exists(folder.path() / "out" / "set" / "SPOILED#000000"));
+}
+
+// EXTRACTFOLDER takes a folder that a record's name made; a changing command
+// refuses the archive and leaves it as it was.
+TEST(ShrinkItFiles, FoldersExtractAndChangesAreRefused) {
+  nufx_test_record nested;
+  nested.name = "DOCS/MORE/NOTE";
+  nested.file_type = 0x04;
+  nested.threads.push_back(stored_thread(0, pattern_bytes(1500, 4)));
+  std::vector<uint8_t> archive = make_nufx({nested});
+  for (const char* name : {"kit.shk", "kit.bxy"}) {
+    SCOPED_TRACE(name);
+    temp_folder folder;
+    std::vector<uint8_t> bytes = std::string(name) == "kit.bxy" ? wrap_in_binary_ii(archive) : archive;
+    write_file(folder.path() / name, bytes);
+    run_result extracted = run_prodisk({"EXTRACTFOLDER", name, "/KIT/DOCS", "out"}, folder.path().string());
+    EXPECT_EQ(extracted.exit_code, 0) << extracted.output;
+    EXPECT_EQ(read_file(folder.path() / "out" / "DOCS" / "MORE" / "NOTE#040000"), pattern_bytes(1500, 4));
+    run_result deleted = run_prodisk({"DELETEFILE", name, "/KIT/DOCS/MORE/NOTE"}, folder.path().string());
+    EXPECT_EQ(deleted.exit_code, 3) << deleted.output;
+    EXPECT_NE(deleted.output.find("is a ShrinkIt archive, which is only read : nothing written"), std::string::npos)
+        << deleted.output;
+    EXPECT_EQ(read_file(folder.path() / name), bytes);
+  }
 }
