@@ -37,9 +37,9 @@ result<std::unique_ptr<block_device>> open_disk_archive(const nufx_archive& arch
   size_t length = disk_length(record, thread);
   if (length == 0 || length % block_bytes != 0 || length > nufx::max_disk_length)
     return status::failure_formatted(status_code::damaged,
-                                     "  Error : Damaged ShrinkIt archive '%s' (a disk of %zu bytes, not of "
+                                     "  Error : Damaged ShrinkIt archive '%s' (a disk of %llu bytes, not of "
                                      "1 to 65535 blocks).\n",
-                                     path.c_str(), length);
+                                     path.c_str(), static_cast<unsigned long long>(length));
   result<std::vector<uint8_t>> disk = expand_thread(archive, record, thread, length, path);
   if (!disk.ok()) return disk.take_error();
   return std::unique_ptr<block_device>(std::make_unique<disk_archive_device>(disk.take_value()));
