@@ -81,7 +81,9 @@ fi
 for goal in "$@"; do
   case $goal in
     demo) need_compiler_and_cmake ;;
-    test) need_compiler_and_cmake; need_googletest; need_json_parser; need groff-base have_command groff ;;
+    # NuLib2 makes and extracts the ShrinkIt archives that the tests compare with.
+    test) need_compiler_and_cmake; need_googletest; need_json_parser; need groff-base have_command groff
+      need nulib2 have_command nulib2 ;;
     bench) need_compiler_and_cmake; need libbenchmark-dev have_file /usr/include/benchmark/benchmark.h ;;
     fuzz) need_compiler_and_cmake; need_libfuzzer; need_json_parser ;;
     windows) need_windows_cross_build ;;

@@ -17,6 +17,8 @@ int image_format_from_path(const std::string& path) {
   if (equals_nocase(extension, ".WOZ")) return image_format_woz;
   if (equals_nocase(extension, ".DC") || equals_nocase(extension, ".DC42") || equals_nocase(extension, ".IMAGE"))
     return image_format_disk_copy;
+  if (equals_nocase(extension, ".SHK") || equals_nocase(extension, ".SDK") || equals_nocase(extension, ".BXY"))
+    return image_format_shrinkit;
   return 0;
 }
 
@@ -30,6 +32,7 @@ const char* image_format_name(int image_format) {
     case image_format_nib: return "nib";
     case image_format_woz: return "woz";
     case image_format_disk_copy: return "dc42";
+    case image_format_shrinkit: return "shk";
     default: return "unknown";
   }
 }

@@ -13,10 +13,12 @@ inline constexpr int image_format_nib = 6;
 inline constexpr int image_format_woz = 7;
 // A 3.5-inch disk's blocks after a DiskCopy 4.2 header (disk_copy_header.h).
 inline constexpr int image_format_disk_copy = 8;
+// A ShrinkIt (NuFX) archive, bare or behind a Binary II header (src/archive).
+inline constexpr int image_format_shrinkit = 9;
 
 // Container kind from the text after the last '.' of the path: 1 .2MG, 2 .HDV,
-// 3 .PO, 4 .DO, 5 .DSK, 6 .NIB, 7 .WOZ, 8 .DC, .DC42 or .IMAGE, 0 for
-// anything else.
+// 3 .PO, 4 .DO, 5 .DSK, 6 .NIB, 7 .WOZ, 8 .DC, .DC42 or .IMAGE, 9 .SHK,
+// .SDK or .BXY, 0 for anything else.
 int image_format_from_path(const std::string& path);
 
 // The container kind as JSON listings name it: "2mg", "hdv", "po"; "unknown"

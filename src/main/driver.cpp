@@ -11,6 +11,7 @@
 #include "main/command_line.h"
 #include "main/command_options.h"
 #include "main/command_table.h"
+#include "main/file_archive_volume.h"
 #include "prodos/drive_volumes.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
@@ -69,8 +70,13 @@ int run_on_volume(const command_row& row, const Param& param) {
   // The lock is held from before the load to after the last write: no other
   // command sees the volume halfway, nor changes it under this one.
   drive_listing drive;
-  result<std::unique_ptr<prodos_image>> loaded = load_image(param.image_path, row.lists, row.lock, report_progress_line,
-                                                            row.lists_drives ? &drive : nullptr);
+  // An archive of files is laid out as a volume in memory; any other image is loaded from its file.
+  std::optional<result<std::unique_ptr<prodos_image>>> archive = load_file_archive(param.image_path,
+                                                                                   report_progress_line);
+  result<std::unique_ptr<prodos_image>> loaded = archive ? std::move(*archive)
+                                                         : load_image(param.image_path, row.lists, row.lock,
+                                                                      report_progress_line,
+                                                                      row.lists_drives ? &drive : nullptr);
   if (!loaded.ok() && drive.scheme != partition_scheme::none) return run_on_drive(row, param, drive, document);
   if (!loaded.ok()) {
     report_error(loaded.error());
@@ -83,6 +89,7 @@ int run_on_volume(const command_row& row, const Param& param) {
   bool changes = row.image == image_use::changes;
   if (!usable(require_prodos_volume(*image, changes ? volume_use::change : volume_use::read)))
     return exit_image_failure;
+  if (changes && !usable(refuse_shrinkit_archive_change(*image))) return exit_image_failure;
   if (changes && !usable(refuse_write_protected(*image))) return exit_image_failure;
   if (changes && !usable(refuse_checksum_mismatch(*image))) return exit_image_failure;
   if (changes && !usable(refuse_bitmap_on_volume_directory(*image))) return exit_image_failure;

@@ -197,6 +197,10 @@ std::unique_ptr<prodos_image> create_volume(const std::string& image_path, const
     report_error("  Error, Unknown image file format : '%s'.\n", image_path.c_str());
     return nullptr;
   }
+  if (format == image_format_shrinkit) {
+    report_error("  Error : ShrinkIt archives are only read : '%s' is not created.\n", image_path.c_str());
+    return nullptr;
+  }
   if (!is_valid_prodos_name(volume_name)) {
     report_error("  Error : Invalid Prodos name '%s'.\n", volume_name.c_str());
     return nullptr;

@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "archive/disk_archive_device.h"
 #include "disk/device_opening.h"
 #include "disk/floppy_sectors.h"
 #include "disk/image_file.h"
 #include "disk/image_journal.h"
+#include "disk/memory_block_device.h"
 #include "host/host_failure.h"
 #include "prodos/drive_volumes.h"
 #include "prodos/entry_codec.h"
@@ -134,6 +136,9 @@ status open_failure(const std::string& path) {
   return load_failure(code, path, image_file::open_problem(path));
 }
 
+// Reads the volume header, the tree and the free map of the volume on `device`.
+void read_volume(prodos_image& image, std::unique_ptr<block_device> device, block_lists lists);
+
 }  // namespace
 
 status image_write_failure(const std::string& path) {
@@ -202,32 +207,58 @@ result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, bl
     return failed.then(open_failure(path));
   }
   image->lock = locked.take_value();
-  std::unique_ptr<image_file> file = image_file::open_for_reading(path);
-  if (!file) return open_failure(path);
-  // A journal that could not be applied is read through: the volume as it leaves it.
-  file->read_through(std::move(unapplied));
-  opened_device opened = open_block_device(image->image_format, path, std::move(file), holds_floppy_volume);
-  if (!opened.device) return device_refusal_failure(path, opened);
+  opened_device opened;
+  if (image->image_format == image_format_shrinkit) {
+    // Never written, so never journaled: the disk expanded from the archive.
+    result<std::unique_ptr<block_device>> disk = open_shrinkit_disk(path);
+    if (!disk.ok()) return disk.take_error();
+    opened.device = disk.take_value();
+  } else {
+    std::unique_ptr<image_file> file = image_file::open_for_reading(path);
+    if (!file) return open_failure(path);
+    // A journal that could not be applied is read through: the volume as it leaves it.
+    file->read_through(std::move(unapplied));
+    opened = open_block_device(image->image_format, path, std::move(file), holds_floppy_volume);
+    if (!opened.device) return device_refusal_failure(path, opened);
+  }
   volume_choice chosen = choose_volume(std::move(opened.device), named, argument, partitions);
   // A drive listed instead of loaded fails without a message: the caller shows `partitions`.
   if (!chosen.device) return status::failure(status_code::refused, chosen.refusal);
   opened.device = std::move(chosen.device);
   image->unreadable_sectors = std::move(opened.unreadable);
   image->checksum_mismatches = std::move(opened.checksum_mismatches);
-  image->block_count = opened.device->block_count();
-  image->blocks = std::make_unique<block_cache>(std::move(opened.device));
+  read_volume(*image, std::move(opened.device), lists);
+  return image;
+}
 
-  size_t count = static_cast<size_t>(image->block_count);
-  image->free_map.assign(count + 8, 0);
-  image->block_modified = zeroed_table<uint8_t>(count);
+std::unique_ptr<prodos_image> load_memory_volume(std::vector<uint8_t> blocks, const std::string& name,
+                                                 int image_format, std::unique_ptr<image_lock> lock) {
+  auto image = std::make_unique<prodos_image>();
+  image->image_file_path = name;
+  image->image_format = image_format;
+  image->lock = std::move(lock);
+  read_volume(*image, std::make_unique<memory_block_device>(std::move(blocks)), block_lists::kept);
+  return image;
+}
+
+namespace {
+
+void read_volume(prodos_image& image, std::unique_ptr<block_device> device, block_lists lists) {
+  image.block_count = device->block_count();
+  image.blocks = std::make_unique<block_cache>(std::move(device));
+
+  size_t count = static_cast<size_t>(image.block_count);
+  image.free_map.assign(count + 8, 0);
+  image.block_modified = zeroed_table<uint8_t>(count);
   // The owner tables stay empty (no block has an owner) until the volume
   // check fills them: only it uses them, and listing need not pay for them.
 
-  image->volume_header = decode_volume_header(block_view(*image, 2));
-  scan_volume_tree(*image, lists);
-  decode_free_map(*image);
-  return image;
+  image.volume_header = decode_volume_header(block_view(image, 2));
+  scan_volume_tree(image, lists);
+  decode_free_map(image);
 }
+
+}  // namespace
 
 status damage_seen_on_reading(const prodos_image& image) {
   status found;

@@ -85,6 +85,13 @@ result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, bl
                                                  const progress_listener& progress = {},
                                                  drive_listing* partitions = nullptr);
 
+// A volume that the program built in memory (`blocks`, the whole volume:
+// the files of an archive laid out as a volume), read as load_image reads an
+// image file's. `name` names it in messages, as the command line named the
+// file it was built from, of kind `image_format`; `lock` is held on that file.
+std::unique_ptr<prodos_image> load_memory_volume(std::vector<uint8_t> blocks, const std::string& name,
+                                                 int image_format, std::unique_ptr<image_lock> lock);
+
 // Damaged, with "  Error : Unreadable sector <s> of track <t> in '<path>'."
 // for each sector of a decoded disk that read as zeros, and "  Error :
 // Checksum mismatch in '<path>' (...) : the volume is read as it is, and

@@ -8,6 +8,14 @@ status write_protected_failure(const std::string& path) {
       "  Error : Image '%s' is write-protected : nothing written (clear its write protection first).\n", path.c_str());
 }
 
+status refuse_shrinkit_archive_change(const prodos_image& image) {
+  if (image.image_format != image_format_shrinkit) return {};
+  return status::failure_formatted(status_code::refused,
+                                   "  Error : Image '%s' is a ShrinkIt archive, which is only read : nothing "
+                                   "written (extract its files, or its volume, to change them).\n",
+                                   image.image_file_path.c_str());
+}
+
 status refuse_write_protected(const prodos_image& image) {
   if (!image.blocks->device().write_protected()) return {};
   return write_protected_failure(image.image_file_path);

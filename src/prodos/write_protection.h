@@ -9,6 +9,11 @@
 #include "prodos/image.h"
 #include "support/status.h"
 
+// For a command that would change the image: refused when it is a ShrinkIt
+// archive, whose disk is read from the archive and not written back into it,
+// else success.
+status refuse_shrinkit_archive_change(const prodos_image& image);
+
 // For a command that would change the image: refused when its disk is
 // write-protected, else success.
 status refuse_write_protected(const prodos_image& image);

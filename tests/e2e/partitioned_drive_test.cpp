@@ -5,6 +5,7 @@
 // The drives are laid out by the tests' own writers (support/drive_builder.h).
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,16 +132,23 @@ TEST(PartitionedDrive, APartitionGivesWhatTheSameVolumeAloneGives) {
     for (const command_case& command : command_cases) {
       SCOPED_TRACE(std::string(drive_c.name) + ", " + command.name);
       std::string drive_file = drive_c.argument.substr(0, drive_c.argument.find('@'));
-      temp_folder on_drive;
-      temp_folder alone;
       std::vector<uint8_t> drive = drive_c.drive();
-      write_file(on_drive.path() / drive_file, drive);
-      write_file(alone.path() / "work.po", work_volume());
-      for (const temp_folder* folder : {&on_drive, &alone})
-        write_text(folder->path() / "ADDED.TXT", "Added to one volume of the drive\n");
-
-      outcome partition = run_in(on_drive, command, drive_c.argument, drive_file);
-      outcome single = run_in(alone, command, "work.po", "work.po");
+      // What the commands make carries the minute it was made: a pair of runs
+      // that straddles a minute is run again, so that both stamp the same one.
+      outcome partition;
+      outcome single;
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        temp_folder on_drive;
+        temp_folder alone;
+        write_file(on_drive.path() / drive_file, drive);
+        write_file(alone.path() / "work.po", work_volume());
+        for (const temp_folder* folder : {&on_drive, &alone})
+          write_text(folder->path() / "ADDED.TXT", "Added to one volume of the drive\n");
+        std::time_t minute = std::time(nullptr) / 60;
+        partition = run_in(on_drive, command, drive_c.argument, drive_file);
+        single = run_in(alone, command, "work.po", "work.po");
+        if (std::time(nullptr) / 60 == minute) break;
+      }
       std::string output = partition.result.output;
       replace_all(output, drive_c.argument, "work.po");
       EXPECT_EQ(partition.result.exit_code, single.result.exit_code);

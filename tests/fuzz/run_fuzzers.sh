@@ -13,7 +13,8 @@ shift 2
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=(fuzz_catalog fuzz_check_volume fuzz_extract_volume fuzz_add_file
   fuzz_create_folder fuzz_delete_folder fuzz_rename_folder fuzz_move_folder fuzz_copy_folder fuzz_apple_single
-  fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_disk_copy fuzz_sidecar_line fuzz_partition_map)
+  fuzz_disk_track fuzz_woz_image fuzz_floppy_load fuzz_disk_copy fuzz_sidecar_line fuzz_partition_map
+  fuzz_nufx_archive fuzz_lzw)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 shared_fixtures=${PRODISK_SHARED_FIXTURES:-$source_dir/../shared/fixtures}
@@ -97,6 +98,23 @@ mkdir -p "$map_seeds/new"
 { printf '\x20\x01\x01\x00'; dd if="$map_seeds/new/cf.po" bs=512 count=8 status=none; } > "$map_seeds/cffa"
 rm -rf "$map_seeds/new"
 
+# The ShrinkIt targets start from the archives of tests/fixtures/nufx; the
+# LZW target from their first LZW thread's bytes (first two bytes: the
+# variant and the length to expand).
+nufx_seeds=$build_dir/fuzz-seeds-nufx
+rm -rf "$nufx_seeds"
+mkdir -p "$nufx_seeds/archive" "$nufx_seeds/lzw"
+for archive in "$source_dir"/tests/fixtures/nufx/*.*; do
+  [ "$(basename "$archive")" = README.md ] && continue
+  head -c "$max_len" "$archive" > "$nufx_seeds/archive/$(basename "$archive")"
+done
+# old-archive.shk: README (489 bytes in LZW/1: 353 at 134); PatchHFS.shk:
+# PatchHFS.c (1730 bytes in LZW/2: 1076 at 388).
+{ printf '\x00\xf4'; dd if="$source_dir/tests/fixtures/nufx/old-archive.shk" bs=1 skip=134 count=353 status=none; } \
+  > "$nufx_seeds/lzw/lzw1"
+{ printf '\x07\x60'; dd if="$source_dir/tests/fixtures/nufx/PatchHFS.shk" bs=1 skip=388 count=1076 status=none; } \
+  > "$nufx_seeds/lzw/lzw2"
+
 failed=0
 for target in "${targets[@]}"; do
   target_seeds=$seeds
@@ -111,6 +129,8 @@ for target in "${targets[@]}"; do
     fuzz_disk_copy) target_seeds=$disk_copy_seeds; target_timeout=10 ;;
     fuzz_sidecar_line) target_seeds=$sidecar_seeds; target_max_len=1023 ;;
     fuzz_partition_map) target_seeds=$map_seeds ;;
+    fuzz_nufx_archive) target_seeds=$nufx_seeds/archive; target_timeout=10 ;;
+    fuzz_lzw) target_seeds=$nufx_seeds/lzw ;;
   esac
   corpus=$build_dir/corpus/$target
   artifacts=$build_dir/artifacts/$target
