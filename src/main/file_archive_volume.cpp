@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "archive/disk_archive_device.h"
@@ -23,8 +26,10 @@ namespace {
 
 constexpr int prodos_name_length = 15;
 constexpr int largest_volume_blocks = 65535;
-// The volume directory's creation date and time, in block 2.
-constexpr size_t volume_creation_offset = 2 * block_size + 4 + 0x18;
+// A new volume's directory: blocks 2 to 5, the header and 51 entries.
+constexpr int last_volume_directory_block = 5;
+constexpr int volume_directory_entries = 51;
+constexpr int entries_per_directory_block = 13;
 
 // A ProDOS name for one part of a record's name: letters, digits and full
 // stops kept (their case too), anything else a full stop, 15 at most, a
@@ -110,10 +115,48 @@ struct archived_file {
 
 // Blocks enough for the volume's own, every file's and a block of folder
 // per file at most (a folder takes one, and one more every 12 entries).
-long long volume_blocks_for(const std::vector<archived_file>& files) {
+long long volume_blocks_for(const std::vector<archived_file>& files, int extra_directory_blocks) {
   long long blocks = 6 + 16 + 1;  // boot, volume directory, bitmap blocks for 65,535 blocks, spare
   for (const archived_file& file : files) blocks += plan_file_blocks(file.contents).blocks_needed + 1;
-  return blocks;
+  return blocks + extra_directory_blocks;
+}
+
+// The blocks the volume directory needs past its four for the names at the
+// archive's top level: an archive may hold more files side by side than the
+// 51 that a volume made by ProDOS holds there.
+int extra_directory_blocks_for(const std::vector<archived_file>& files) {
+  std::set<std::string> top_level;  // ProDOS names ignore letter case
+  for (const archived_file& file : files) top_level.insert(stored_prodos_name(file.parts.front()));
+  int beyond = static_cast<int>(top_level.size()) - volume_directory_entries;
+  return beyond <= 0 ? 0 : (beyond + entries_per_directory_block - 1) / entries_per_directory_block;
+}
+
+// Links `count` more blocks at the end of the volume onto the volume
+// directory's chain, after block 5. Their bitmap bits stay free, as nothing
+// but the chain owns them: the scan walks the chain and allocation keeps off
+// every block it reaches.
+void lengthen_volume_directory(std::vector<uint8_t>& volume, int count) {
+  int total = static_cast<int>(volume.size() / block_size);
+  int previous = last_volume_directory_block;
+  for (int block = total - count; block < total; ++block) {
+    write_u16(volume.data() + static_cast<size_t>(previous) * block_size, directory_next_link,
+              static_cast<uint32_t>(block));
+    write_u16(volume.data() + static_cast<size_t>(block) * block_size, directory_previous_link,
+              static_cast<uint32_t>(previous));
+    previous = block;
+  }
+}
+
+// The volume's creation date is the archive's.
+void date_volume(std::vector<uint8_t>& volume, const archive_date& created) {
+  if (!created.present) return;
+  std::span<uint8_t, block_size> key(volume.data() + 2 * block_size, block_size);
+  stored_volume_header header = decode_stored_volume_header(key);
+  std::string name(header.volume_name);  // the view points into the block it is written back to
+  header.volume_name = name;
+  header.volume_creation.date_word = pack_prodos_date(created.day, created.month, created.year);
+  header.volume_creation.time_word = pack_prodos_time(created.minute, created.hour);
+  encode_stored_volume_header(header, key);
 }
 
 std::string folder_path_of(const std::string& volume_name, const archived_file& file) {
@@ -149,18 +192,15 @@ std::optional<result<std::unique_ptr<prodos_image>>> load_file_archive(const std
     file.parts = name_parts(record);
     if (contents_of(archive, record, file.parts.back(), path, file.contents)) files.push_back(std::move(file));
   }
-  long long blocks = volume_blocks_for(files);
+  int extra_directory_blocks = extra_directory_blocks_for(files);
+  long long blocks = volume_blocks_for(files, extra_directory_blocks);
   if (blocks > largest_volume_blocks) return result<std::unique_ptr<prodos_image>>(too_large(path));
   int size_kb = static_cast<int>((blocks + 1) / 2);
   std::string volume_name = volume_name_of(path);
   std::vector<uint8_t> volume = new_volume_start(volume_name, size_kb);
   volume.resize(static_cast<size_t>(size_kb) * 2 * block_size, 0);
-  if (archive.created.present) {
-    write_u16(volume.data(), volume_creation_offset,
-              pack_prodos_date(archive.created.day, archive.created.month, archive.created.year));
-    write_u16(volume.data(), volume_creation_offset + 2,
-              pack_prodos_time(archive.created.minute, archive.created.hour));
-  }
+  lengthen_volume_directory(volume, extra_directory_blocks);
+  date_volume(volume, archive.created);
   std::unique_ptr<prodos_image> image = load_memory_volume(std::move(volume), path, image_format_shrinkit,
                                                            lock.take_value());
   transfer_counts counts;

@@ -250,3 +250,28 @@ TEST(ShrinkItFiles, FoldersExtractAndChangesAreRefused) {
     EXPECT_EQ(read_file(folder.path() / name), bytes);
   }
 }
+
+// More files side by side than the 51 a volume directory of four blocks holds:
+// the volume the archive is read as has a longer directory, every file is
+// there, and the listing's check finds nothing wrong.
+TEST(ShrinkItFiles, ManyFilesAtTheTopLevelAreAllThere) {
+  if (!nulib2_available()) GTEST_SKIP() << "nulib2 is not installed";
+  temp_folder folder;
+  fs::path source = folder.path() / "source";
+  fs::create_directories(source);
+  constexpr int file_count = 70;
+  for (int n = 0; n < file_count; ++n)
+    write_file(source / ("F" + std::to_string(n) + "#040000"), pattern_bytes(100 + n, static_cast<uint8_t>(n)));
+  std::string archive = (folder.path() / "MANY.SHK").string();
+  ASSERT_EQ(std::system(("cd '" + source.string() + "' && nulib2 -aer '" + archive + "' . >/dev/null 2>&1").c_str()),
+            0);
+
+  extract_both(archive, folder.path() / "out", "MANY");
+  for (int n = 0; n < file_count; ++n)
+    EXPECT_TRUE(fs::exists(folder.path() / "out" / "prodisk" / "MANY" / ("F" + std::to_string(n) + "#040000"))) << n;
+  run_result check = run_prodisk({"CHECKVOLUME", archive});
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  run_result catalog = run_prodisk({"CATALOG", archive});
+  EXPECT_EQ(catalog.exit_code, 0) << catalog.output;
+  EXPECT_NE(catalog.output.find("F69"), std::string::npos) << catalog.output;
+}
