@@ -11,6 +11,7 @@
 #include "disk/image_argument.h"
 #include "host/host_entries.h"
 #include "modify/create_volume.h"
+#include "modify/write_back.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
 #include "support/error_report.h"
@@ -42,6 +43,27 @@ volume_blocks read_volume_blocks(const std::string& source_path) {
   return volume;
 }
 
+// Into one partition of a drive, in place of the volume there: the blocks go
+// through the drive's journal, as any change of a partition does, and the
+// other partitions and the map stay as they were. 0 when done; 1 after a
+// message.
+int write_into_partition(const volume_blocks& volume, const std::string& source_path, const std::string& target_path) {
+  result<std::unique_ptr<prodos_image>> loaded = load_image(target_path, block_lists::dropped,
+                                                            host_lock_mode::exclusive, report_progress_line);
+  report_error(loaded.error());
+  if (!loaded.ok()) return 1;
+  prodos_image& partition = *loaded.value();
+  int block_count = static_cast<int>(volume.blocks.size() / block_size);
+  if (block_count > partition.block_count) {
+    report_error("  Error : Partition '%s' holds %d blocks : '%s' holds %d.\n", target_path.c_str(),
+                 partition.block_count, source_path.c_str(), block_count);
+    return 1;
+  }
+  for (int block = 0; block < block_count; ++block)
+    write_block(partition, block, volume.blocks.data() + static_cast<size_t>(block) * block_size);
+  return write_back(partition) ? 0 : 1;
+}
+
 bool is_same_file(const std::string& a, const std::string& b) {
   std::optional<host_file_identity> identity = host_file_identity_of(a);
   return identity && identity == host_file_identity_of(b);
@@ -50,18 +72,23 @@ bool is_same_file(const std::string& a, const std::string& b) {
 }  // namespace
 
 int convert_volume(const std::string& source_path, const std::string& target_path) {
-  int format = image_format_from_path(target_path);
+  image_argument target = split_image_argument(target_path);
+  bool into_partition = !target.partition.empty();
+  int format = image_format_from_path(target.file);
   if (format == 0) {
     report_error("  Error, Unknown image file format : '%s'.\n", target_path.c_str());
     return 1;
   }
-  // A partition's drive file is the source too: replacing it would lose the drive.
-  if (is_same_file(split_image_argument(source_path).file, target_path)) {
+  // A partition's drive file is the source too: replacing it would lose the
+  // drive. Another partition of that drive may take the volume.
+  image_argument source = split_image_argument(source_path);
+  if (is_same_file(source.file, target.file) && (!into_partition || source.partition == target.partition)) {
     report_error("  Error : The target image is the source image '%s'.\n", source_path.c_str());
     return 1;
   }
   volume_blocks volume = read_volume_blocks(source_path);
   if (volume.blocks.empty()) return 1;
+  if (into_partition) return write_into_partition(volume, source_path, target_path);
   int block_count = static_cast<int>(volume.blocks.size() / block_size);
   if (is_floppy_format(format) && block_count != floppy_block_count) {
     report_error("  Error : A .%s image holds a 140 KB volume only : '%s' holds %d blocks.\n",

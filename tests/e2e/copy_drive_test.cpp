@@ -122,3 +122,43 @@ TEST(CopyDrive, ConversionsIntoDiskCopyImages) {
       << refused.output;
   EXPECT_FALSE(std::filesystem::exists(folder.file("floppy.dc")));
 }
+
+// A partition takes a volume in place of its own, from another image or from
+// another partition of the same drive; the map and the other partitions stay
+// as they were, and a volume larger than the partition is refused.
+TEST(CopyDrive, AConversionIntoAPartition) {
+  temp_folder folder;
+  std::vector<uint8_t> drive = two_volume_drive();
+  std::vector<uint8_t> other = volume_builder(800, "OTHER").bytes();
+  write_file(folder.file("other.po"), other);
+
+  struct into_case {
+    const char* name;
+    std::string source;
+    std::vector<uint8_t> blocks;  // what partition 3 then holds
+  };
+  const into_case cases[] = {
+      {"from another image", "other.po", other},
+      {"from another partition of the drive", "drive.hdv@2", games_volume()},
+  };
+  for (const into_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(folder.file("drive.hdv"), drive);
+    run_result result = run_prodisk({"CONVERTVOLUME", c.source, "drive.hdv@3"}, folder.path().string());
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    std::vector<uint8_t> after = read_file(folder.file("drive.hdv"));
+    EXPECT_EQ(blocks_of(after, work_first, 800), c.blocks);
+    std::vector<uint8_t> expected = drive;
+    std::copy(c.blocks.begin(), c.blocks.end(), expected.begin() + work_first * block);
+    EXPECT_TRUE(after == expected) << "a byte outside the partition changed";
+  }
+
+  write_file(folder.file("drive.hdv"), drive);
+  write_file(folder.file("big.po"), volume_builder(1600, "BIG").bytes());
+  run_result refused = run_prodisk({"CONVERTVOLUME", "big.po", "drive.hdv@3"}, folder.path().string());
+  EXPECT_EQ(refused.exit_code, 3);
+  EXPECT_NE(refused.output.find("  Error : Partition 'drive.hdv@3' holds 800 blocks : 'big.po' holds 1600.\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(read_file(folder.file("drive.hdv")), drive);
+}
