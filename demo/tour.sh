@@ -39,6 +39,22 @@ printf '\nout/DEMO/GAMES/_FileInformation.txt:\n'
 cat out/DEMO/GAMES/_FileInformation.txt
 printf '\n'
 
+printf '\n# Setting a file'"'"'s info in place: a type by its name, and a lock.\n'
+step SETFILEINFO demo.po /DEMO/GAMES/LIFE.BIN 'Type(SYS),Access(locked)'
+step CATALOG demo.po
+
+printf '\n# A hard-disk image of two volumes, one named by its number after an "@".\n'
+step CREATEVOLUME drive.hdv WORK,GAMES APM:5MB,1MB
+step CATALOG drive.hdv
+printf '\n# Copying between images keeps everything a ProDOS file holds.\n'
+step COPYFOLDER demo.po /DEMO/GAMES drive.hdv@GAMES /GAMES
+step CATALOG drive.hdv@3
+step CONVERTVOLUME demo.po demo.dc
+step CHECKVOLUME demo.dc
+
+printf '\n# A ShrinkIt archive (one of the tests'"'"' samples) read as a volume.\n'
+step CATALOG "$top/tests/fixtures/nufx/Samples.BXY"
+
 printf '\n# Reformatting assembler source on the host.\n'
 cp "out/DEMO/HELLO.S#040000" hello.s
 step INDENTFILE 'hello*.s'
