@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <optional>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "exchange/host_file_dates.h"
@@ -13,8 +13,8 @@
 #include "exchange/sidecar_update.h"
 #include "exchange/type_suffix.h"
 #include "modify/add_file.h"
-#include "modify/folder_dates.h"
 #include "modify/folder_creation.h"
+#include "modify/folder_dates.h"
 #include "modify/write_back.h"
 #include "prodos/image.h"
 #include "prodos/path_lookup.h"

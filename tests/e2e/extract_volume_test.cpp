@@ -234,8 +234,7 @@ TEST(ExtractVolume, ExtractingAgainReplacesFilesAndSidecarLines) {
   EXPECT_EQ(read_file(docs / "notes.txt#040000"), sample.notes);
   EXPECT_EQ(read_text(docs / "_FileInformation.txt"),
             undated_sidecar_line("Other", "06", "0000", "00", "00", "E3") + host_line_end +
-                sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3") + host_line_end +
-                folder_dates_line("INNER"));
+                sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3") + host_line_end + folder_dates_line("INNER"));
 }
 
 TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {

@@ -26,7 +26,7 @@ struct moment {
   uint16_t time;
   std::time_t utc;
 };
-constexpr moment july_2023 = {0x2EE4, 0x090F, 1688476500};    // 04-Jul-2023 09:15 EDT
+constexpr moment july_2023 = {0x2EE4, 0x090F, 1688476500};     // 04-Jul-2023 09:15 EDT
 constexpr moment january_2022 = {0x2C33, 0x1205, 1642633500};  // 19-Jan-2022 18:05 EST
 constexpr moment october_2021 = {0x2B42, 0x0728, 1633174800};  // 02-Oct-2021 07:40 EDT
 constexpr moment leap_2020 = {0x285D, 0x173B, 1583038740};     // 29-Feb-2020 23:59 EST
@@ -68,12 +68,9 @@ struct dated_entry {
 // /VOL/DOCS (with a file and /VOL/DOCS/INNER, which holds a file), an empty
 // folder of no date and files of no date, each date unlike the others.
 const dated_entry sample_entries[] = {
-    {"/VOL/DOCS", october_2021, july_2023},
-    {"/VOL/DOCS/INNER", leap_2020, january_2022},
-    {"/VOL/UNDATED", no_date, no_date},
-    {"/VOL/DOCS/NOTE", january_2022, october_2021},
-    {"/VOL/DOCS/INNER/ZERO", no_date, no_date},
-    {"/VOL/NO.CHANGE", july_2023, no_date},
+    {"/VOL/DOCS", october_2021, july_2023},     {"/VOL/DOCS/INNER", leap_2020, january_2022},
+    {"/VOL/UNDATED", no_date, no_date},         {"/VOL/DOCS/NOTE", january_2022, october_2021},
+    {"/VOL/DOCS/INNER/ZERO", no_date, no_date}, {"/VOL/NO.CHANGE", july_2023, no_date},
     {"/VOL/NO.BIRTH", no_date, leap_2020},
 };
 

@@ -202,8 +202,7 @@ class reader {
                                   static_cast<uint16_t>(u16(entry + 33)), static_cast<uint16_t>(u16(entry + 35))};
         if ((entry[0] >> 4) == 13) {
           const uint8_t* key = block(u16(entry + 17));
-          if (u16(entry + 17) < block_count_ &&
-              (u16(key + 28) != u16(entry + 24) || u16(key + 30) != u16(entry + 26)))
+          if (u16(entry + 17) < block_count_ && (u16(key + 28) != u16(entry + 24) || u16(key + 30) != u16(entry + 26)))
             problem(child + ": header created at another moment than its entry");
           snapshot_.folders.insert(child);
           int blocks = read_directory(u16(entry + 17), child, number, slot, false);
