@@ -6,6 +6,7 @@
 #include "exchange/sidecar_update.h"
 #include "exchange/unique_lines.h"
 #include "prodos/entry.h"
+#include "prodos/entry_decoding.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -19,11 +20,21 @@ std::string full_line(const std::string& key, const std::string& type = "04") {
          "),FolderInfo2(" + zeros36 + ")";
 }
 
+// The line that extraction writes for an entry_named entry.
+std::string extracted_line(const std::string& key, const std::string& type = "04") {
+  return full_line(key, type) + created_item_where_host_cannot(0x306E, 0x0D2D);
+}
+
+// Dated 14-Mar-2024 13:45 and 27-Nov-2025 21:58, dates any host can carry.
 file_descriptive_entry entry_named(const std::string& name_case, uint8_t file_type = 0x04) {
   file_descriptive_entry entry;
   entry.file_name = name_case;  // stored as it reads: no lower-case flags, version bytes 00
   entry.file_type = file_type;
   entry.access = 0xE3;
+  entry.file_creation_date = decode_prodos_date(0x306E);
+  entry.file_creation_time = decode_prodos_time(0x0D2D);
+  entry.file_modification_date = decode_prodos_date(0x337B);
+  entry.file_modification_time = decode_prodos_time(0x153A);
   return entry;
 }
 
@@ -156,7 +167,8 @@ TEST(UpdateSidecar, LineCarriesTheEntryMetadataInItsFormat) {
   EXPECT_EQ(sidecar_line(contents),
             "Read.Me=Type(B3),AuxType(0801),VersionCreate(05),MinVersion(A0),Access(C3),"
             "FolderInfo1(120154455854000000000000000000000000),"
-            "FolderInfo2(0000000000000000000000000000000000FF)");
+            "FolderInfo2(0000000000000000000000000000000000FF)" +
+                created_item_where_host_cannot(0x306E, 0x0D2D));
   entry.file_name = "../x y";  // keyed as the data file is named on the host
   EXPECT_EQ(sidecar_line(contents).substr(0, 7), ".._x_y=");
 }
@@ -173,14 +185,16 @@ TEST(UpdateSidecar, FirstLineHasNoLineEndAndRewritesKeepOneLinePerFileLatestLast
   second_contents.source_entry = &second;
 
   update_sidecar(sidecar, first_contents);
-  EXPECT_EQ(read_text(sidecar), full_line("First"));
+  EXPECT_EQ(read_text(sidecar), extracted_line("First"));
 
   update_sidecar(sidecar, second_contents);
-  EXPECT_EQ(read_text(sidecar), full_line("First") + host_line_end + full_line("Second", "06") + host_line_end);
+  EXPECT_EQ(read_text(sidecar),
+            extracted_line("First") + host_line_end + extracted_line("Second", "06") + host_line_end);
 
   first.file_type = 0xFF;  // re-extracted with new metadata: the old line goes, the new one comes last
   update_sidecar(sidecar, first_contents);
-  EXPECT_EQ(read_text(sidecar), full_line("Second", "06") + host_line_end + full_line("First", "FF") + host_line_end);
+  EXPECT_EQ(read_text(sidecar),
+            extracted_line("Second", "06") + host_line_end + extracted_line("First", "FF") + host_line_end);
 }
 
 TEST(UpdateSidecar, RewriteKeepsOtherFilesLinesAndDropsLinesWithoutEquals) {
@@ -192,7 +206,7 @@ TEST(UpdateSidecar, RewriteKeepsOtherFilesLinesAndDropsLinesWithoutEquals) {
   contents.source_entry = &first;
   update_sidecar(sidecar, contents);
   EXPECT_EQ(read_text(sidecar),
-            full_line("Kept") + host_line_end + "also=kept" + host_line_end + full_line("First") + host_line_end);
+            full_line("Kept") + host_line_end + "also=kept" + host_line_end + extracted_line("First") + host_line_end);
 }
 
 TEST(UpdateSidecar, ReadOnlySidecarStaysAsItWas) {

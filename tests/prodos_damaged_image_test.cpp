@@ -47,9 +47,10 @@ class DamagedImageTest : public ::testing::Test {
     int findings = image ? check_volume(*image, 0) : 0;
     std::string check = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(image);
-    // The check counts what it reports, one line each.
+    // The check counts what it reports, one line each; notes are not counted.
     size_t lines = 0;
-    for (size_t at = check.find("    => "); at != std::string::npos; at = check.find("    => ", at + 1)) ++lines;
+    for (size_t at = check.find("    => "); at != std::string::npos; at = check.find("    => ", at + 1))
+      if (check.compare(at, 14, "    => Note : ") != 0) ++lines;
 #ifdef _WIN32
     // There the capture is read back in text mode, which ends at a Ctrl-Z byte
     // that a garbage name may hold: only the lines before it are seen.
@@ -152,7 +153,8 @@ const damage_case damage_cases[] = {
       "Block 0003 is claimed by Folder /VOL/ROOT but it is already used by Volume",
       "Block 0004 is claimed by Folder /VOL/ROOT but it is already used by Volume",
       "Block 0005 is claimed by Folder /VOL/ROOT but it is already used by Volume",
-      "Block 0007 is claimed by Folder /VOL/DIR/SELF but it is already used by Folder;/VOL/DIR"}},
+      "Block 0007 is claimed by Folder /VOL/DIR/SELF but it is already used by Folder;/VOL/DIR",
+      "Folder /VOL/DIR/SELF names parent entry 0002/2 instead of its own entry 0007/3"}},
     {"key blocks and a directory chain beyond the end of the image",
      [] {
        volume_builder volume(280);
@@ -210,7 +212,8 @@ const damage_case damage_cases[] = {
      volume_directory_of_five_entries_per_block,
      {"  F0", "  F1", "  F2", "  F3", "  F4", "  F5", "  F6", "  F7", "  F8"},
      "File : 9     Directory : 0",
-     {}},
+     // the header counts the nine entries in the slots beyond too
+     {"Folder /VOL counts 18 file(s) in its header but holds 9"}},
     {"a sapling whose index lists its first data block twice, and a file that lists it again",
      [] {
        volume_builder volume(280);

@@ -33,6 +33,12 @@ void get_host_file_dates(const std::string& path, file_contents& contents) {
   set_dates_from_host_times(file.creation_time(), file.last_write_time(), contents);
 }
 
+void get_host_folder_dates(const std::string& path, file_contents& contents) {
+  host_entry_status folder = host_path_status(path);
+  if (folder.kind != host_entry_kind::folder) return;
+  set_dates_from_host_times(folder.creation, folder.last_write, contents);
+}
+
 void set_dates_from_host_times(std::time_t creation, std::time_t last_write, file_contents& contents) {
   pack_local_time(creation, contents.creation_date_word, contents.creation_time_word);
   pack_local_time(last_write, contents.modification_date_word, contents.modification_time_word);

@@ -15,6 +15,8 @@
 // leaves them as they are when the file does not exist. A host that keeps no
 // creation time gives the last-write time for it. A read-only file is read too.
 void get_host_file_dates(const std::string& path, file_contents& contents);
+// The same from a host folder's times; left as they are when there is no folder.
+void get_host_folder_dates(const std::string& path, file_contents& contents);
 // The same from times already read (host_file_reader gives them).
 void set_dates_from_host_times(std::time_t creation, std::time_t last_write, file_contents& contents);
 

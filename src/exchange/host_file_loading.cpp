@@ -6,6 +6,7 @@
 #include "exchange/apple_single.h"
 #include "exchange/apple_single_unpacking.h"
 #include "exchange/host_file_dates.h"
+#include "exchange/recorded_dates.h"
 #include "exchange/resource_fork_companion.h"
 #include "exchange/sidecar_cache.h"
 #include "exchange/sidecar_update.h"
@@ -141,6 +142,7 @@ status load_host_file(const std::string& host_path, file_contents& contents, sid
                                                  item.c_str(), host_path.c_str(), sidecar_file_name));
   bool has_sidecar_line = sidecar.found;
   set_dates_from_host_times(data_file.creation_time(), data_file.last_write_time(), contents);
+  apply_recorded_dates(contents);
   if (split.has_suffix) {  // the suffix wins over the sidecar
     contents.file_type = suffix_type;
     contents.file_aux_type = suffix_aux_type;

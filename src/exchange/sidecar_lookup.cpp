@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "exchange/recorded_dates.h"
 #include "exchange/sidecar_update.h"
 #include "exchange/unique_lines.h"
 #include "support/hex_text.h"
@@ -11,7 +12,17 @@
 namespace {
 
 // The fields of a line, each "Key(digits)" with this many hexadecimal digits.
-enum class sidecar_field { type, aux_type, version_created, min_version, access, folder_info1, folder_info2 };
+enum class sidecar_field {
+  type,
+  aux_type,
+  version_created,
+  min_version,
+  access,
+  folder_info1,
+  folder_info2,
+  created,
+  modified
+};
 
 struct sidecar_field_rule {
   const char* key;
@@ -27,7 +38,14 @@ const sidecar_field_rule field_rules[] = {
     {"Access", 2, sidecar_field::access},
     {"FolderInfo1", 36, sidecar_field::folder_info1},
     {"FolderInfo2", 36, sidecar_field::folder_info2},
+    {created_field, recorded_date_digits, sidecar_field::created},
+    {modified_field, recorded_date_digits, sidecar_field::modified},
 };
+
+// A date word, then its time word.
+prodos_date_time recorded_moment(const std::vector<uint8_t>& bytes) {
+  return {static_cast<uint16_t>(bytes[0] << 8 | bytes[1]), static_cast<uint16_t>(bytes[2] << 8 | bytes[3])};
+}
 
 const sidecar_field_rule* rule_of(std::string_view key) {
   for (const sidecar_field_rule& rule : field_rules)
@@ -50,6 +68,8 @@ void set_field(sidecar_field field, const std::vector<uint8_t>& bytes, file_cont
     case sidecar_field::access: contents.access = bytes[0]; break;
     case sidecar_field::folder_info1: std::copy(bytes.begin(), bytes.end(), contents.folder_info1.begin()); break;
     case sidecar_field::folder_info2: std::copy(bytes.begin(), bytes.end(), contents.folder_info2.begin()); break;
+    case sidecar_field::created: contents.recorded_creation = recorded_moment(bytes); break;
+    case sidecar_field::modified: contents.recorded_modification = recorded_moment(bytes); break;
   }
 }
 

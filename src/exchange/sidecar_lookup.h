@@ -24,7 +24,8 @@ std::optional<std::string_view> sidecar_line_key(std::string_view line);
 // items separated by ',' (blanks around an item ignored), each a known key in
 // any letter case and its hexadecimal digits in parentheses: Type(2 digits),
 // AuxType(4), VersionCreate(2), MinVersion(2), Access(2), FolderInfo1(36) and
-// FolderInfo2(36); a ProDOSName(...) item is passed over here. A field the line does not give keeps what the record holds;
+// FolderInfo2(36), and the recorded dates Created(8) and Modified(8)
+// (recorded_dates.h); a ProDOSName(...) item is passed over here. A field the line does not give keeps what the record holds;
 // so does one whose item does not parse (another length, a character that is
 // no hexadecimal digit, an unknown key, no parentheses). Returns those items as
 // written, for the caller to report; the first item of a key twice given wins.

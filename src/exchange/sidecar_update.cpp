@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "exchange/recorded_dates.h"
 #include "exchange/safe_host_name.h"
 #include "exchange/unique_lines.h"
 #include "prodos/entry.h"
@@ -85,6 +86,7 @@ std::string sidecar_line(const file_contents& contents, const std::string& key) 
   line.text(')');
   std::string name = entry.file_name_case();
   if (records_prodos_name(key, name)) line.text(",").text(prodos_name_field).text("(").text(name).text(")");
+  append_recorded_dates(line, entry);
   return line.str();
 }
 
@@ -128,17 +130,19 @@ void add_sidecar_line(sidecar_batch& batch, const file_contents& contents, const
 }
 
 void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folder_name,
-                             const std::string& prodos_name) {
-  if (!records_prodos_name(host_folder_name, prodos_name)) return;
+                             const file_descriptive_entry& folder) {
+  std::string prodos_name = folder.file_name_case();
+  bool records_name = records_prodos_name(host_folder_name, prodos_name);
+  if (!records_name && !has_dates_to_record(folder)) return;
   std::string key = folder_sidecar_key(host_folder_name);
-  line_builder line(key.size() + prodos_name.size() + 16);
-  line.text(std::string_view(key))
-      .text("=")
-      .text(prodos_name_field)
-      .text("(")
-      .text(std::string_view(prodos_name))
-      .text(")");
-  replace_line(batch, key, line.str());
+  line_builder line(key.size() + prodos_name.size() + 48);
+  line.text(std::string_view(key)).text("=");
+  if (records_name) line.text(prodos_name_field).text("(").text(std::string_view(prodos_name)).text(")");
+  append_recorded_dates(line, folder);
+  std::string text = line.str();
+  // Without a name the items begin with the ',' of the first date.
+  if (!records_name) text.erase(key.size() + 1, 1);
+  replace_line(batch, key, std::move(text));
 }
 
 void write_sidecar(const sidecar_batch& batch) {

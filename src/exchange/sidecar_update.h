@@ -7,6 +7,8 @@
 // host name is not its ProDOS name has a line of its own in the sidecar of the
 // folder that holds it, keyed by its host name and a '/':
 //   _CON/=ProDOSName(CON)
+// Dates that the host's times cannot carry end a file's or a folder's line
+// (recorded_dates.h); readers of files look for no key with a '/'.
 //
 // The sidecar ends up as if it were updated after every file: a new sidecar
 // that receives one line holds just that line, without a line end; otherwise it
@@ -67,8 +69,11 @@ void add_sidecar_line(sidecar_batch& batch, const file_contents& contents, const
 void add_sidecar_line(sidecar_batch& batch, const file_contents& contents);
 
 // Adds the line of a folder that extraction named `host_folder_name` when that
-// is not its valid ProDOS name `prodos_name`, replacing any line of its key.
-void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folder_name, const std::string& prodos_name);
+// is not its valid ProDOS name, or when the folder has dates that the host
+// folder's times cannot carry (recorded_dates.h), replacing any line of its
+// key:   _CON/=ProDOSName(CON)   Games/=Created(0A2C0C1E)
+void add_folder_sidecar_line(sidecar_batch& batch, const std::string& host_folder_name,
+                             const file_descriptive_entry& folder);
 
 // Writes the sidecar when lines were added, and hides it. One that cannot be
 // written stays as it was. Prints nothing.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exchange/distinct_host_names.h"
+#include "exchange/host_file_dates.h"
 #include "exchange/safe_host_name.h"
 #include "exchange/sidecar_update.h"
 #include "extract/extracted_file.h"
@@ -86,7 +87,7 @@ void extract_folder_contents(prodos_image& image, const entry_array& files, cons
   for (const file_descriptive_entry* folder : folders) {
     std::string prodos_name = folder->file_name_case();
     folder_host_names.push_back(folder_names.claim(safe_host_name(prodos_name)));
-    add_folder_sidecar_line(sidecar, folder_host_names.back(), prodos_name);
+    add_folder_sidecar_line(sidecar, folder_host_names.back(), *folder);
   }
   write_sidecar(sidecar);
   for (size_t i = 0; i < folders.size(); ++i) {
@@ -106,6 +107,8 @@ void extract_folder_into(prodos_image& image, const file_descriptive_entry& fold
   }
   ++counts.folders;
   extract_folder_contents(image, folder.child_files(), folder.child_folders(), host_folder, counts);
+  // Dated last: every file and folder written into it changed its time.
+  set_host_file_dates(host_folder, folder);
 }
 
 // The file the path names, with the lengths and block maps of its forks in

@@ -84,6 +84,8 @@ void host_set_hidden(const std::string& path, bool hidden);
 // does the last-access time. false when the host refused.
 bool host_set_file_times(const std::string& path, std::optional<std::time_t> creation,
                          std::optional<std::time_t> last_write);
+// Whether host_set_file_times can set a creation time here (not on Linux).
+bool host_sets_creation_times();
 
 // The name changed as little as needed so that the host stores it as given and
 // takes it for an ordinary file. Windows strips dots at the end of a name, and

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "inspect/entry_findings.h"
 #include "inspect/volume_size_findings.h"
 #include "prodos/block_allocation.h"
 #include "prodos/block_usage.h"
@@ -64,6 +65,7 @@ struct check_run {
   bool verbose;
   json_writer* json;  // the findings go here instead of standard output when set
   std::array<int, finding_code_count> counts{};
+  std::array<int, entry_finding_code_count> entry_counts{};  // errors and notes alike
   int blocks_claimed_twice = 0;
 
   // The lists of sections 1 to 6: printed with -V, never in a JSON document.
@@ -357,8 +359,35 @@ void report_size_findings(check_run& run) {
   }
 }
 
+// {"code", "paths", "message"}: a finding of an entry or a directory header.
+void write_entry_finding(json_writer& json, const entry_finding& finding) {
+  json.begin_object().member("code", entry_finding_code_name(finding.code));
+  json.key("paths").begin_array().value(finding.path).end_array();
+  json.member("message", finding.message).end_object();
+}
+
+// The errors or the notes among the findings of entries and headers. The
+// notes of a JSON document go in a "notes" array of their own, there only
+// when there is one.
+void report_entry_findings(check_run& run, bool notes) {
+  bool opened = false;
+  find_entry_findings(run.image, [&](const entry_finding& finding) {
+    if (is_note(finding.code) != notes) return;
+    ++run.entry_counts[static_cast<size_t>(finding.code)];
+    if (run.json == nullptr) {
+      std::printf(notes ? "    => Note : %s\n" : "    => %s\n", finding.message.c_str());
+      return;
+    }
+    if (notes && !opened) run.json->key("notes").begin_array();
+    opened = true;
+    write_entry_finding(*run.json, finding);
+  });
+  if (notes && opened) run.json->end_array();
+}
+
 // The volume's size first, then the claims, in the order they were made,
-// then the bitmap disagreements.
+// then the bitmap disagreements, then what entries and headers say wrongly;
+// last the notes.
 void report_findings(check_run& run) {
   run.print("%s", error_heading);
   if (run.json != nullptr) run.json->key("inconsistencies").begin_array();
@@ -366,12 +395,24 @@ void report_findings(check_run& run) {
   report_size_findings(run);
   replay_claims(run, owners);
   report_bitmap_disagreements(run, owners);
+  report_entry_findings(run, false);
   if (run.json != nullptr) run.json->end_array();
+  report_entry_findings(run, true);
 }
 
+// The errors: notes leave a volume sound.
 int finding_total(const check_run& run) {
   int total = 0;
   for (int counted : run.counts) total += counted;
+  for (size_t code = 0; code < entry_finding_code_count; ++code)
+    if (!is_note(static_cast<entry_finding_code>(code))) total += run.entry_counts[code];
+  return total;
+}
+
+int note_total(const check_run& run) {
+  int total = 0;
+  for (size_t code = 0; code < entry_finding_code_count; ++code)
+    if (is_note(static_cast<entry_finding_code>(code))) total += run.entry_counts[code];
   return total;
 }
 
@@ -389,8 +430,14 @@ void write_summary(const check_run& run) {
   json.key("counts").begin_object();
   for (size_t code = 0; code < finding_code_count; ++code)
     json.member(finding_code_name(static_cast<finding_code>(code)), run.counts[code]);
+  // The kinds of entry findings appear where there are some, so that the
+  // document of a volume without any stays as it always was.
+  for (size_t code = 0; code < entry_finding_code_count; ++code)
+    if (run.entry_counts[code] > 0)
+      json.member(entry_finding_code_name(static_cast<entry_finding_code>(code)), run.entry_counts[code]);
   json.end_object();
   json.member("inconsistencies", finding_total(run));
+  if (note_total(run) > 0) json.member("notes", note_total(run));
   json.member("blocks", volume_end);
   json.member("blocks_used", used);
   json.member("blocks_free", volume_end - used);
@@ -426,7 +473,7 @@ const char* finding_code_name(finding_code code) {
 
 int check_volume(prodos_image& image, int verbose, json_writer* json) {
   const block_usage& owners = volume_block_owners(image);
-  check_run run{image, owners, verbose != 0, json, {}, 0};
+  check_run run{image, owners, verbose != 0, json, {}, {}, 0};
   list_boot_blocks(run);
   list_volume_directory(run);
   list_bitmap(run);

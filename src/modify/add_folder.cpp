@@ -3,16 +3,21 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "exchange/host_file_dates.h"
+#include "exchange/recorded_dates.h"
 #include "exchange/resource_fork_companion.h"
 #include "exchange/sidecar_cache.h"
 #include "exchange/sidecar_update.h"
 #include "exchange/type_suffix.h"
 #include "modify/add_file.h"
 #include "modify/folder_creation.h"
+#include "modify/folder_dates.h"
 #include "modify/write_back.h"
 #include "prodos/image.h"
+#include "prodos/path_lookup.h"
 #include "support/error_report.h"
 #include "support/file_lists.h"
 #include "support/host_path.h"
@@ -73,6 +78,46 @@ bool make_counted_folder_path(prodos_image& image, const std::string& prodos_pat
   return false;
 }
 
+// Every folder of the volume, so that those an add makes can be told apart.
+std::unordered_set<const file_descriptive_entry*> folders_of(prodos_image& image) {
+  std::unordered_set<const file_descriptive_entry*> folders;
+  std::vector<file_descriptive_entry*> pending(image.root_folders.begin(), image.root_folders.end());
+  while (!pending.empty()) {
+    file_descriptive_entry* folder = pending.back();
+    pending.pop_back();
+    if (!folders.insert(folder).second) continue;  // each folder once, however it is linked
+    for (file_descriptive_entry* child : folder->child_folders()) pending.push_back(child);
+  }
+  return folders;
+}
+
+// A new ProDOS folder takes the dates of the host folder it comes from: the
+// host folder's times, or what the sidecar of the host folder holding it
+// recorded for it (a creation date on Linux, no date).
+void date_new_folder(prodos_image& image, file_descriptive_entry& folder, std::string host_path,
+                     sidecar_cache& sidecars) {
+  while (host_path.size() > 1 && (is_host_separator(host_path.back()) || host_path.back() == '/')) host_path.pop_back();
+  file_contents dates;
+  prodos_date_time now = current_prodos_date_time();
+  dates.creation_date_word = dates.modification_date_word = now.date_word;
+  dates.creation_time_word = dates.modification_time_word = now.time_word;
+  get_host_folder_dates(host_path, dates);
+  size_t name_start = host_name_start(host_path);
+  (void)sidecars.apply_entry(sidecar_path(host_path.substr(0, name_start)),
+                             folder_sidecar_key(host_path.substr(name_start)), dates);
+  apply_recorded_dates(dates);
+  set_folder_dates(image, folder, {dates.creation_date_word, dates.creation_time_word},
+                   {dates.modification_date_word, dates.modification_time_word});
+}
+
+// The folder at the ProDOS path when this add made it, else nullptr.
+file_descriptive_entry* new_folder_at(const prodos_image& image, const std::string& prodos_path,
+                                      const std::unordered_set<const file_descriptive_entry*>& old_folders) {
+  result<file_descriptive_entry*> found = find_folder_by_path(image, prodos_path.c_str());
+  if (!found.ok() || old_folders.contains(found.value())) return nullptr;
+  return found.value();
+}
+
 }  // namespace
 
 void add_folder(prodos_image& image, const std::string& host_folder, const std::string& prodos_folder_path,
@@ -88,6 +133,7 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
     ++counts.errors;
     return;
   }
+  std::unordered_set<const file_descriptive_entry*> old_folders = folders_of(image);
   if (!make_counted_folder_path(image, prodos_folder_path, counts)) return;
 
   sidecar_cache sidecars;
@@ -101,8 +147,10 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
     if (item.is_folder) {
       // A folder comes after everything below it; its files made it, unless
       // it received none.
-      if (last_attempted.starts_with(prodos_path + '/')) continue;
-      (void)make_counted_folder_path(image, prodos_path, counts);
+      if (!last_attempted.starts_with(prodos_path + '/')) (void)make_counted_folder_path(image, prodos_path, counts);
+      // Dated once everything below it is in.
+      if (file_descriptive_entry* made = new_folder_at(image, prodos_path, old_folders))
+        date_new_folder(image, *made, item.path, sidecars);
     } else {
       std::printf("      o Add File   : %s\n", prodos_path.c_str());
       std::string prodos_folder = prodos_path.substr(0, prodos_path.rfind('/') + 1);
@@ -110,5 +158,7 @@ void add_folder(prodos_image& image, const std::string& host_folder, const std::
     }
     last_attempted = std::move(prodos_path);
   }
+  if (file_descriptive_entry* target = new_folder_at(image, prodos_folder_path, old_folders))
+    date_new_folder(image, *target, walked_folder, sidecars);
   write_back(image);
 }

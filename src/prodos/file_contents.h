@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "prodos/name_rules.h"
 
 struct file_descriptive_entry;
 
@@ -36,6 +39,10 @@ struct file_contents {
   uint16_t creation_time_word = 0;
   uint16_t modification_date_word = 0;
   uint16_t modification_time_word = 0;
+  // add side: dates that the sidecar line recorded, which the host file's own
+  // times cannot carry (no date, a creation date on Linux); they win over them.
+  std::optional<prodos_date_time> recorded_creation;
+  std::optional<prodos_date_time> recorded_modification;
   std::string file_name_case;  // add side: the name as found on the host
   std::string file_name;       // add side: the same in upper case
   uint16_t lowercase = 0;      // add side: bytes +$1C-$1D: the lower-case flags word of file_name_case,

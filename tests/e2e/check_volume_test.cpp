@@ -140,7 +140,9 @@ TEST(CheckVolume, DoubleClaimsAndBitmapDisagreementsInOrder) {
       "    => Block 0200 is claimed by File /VOL/F but it lies beyond the end of the volume\n"
       "    => Block 0008 is claimed by File /VOL/DIR/A but it is already used by File;/VOL/B\n"
       "    => Block 0008 is declared FREE in the Bitmap, but used by File;/VOL/B\n"
-      "    => Block 0014 is declared IN USE in the Bitmap, but it not referenced by any object\n";
+      "    => Block 0014 is declared IN USE in the Bitmap, but it not referenced by any object\n"
+      // E's key block is DIR's, whose header names DIR's entry as its parent.
+      "    => Folder /VOL/E names parent entry 0002/2 instead of its own entry 0002/6\n";
   check_result result = check(volume);
   EXPECT_EQ(result.verbose.output, heading("disk.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading +
                                        "Folder;/VOL/DIR;0007\n"
@@ -242,15 +244,17 @@ TEST(CheckVolume, VolumeSmallerThanItsLayout) {
   write_file(folder.path() / "tiny.po", bytes);
   run_result result = run_prodisk({"CHECKVOLUME", "tiny.po", "-V"}, folder.path().string());
   EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(result.output,
-            heading("tiny.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading + file_heading +
-                "File;/TINY/X;0005\n" + block_heading +
-                "0000-0001;Boot\n"
-                "0002-0003;Volume\n" +
-                error_heading +
-                "    => The volume header counts 0 blocks : its block count is missing\n"
-                "    => Block 0006 is claimed by Bitmap but it lies beyond the end of the volume\n"
-                "    => Block 0005 is claimed by File /TINY/X but it lies beyond the end of the volume\n");
+  EXPECT_EQ(result.output, heading("tiny.po") + fixed_layout + "Bitmap;0006;\n" + folder_heading + file_heading +
+                               "File;/TINY/X;0005\n" + block_heading +
+                               "0000-0001;Boot\n"
+                               "0002-0003;Volume\n" +
+                               error_heading +
+                               "    => The volume header counts 0 blocks : its block count is missing\n"
+                               "    => Block 0006 is claimed by Bitmap but it lies beyond the end of the volume\n"
+                               "    => Block 0005 is claimed by File /TINY/X but it lies beyond the end of the volume\n"
+                               // The hand-made header counts no file, and the entry points to no header.
+                               "    => Folder /TINY counts 0 file(s) in its header but holds 1\n"
+                               "    => Note : File /TINY/X points to the header in block 0000 instead of 0002\n");
 }
 
 TEST(CheckVolume, FreshVolumesFromCreateVolume) {

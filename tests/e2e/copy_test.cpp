@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -606,8 +607,14 @@ TEST(CopyFixtures, EachSampleVolumeCopiesWhole) {
     run_result result = run_prodisk({"COPYFOLDER", image.string(), "/" + source.volume_name, copy_path, "/COPY"});
     EXPECT_EQ(result.exit_code, 0) << result.output;
     volume_snapshot copy = read_volume(copy_path);
-    EXPECT_EQ(copy.problems, std::vector<std::string>{});
     const std::string from = "/" + source.volume_name;
+    // The copy brings no problem of its own. What it keeps as stored, it
+    // keeps with a real disk's quirks (a folder whose header gives another
+    // creation moment than its entry); a file it writes anew may lose one (a
+    // sapling whose EOF its blocks cannot reach comes out a tree).
+    std::set<std::string> source_problems;
+    for (const std::string& problem : source.problems) source_problems.insert("/COPY" + problem.substr(from.size()));
+    for (const std::string& problem : copy.problems) EXPECT_TRUE(source_problems.contains(problem)) << problem;
     EXPECT_EQ(copy.records.size(), source.records.size());
     for (const auto& [path, record] : source.records) {
       std::string copied = "/COPY" + path.substr(from.size());

@@ -12,7 +12,8 @@ namespace {
 
 std::string sidecar_line(const std::string& name, const std::string& type, const std::string& aux) {
   return name + "=Type(" + type + "),AuxType(" + aux + "),VersionCreate(00),MinVersion(00),Access(E3),FolderInfo1(" +
-         std::string(36, '0') + "),FolderInfo2(" + std::string(36, '0') + ")";
+         std::string(36, '0') + "),FolderInfo2(" + std::string(36, '0') + ")" +
+         created_item_where_host_cannot(test_creation_date, test_creation_time);
 }
 
 struct small_volume {

@@ -103,7 +103,10 @@ TEST(ExtractHostileNames, StayInsideTheOutputFolder) {
   // Only a folder whose host name lost its valid ProDOS name has a line: the
   // device name NUL on Windows.
   size_t device_folder_line = sidecar.find("_NUL/=ProDOSName(NUL)");
-  EXPECT_EQ(sidecar.find('/'), on_windows ? device_folder_line + 4 : std::string::npos);
+  if (host_sets_creation_time)
+    EXPECT_EQ(sidecar.find('/'), on_windows ? device_folder_line + 4 : std::string::npos);
+  else  // every folder's line records its creation date there
+    EXPECT_EQ(sidecar.find("/=ProDOSName"), std::string::npos);
 }
 
 namespace {
@@ -185,8 +188,9 @@ void expect_every_entry_kept(const fs::path& work) {
   // it stands for, and so does a folder's.
   std::string sidecar = read_text(top / "_FileInformation.txt");
   const std::string zeros(36, '0');
+  const std::string created = created_item_where_host_cannot(test_creation_date, test_creation_time);
   const std::string fields = ",VersionCreate(00),MinVersion(00),Access(E3),FolderInfo1(" + zeros + "),FolderInfo2(" +
-                             zeros + ")";
+                             zeros + ")" + created;
   const std::string windows_name_line = "NAME_=Type(06),AuxType(0000)" + fields + ",ProDOSName(NAME.)";
   const std::string posix_name_lines = "NAME.=Type(06),AuxType(0000)" + fields + host_line_end +
                                        "NAME_=Type(06),AuxType(0000)" + fields;
@@ -197,8 +201,9 @@ void expect_every_entry_kept(const fs::path& work) {
                          host_line_end + "README=Type(04),AuxType(0000)" + fields + host_line_end +
                          // The lower-case flags share their bytes with the version bytes.
                          "readme_2=Type(04),AuxType(0000),VersionCreate(00),MinVersion(FE),Access(C3),FolderInfo1(" +
-                         zeros + "),FolderInfo2(" + zeros + "),ProDOSName(readme)" + host_line_end +
-                         "data_2/=ProDOSName(data)" + host_line_end);
+                         zeros + "),FolderInfo2(" + zeros + "),ProDOSName(readme)" + created + host_line_end +
+                         (created.empty() ? "" : "DATA/=" + created.substr(1) + host_line_end) +
+                         "data_2/=ProDOSName(data)" + created + host_line_end);
 }
 
 }  // namespace

@@ -38,13 +38,29 @@ std::vector<std::string> folders_below(const fs::path& root) {
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-// A sidecar line as extraction writes it.
+// A sidecar line without recorded dates, as written before they were.
+std::string undated_sidecar_line(const std::string& name, const std::string& type, const std::string& aux,
+                                 const std::string& version, const std::string& min_version, const std::string& access,
+                                 const std::string& info1 = std::string(36, '0'),
+                                 const std::string& info2 = std::string(36, '0')) {
+  return name + "=Type(" + type + "),AuxType(" + aux + "),VersionCreate(" + version + "),MinVersion(" + min_version +
+         "),Access(" + access + "),FolderInfo1(" + info1 + "),FolderInfo2(" + info2 + ")";
+}
+
+// A sidecar line as extraction writes it for a file of the builder's dates.
 std::string sidecar_line(const std::string& name, const std::string& type, const std::string& aux,
                          const std::string& version, const std::string& min_version, const std::string& access,
                          const std::string& info1 = std::string(36, '0'),
                          const std::string& info2 = std::string(36, '0')) {
-  return name + "=Type(" + type + "),AuxType(" + aux + "),VersionCreate(" + version + "),MinVersion(" + min_version +
-         "),Access(" + access + "),FolderInfo1(" + info1 + "),FolderInfo2(" + info2 + ")";
+  return undated_sidecar_line(name, type, aux, version, min_version, access, info1, info2) +
+         created_item_where_host_cannot(test_creation_date, test_creation_time);
+}
+
+// The line, with its line end, that a folder of the builder's dates gets where
+// the host keeps no creation time; nothing elsewhere.
+std::string folder_dates_line(const std::string& name) {
+  std::string created = created_item_where_host_cannot(test_creation_date, test_creation_time);
+  return created.empty() ? "" : name + "/=" + created.substr(1) + host_line_end;
 }
 
 std::time_t last_write(const fs::path& path) {
@@ -147,7 +163,8 @@ TEST(ExtractVolume, WritesEveryForkNameSidecarAndSummary) {
                              sidecar_line("Read.Me", "04", "0000", "00", "B9", "E3") + host_line_end +
                              sidecar_line("SAPLING", "06", "2000", "00", "00", "E3") + host_line_end +
                              sidecar_line("SPARSE", "06", "0000", "00", "00", "E3") + host_line_end +
-                             sidecar_line("TREE", "FF", "2000", "00", "00", "E3") + host_line_end;
+                             sidecar_line("TREE", "FF", "2000", "00", "00", "E3") + host_line_end +
+                             folder_dates_line("Docs") + folder_dates_line("EMPTY.DIR");
   file_tree expected = {
       {"TestVol/EMPTY#000000", {}},
       {"TestVol/FORKED#B3DB07", sample.forked_data},
@@ -160,9 +177,15 @@ TEST(ExtractVolume, WritesEveryForkNameSidecarAndSummary) {
       {"TestVol/_FileInformation.txt", bytes_of(root_sidecar)},
       {"TestVol/Docs/notes.txt#040000", sample.notes},
       // A folder's first line has no line end until the sidecar is rewritten.
-      {"TestVol/Docs/_FileInformation.txt", bytes_of(sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3"))},
+      {"TestVol/Docs/_FileInformation.txt",
+       bytes_of(host_sets_creation_time ? sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3")
+                                        : sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3") + host_line_end +
+                                              folder_dates_line("INNER"))},
       {"TestVol/Docs/INNER/HIDDEN#060000", sample.hidden},
-      {"TestVol/Docs/INNER/_FileInformation.txt", bytes_of(sidecar_line("HIDDEN", "06", "0000", "00", "00", "E7"))},
+      {"TestVol/Docs/INNER/_FileInformation.txt",
+       bytes_of(host_sets_creation_time ? sidecar_line("HIDDEN", "06", "0000", "00", "00", "E7")
+                                        : sidecar_line("HIDDEN", "06", "0000", "00", "00", "E7") + host_line_end +
+                                              folder_dates_line("DEEP"))},
   };
   file_tree written = files_below(folder.path() / "out");
   for (const auto& [name, bytes] : expected) {
@@ -203,15 +226,15 @@ TEST(ExtractVolume, ExtractingAgainReplacesFilesAndSidecarLines) {
   fs::path docs = folder.path() / "out" / "TestVol" / "Docs";
   fs::create_directories(docs);
   write_text(docs / "notes.txt#040000", "old content");
-  write_text(docs / "_FileInformation.txt", sidecar_line("Other", "06", "0000", "00", "00", "E3") + "\r\n" +
+  write_text(docs / "_FileInformation.txt", undated_sidecar_line("Other", "06", "0000", "00", "00", "E3") + "\r\n" +
                                                 sidecar_line("NOTES.TXT", "FF", "FFFF", "00", "00", "E3") + "\r\n");
   run_result result = run_prodisk({"EXTRACTVOLUME", "disk.po", "out/"}, folder.path().string());
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.output.find("    => File(s) : 9,  Folder(s) : 4,  Error(s) : 0\n"), std::string::npos);
   EXPECT_EQ(read_file(docs / "notes.txt#040000"), sample.notes);
   EXPECT_EQ(read_text(docs / "_FileInformation.txt"),
-            sidecar_line("Other", "06", "0000", "00", "00", "E3") + host_line_end +
-                sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3") + host_line_end);
+            undated_sidecar_line("Other", "06", "0000", "00", "00", "E3") + host_line_end +
+                sidecar_line("notes.txt", "04", "0000", "C0", "FD", "E3") + host_line_end + folder_dates_line("INNER"));
 }
 
 TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {
@@ -268,7 +291,8 @@ TEST(ExtractVolume, FailuresAreReportedCountedAndExtractionGoesOn) {
   EXPECT_EQ(read_file(out / "RES.LOCKED#060000"), pattern_bytes(20));
   std::string sidecar = read_text(out / "_FileInformation.txt");
   EXPECT_EQ(sidecar, sidecar_line("OK", "06", "0000", "00", "00", "E3") + host_line_end +
-                         sidecar_line("RES.LOCKED", "06", "0000", "00", "00", "E3") + host_line_end);
+                         sidecar_line("RES.LOCKED", "06", "0000", "00", "00", "E3") + host_line_end +
+                         folder_dates_line("BLOCKED") + folder_dates_line("LATER"));
   EXPECT_FALSE(fs::exists(out / "BROKEN#060000"));
 }
 
@@ -379,6 +403,7 @@ TEST(ExtractVolume, EveryFileOfALargeFolderComesOutWhole) {
   ASSERT_TRUE(result.output.ends_with("    => File(s) : 150,  Folder(s) : 1,  Error(s) : 0\n")) << result.output;
   file_tree extracted = files_below(folder.path() / "out");
   extracted.erase("VOL/MANY/_FileInformation.txt");
+  extracted.erase("VOL/_FileInformation.txt");  // the folder's dates, where the host keeps no creation time
   EXPECT_EQ(extracted.size(), expected.size());
   for (const auto& [path, bytes] : expected) EXPECT_TRUE(extracted[path] == bytes) << path;
 }

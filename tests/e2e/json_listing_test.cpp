@@ -343,9 +343,32 @@ void expect_claimant(const json& owner, const std::string& message) {
   EXPECT_EQ(text(owner["path"]), expected_path) << message;
 }
 
+// What an entry or a directory header says wrongly names the entry's path,
+// and no block.
+void expect_entry_finding_matches(const json& finding, const std::string& message) {
+  std::string path = message.substr(message.find(' ') + 1);
+  path = path.substr(0, path.find(' '));
+  ASSERT_EQ(finding["paths"].size(), 1u);
+  EXPECT_EQ(text(finding["paths"][0]), path);
+  const std::pair<const char*, const char*> codes[] = {{" counts ", "FILE_COUNT"},
+                                                       {" past its end of file ", "ENTRY_PAST_END"},
+                                                       {" has a name that ProDOS cannot hold", "BAD_NAME"},
+                                                       {" names parent entry ", "PARENT_LINK"},
+                                                       {" points to the header in block ", "HEADER_POINTER"}};
+  for (const auto& [words, code] : codes) {
+    if (message.find(words) != std::string::npos) {
+      EXPECT_EQ(finding["code"], code);
+    }
+  }
+}
+
 void expect_finding_matches(const json& finding, const std::string& message) {
   SCOPED_TRACE(message);
   EXPECT_EQ(text(finding["message"]), message);
+  if (message.starts_with("Folder ") || message.starts_with("File ")) {
+    expect_entry_finding_matches(finding, message);
+    return;
+  }
   EXPECT_EQ(finding["blocks"], json::array({hex(message.substr(6, 4))}));
   const json& owners = finding["owners"];
   if (message.find("is already used by ") != std::string::npos) {

@@ -450,6 +450,13 @@ std::string with_host_separators(std::string path) {
   return path;
 }
 
+std::string created_item_where_host_cannot(uint16_t date_word, uint16_t time_word) {
+  if (host_sets_creation_time) return "";
+  char item[32];
+  std::snprintf(item, sizeof item, ",Created(%04X%04X)", date_word, time_word);
+  return item;
+}
+
 bool running_under_wine() {
 #ifdef _WIN32
   // Wine's ntdll has an export of its own that Windows' lacks.

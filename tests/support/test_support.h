@@ -99,6 +99,17 @@ inline constexpr bool on_windows = true;
 inline constexpr bool on_windows = false;
 #endif
 
+// Whether a host file can be given a creation time here (not on Linux).
+#if defined(_WIN32) || defined(__APPLE__)
+inline constexpr bool host_sets_creation_time = true;
+#else
+inline constexpr bool host_sets_creation_time = false;
+#endif
+
+// The item that ends a sidecar line where the host cannot keep the creation
+// date and time (given as stored words): ",Created(DDDDTTTT)"; "" elsewhere.
+std::string created_item_where_host_cannot(uint16_t date_word, uint16_t time_word);
+
 // A relative host path written with '/' as prodisk prints it on this host:
 // with '\\' on Windows, where prodisk joins folders with it.
 std::string with_host_separators(std::string path);

@@ -241,7 +241,12 @@ class reader {
         if (u16(entry + 37) != key_block)
           problem(path + "/" + name + ": header pointer " + std::to_string(u16(entry + 37)));
         std::string child = path + "/" + name;
+        snapshot_.dates[child] = {static_cast<uint16_t>(u16(entry + 24)), static_cast<uint16_t>(u16(entry + 26)),
+                                  static_cast<uint16_t>(u16(entry + 33)), static_cast<uint16_t>(u16(entry + 35))};
         if ((entry[0] >> 4) == 13) {
+          const uint8_t* key = block(u16(entry + 17));
+          if (u16(entry + 17) < block_count_ && (u16(key + 28) != u16(entry + 24) || u16(key + 30) != u16(entry + 26)))
+            problem(child + ": header created at another moment than its entry");
           snapshot_.folders.insert(child);
           read_folder_record(entry, child);
           int blocks = read_directory(u16(entry + 17), child, number, slot, false);

@@ -28,6 +28,16 @@ struct file_snapshot {
   bool operator==(const file_snapshot&) const = default;
 };
 
+// An entry's creation and modification dates and times as stored. A folder's
+// creation is also kept in its header, which must agree.
+struct entry_dates {
+  uint16_t creation_date = 0;
+  uint16_t creation_time = 0;
+  uint16_t modification_date = 0;
+  uint16_t modification_time = 0;
+  bool operator==(const entry_dates&) const = default;
+};
+
 // What an entry holds besides its contents, as stored, for the tests of the
 // commands that must carry it over: the words and bytes of its entry, the
 // holes of its forks and an extended file's Finder information. A folder has
@@ -58,6 +68,7 @@ struct volume_snapshot {
   std::map<std::string, file_snapshot> files;  // by path "/VOL/DIR/NAME", upper case
   std::set<std::string> folders;               // paths, upper case
   std::map<std::string, entry_record> records;  // every file's and folder's, by path as above
+  std::map<std::string, entry_dates> dates;    // of every file and folder, by path
   std::vector<std::string> problems;           // empty for a consistent volume
   int free_blocks = 0;                         // free in the bitmap
 };

@@ -137,4 +137,12 @@ bool host_set_file_times(const std::string& path, std::optional<std::time_t> cre
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && done;
 }
 
+bool host_sets_creation_times() {
+#ifdef __APPLE__
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::string host_usable_name(std::string name) { return name; }

@@ -140,6 +140,8 @@ bool host_set_file_times(const std::string& path, std::optional<std::time_t> cre
   return done != 0;
 }
 
+bool host_sets_creation_times() { return true; }
+
 namespace {
 
 bool names_a_device(std::string_view name) {

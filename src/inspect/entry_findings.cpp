@@ -1,0 +1,171 @@
+#include "inspect/entry_findings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "prodos/entry.h"
+#include "prodos/entry_path.h"
+#include "prodos/image.h"
+#include "prodos/name_rules.h"
+#include "support/bytes.h"
+
+namespace {
+
+constexpr int volume_key_block = 2;
+constexpr int standard_entry_length = 39;
+constexpr int standard_entries_per_block = 13;
+constexpr int header_offset = 4;  // past the two block links
+
+template <typename... Values>
+std::string format_text(const char* pattern, Values... values) {
+  int length = std::snprintf(nullptr, 0, pattern, values...);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), pattern, values...);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+// One directory as its blocks say, walked from its key block.
+struct directory_walk {
+  int live_entries = 0;
+  int entries_past_end = 0;  // in blocks past the end of file that its entry gives
+  int counted_entries = 0;   // the header's file_count
+};
+
+block_bytes to_bytes(std::span<const uint8_t, 512> view) {
+  block_bytes bytes;
+  std::copy(view.begin(), view.end(), bytes.begin());
+  return bytes;
+}
+
+// The header's geometry where it is one that fits a block, else the standard one.
+void entry_geometry(const block_bytes& key, int& length, int& per_block) {
+  length = key[header_offset + 0x1F];
+  per_block = key[header_offset + 0x20];
+  if (length < standard_entry_length || per_block < 1 || header_offset + length * per_block > 512) {
+    length = standard_entry_length;
+    per_block = standard_entries_per_block;
+  }
+}
+
+// `block_limit`: how many blocks its end of file covers; 0 for no limit.
+// `walked` marks the blocks of every chain walked so far: a block met again
+// (a loop, or two chains that meet) ends the walk, so that all the walks
+// together read each block at most once.
+directory_walk walk_directory(const prodos_image& image, int key_block, int block_limit, std::vector<uint8_t>& walked) {
+  directory_walk walk;
+  if (!block_in_image(image, key_block)) return walk;
+  block_bytes key = to_bytes(passing_block_view(image, key_block));
+  walk.counted_entries = read_u16(key.data(), header_offset + 0x21);
+  int length = 0;
+  int per_block = 0;
+  entry_geometry(key, length, per_block);
+  int position = 0;
+  for (int number = key_block; number != 0 && block_in_image(image, number) && !walked[static_cast<size_t>(number)];
+       ++position) {
+    walked[static_cast<size_t>(number)] = 1;
+    // Passing views: a folder's chain may hold most of the volume's blocks.
+    block_bytes block = number == key_block ? key : to_bytes(passing_block_view(image, number));
+    for (int slot = number == key_block ? 2 : 1; slot <= per_block; ++slot) {
+      if ((block[static_cast<size_t>(header_offset + (slot - 1) * length)] & 0xF0) == 0) continue;
+      ++walk.live_entries;
+      if (block_limit > 0 && position >= block_limit) ++walk.entries_past_end;
+    }
+    number = read_u16(block.data(), 2);
+  }
+  return walk;
+}
+
+int directory_key_of(const file_descriptive_entry& entry) {
+  const file_descriptive_entry* parent = entry.parent_directory();
+  return parent ? parent->key_pointer_block : volume_key_block;
+}
+
+// The slot of the entry in its directory block, by that directory's entry length.
+int slot_number_of(const prodos_image& image, const file_descriptive_entry& entry) {
+  int length = standard_entry_length;
+  int per_block = standard_entries_per_block;
+  int directory_key = directory_key_of(entry);
+  if (block_in_image(image, directory_key))
+    entry_geometry(to_bytes(passing_block_view(image, directory_key)), length, per_block);
+  return (static_cast<int>(entry.entry_offset) - header_offset) / length + 1;
+}
+
+// Whether the block holds a folder's header: the scan reads no other as a folder.
+bool holds_subdirectory_header(const prodos_image& image, int block) {
+  constexpr int subdirectory_header_type = 0xE;
+  return block_in_image(image, block) &&
+         (passing_block_view(image, block)[header_offset] >> 4) == subdirectory_header_type;
+}
+
+void check_directory(const prodos_image& image, const file_descriptive_entry* folder, std::vector<uint8_t>& walked,
+                     const std::function<void(const entry_finding&)>& out) {
+  std::string path = folder ? entry_path(image, *folder) : "/" + image.volume_header.volume_name_case;
+  int key_block = folder ? folder->key_pointer_block : volume_key_block;
+  if (folder != nullptr && !holds_subdirectory_header(image, key_block)) return;
+  int block_limit = folder ? static_cast<int>(folder->eof_location / 512) : 0;
+  // A key block that another chain holds too is a double claim, which the
+  // check reports already: its entries are that chain's.
+  bool shared = block_in_image(image, key_block) && walked[static_cast<size_t>(key_block)];
+  directory_walk walk = walk_directory(image, key_block, block_limit, walked);
+  if (!shared && walk.live_entries != walk.counted_entries)
+    out(entry_finding{entry_finding_code::file_count, path,
+                      format_text("Folder %s counts %d file(s) in its header but holds %d", path.c_str(),
+                                  walk.counted_entries, walk.live_entries)});
+  if (walk.entries_past_end > 0)
+    out(entry_finding{entry_finding_code::entry_past_end, path,
+                      format_text("Folder %s holds %d entry(ies) past its end of file (%d bytes)", path.c_str(),
+                                  walk.entries_past_end, folder ? static_cast<int>(folder->eof_location) : 0)});
+  if (folder == nullptr) return;
+  block_bytes key = to_bytes(passing_block_view(image, key_block));
+  int parent_block = read_u16(key.data(), header_offset + 0x23);
+  int parent_entry = key[header_offset + 0x25];
+  int own_entry = slot_number_of(image, *folder);
+  if (parent_block != folder->block_location || parent_entry != own_entry)
+    out(entry_finding{entry_finding_code::parent_link, path,
+                      format_text("Folder %s names parent entry %04X/%d instead of its own entry %04X/%d", path.c_str(),
+                                  parent_block, parent_entry, folder->block_location, own_entry)});
+}
+
+void check_entry(const prodos_image& image, const file_descriptive_entry& entry,
+                 const std::function<void(const entry_finding&)>& out) {
+  std::string path = entry_path(image, entry);
+  const char* noun = entry.storage_type == storage_subdirectory ? "Folder" : "File";
+  if (!is_valid_prodos_name(std::string(entry.file_name)))
+    out(entry_finding{entry_finding_code::bad_name, path,
+                      format_text("%s %s has a name that ProDOS cannot hold", noun, path.c_str())});
+  int directory_key = directory_key_of(entry);
+  if (entry.header_pointer_block != directory_key)
+    out(entry_finding{entry_finding_code::header_pointer, path,
+                      format_text("%s %s points to the header in block %04X instead of %04X", noun, path.c_str(),
+                                  static_cast<int>(entry.header_pointer_block), directory_key)});
+}
+
+}  // namespace
+
+const char* entry_finding_code_name(entry_finding_code code) {
+  switch (code) {
+    case entry_finding_code::file_count: return "FILE_COUNT";
+    case entry_finding_code::entry_past_end: return "ENTRY_PAST_END";
+    case entry_finding_code::bad_name: return "BAD_NAME";
+    case entry_finding_code::parent_link: return "PARENT_LINK";
+    default: return "HEADER_POINTER";
+  }
+}
+
+bool is_note(entry_finding_code code) { return code == entry_finding_code::header_pointer; }
+
+void find_entry_findings(const prodos_image& image, const std::function<void(const entry_finding&)>& findings) {
+  std::vector<uint8_t> walked(static_cast<size_t>(std::max(image.block_count, 0)), 0);
+  check_directory(image, nullptr, walked, findings);
+  for (int position = 1; position <= image.folder_list.count(); ++position) {
+    const file_descriptive_entry& folder = *image.folder_list.get(position);
+    check_entry(image, folder, findings);
+    if (folder.folder_scanned) check_directory(image, &folder, walked, findings);
+  }
+  for (int position = 1; position <= image.file_list.count(); ++position)
+    check_entry(image, *image.file_list.get(position), findings);
+}
