@@ -103,7 +103,10 @@ bool holds_subdirectory_header(const prodos_image& image, int block) {
 
 void check_directory(const prodos_image& image, const file_descriptive_entry* folder, std::vector<uint8_t>& walked,
                      const std::function<void(const entry_finding&)>& out) {
-  std::string path = folder ? entry_path(image, *folder) : "/" + image.volume_header.volume_name_case;
+  // Made only for a finding: a sound volume's thousands of entries need none.
+  auto path_of_folder = [&] {
+    return folder ? entry_path(image, *folder) : "/" + image.volume_header.volume_name_case;
+  };
   int key_block = folder ? folder->key_pointer_block : volume_key_block;
   if (folder != nullptr && !holds_subdirectory_header(image, key_block)) return;
   int block_limit = folder ? static_cast<int>(folder->eof_location / 512) : 0;
@@ -111,37 +114,46 @@ void check_directory(const prodos_image& image, const file_descriptive_entry* fo
   // check reports already: its entries are that chain's.
   bool shared = block_in_image(image, key_block) && walked[static_cast<size_t>(key_block)];
   directory_walk walk = walk_directory(image, key_block, block_limit, walked);
-  if (!shared && walk.live_entries != walk.counted_entries)
+  if (!shared && walk.live_entries != walk.counted_entries) {
+    std::string path = path_of_folder();
     out(entry_finding{entry_finding_code::file_count, path,
                       format_text("Folder %s counts %d file(s) in its header but holds %d", path.c_str(),
                                   walk.counted_entries, walk.live_entries)});
-  if (walk.entries_past_end > 0)
+  }
+  if (walk.entries_past_end > 0) {
+    std::string path = path_of_folder();
     out(entry_finding{entry_finding_code::entry_past_end, path,
                       format_text("Folder %s holds %d entry(ies) past its end of file (%d bytes)", path.c_str(),
                                   walk.entries_past_end, folder ? static_cast<int>(folder->eof_location) : 0)});
+  }
   if (folder == nullptr) return;
   block_bytes key = to_bytes(passing_block_view(image, key_block));
   int parent_block = read_u16(key.data(), header_offset + 0x23);
   int parent_entry = key[header_offset + 0x25];
   int own_entry = slot_number_of(image, *folder);
-  if (parent_block != folder->block_location || parent_entry != own_entry)
+  if (parent_block != folder->block_location || parent_entry != own_entry) {
+    std::string path = path_of_folder();
     out(entry_finding{entry_finding_code::parent_link, path,
                       format_text("Folder %s names parent entry %04X/%d instead of its own entry %04X/%d", path.c_str(),
                                   parent_block, parent_entry, folder->block_location, own_entry)});
+  }
 }
 
 void check_entry(const prodos_image& image, const file_descriptive_entry& entry,
                  const std::function<void(const entry_finding&)>& out) {
-  std::string path = entry_path(image, entry);
   const char* noun = entry.storage_type == storage_subdirectory ? "Folder" : "File";
-  if (!is_valid_prodos_name(std::string(entry.file_name)))
+  if (!is_valid_prodos_name(std::string(entry.file_name))) {
+    std::string path = entry_path(image, entry);  // made only for a finding
     out(entry_finding{entry_finding_code::bad_name, path,
                       format_text("%s %s has a name that ProDOS cannot hold", noun, path.c_str())});
+  }
   int directory_key = directory_key_of(entry);
-  if (entry.header_pointer_block != directory_key)
+  if (entry.header_pointer_block != directory_key) {
+    std::string path = entry_path(image, entry);
     out(entry_finding{entry_finding_code::header_pointer, path,
                       format_text("%s %s points to the header in block %04X instead of %04X", noun, path.c_str(),
                                   static_cast<int>(entry.header_pointer_block), directory_key)});
+  }
 }
 
 }  // namespace
