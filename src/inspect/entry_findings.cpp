@@ -10,6 +10,7 @@
 #include "prodos/image.h"
 #include "prodos/name_rules.h"
 #include "support/bytes.h"
+#include "support/formatted_text.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ constexpr int volume_key_block = 2;
 constexpr int standard_entry_length = 39;
 constexpr int standard_entries_per_block = 13;
 constexpr int header_offset = 4;  // past the two block links
-
-template <typename... Values>
-std::string format_text(const char* pattern, Values... values) {
-  int length = std::snprintf(nullptr, 0, pattern, values...);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), pattern, values...);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
 
 // One directory as its blocks say, walked from its key block.
 struct directory_walk {
@@ -117,13 +108,13 @@ void check_directory(const prodos_image& image, const file_descriptive_entry* fo
   if (!shared && walk.live_entries != walk.counted_entries) {
     std::string path = path_of_folder();
     out(entry_finding{entry_finding_code::file_count, path,
-                      format_text("Folder %s counts %d file(s) in its header but holds %d", path.c_str(),
+                      printf_text("Folder %s counts %d file(s) in its header but holds %d", path.c_str(),
                                   walk.counted_entries, walk.live_entries)});
   }
   if (walk.entries_past_end > 0) {
     std::string path = path_of_folder();
     out(entry_finding{entry_finding_code::entry_past_end, path,
-                      format_text("Folder %s holds %d entry(ies) past its end of file (%d bytes)", path.c_str(),
+                      printf_text("Folder %s holds %d entry(ies) past its end of file (%d bytes)", path.c_str(),
                                   walk.entries_past_end, folder ? static_cast<int>(folder->eof_location) : 0)});
   }
   if (folder == nullptr) return;
@@ -134,7 +125,7 @@ void check_directory(const prodos_image& image, const file_descriptive_entry* fo
   if (parent_block != folder->block_location || parent_entry != own_entry) {
     std::string path = path_of_folder();
     out(entry_finding{entry_finding_code::parent_link, path,
-                      format_text("Folder %s names parent entry %04X/%d instead of its own entry %04X/%d", path.c_str(),
+                      printf_text("Folder %s names parent entry %04X/%d instead of its own entry %04X/%d", path.c_str(),
                                   parent_block, parent_entry, folder->block_location, own_entry)});
   }
 }
@@ -145,13 +136,13 @@ void check_entry(const prodos_image& image, const file_descriptive_entry& entry,
   if (!is_valid_prodos_name(std::string(entry.file_name))) {
     std::string path = entry_path(image, entry);  // made only for a finding
     out(entry_finding{entry_finding_code::bad_name, path,
-                      format_text("%s %s has a name that ProDOS cannot hold", noun, path.c_str())});
+                      printf_text("%s %s has a name that ProDOS cannot hold", noun, path.c_str())});
   }
   int directory_key = directory_key_of(entry);
   if (entry.header_pointer_block != directory_key) {
     std::string path = entry_path(image, entry);
     out(entry_finding{entry_finding_code::header_pointer, path,
-                      format_text("%s %s points to the header in block %04X instead of %04X", noun, path.c_str(),
+                      printf_text("%s %s points to the header in block %04X instead of %04X", noun, path.c_str(),
                                   static_cast<int>(entry.header_pointer_block), directory_key)});
   }
 }

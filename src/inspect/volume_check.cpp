@@ -13,6 +13,7 @@
 #include "prodos/entry_path.h"
 #include "prodos/image.h"
 #include "support/bytes.h"
+#include "support/formatted_text.h"
 #include "support/json_writer.h"
 #include "support/text_compare.h"
 #include "support/zeroed_table.h"
@@ -34,17 +35,6 @@ const char* const folder_heading = "; ------------------  Folder List  ---------
 const char* const file_heading = "; -------------------  File List  -------------------\n";
 const char* const block_heading = "; ------------------  Block List  -------------------\n";
 const char* const error_heading = "; ------------------  Error List  -------------------\n";
-
-// printf into a std::string of whatever length the texts need (paths can be long).
-template <typename... Values>
-std::string format_text(const char* pattern, Values... values) {
-  int length = std::snprintf(nullptr, 0, pattern, values...);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), pattern, values...);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
 
 // An inconsistency: a block that an entry (or the bitmap) claims although it
 // already has an owner or lies beyond the end of the volume, or a block whose
@@ -235,19 +225,19 @@ void list_blocks(check_run& run) {
 std::string finding_message(const prodos_image& image, const volume_finding& finding, owner_descriptions& owners) {
   switch (finding.code) {
     case finding_code::outside:
-      return format_text("Block %04X is claimed by %s but it lies beyond the end of the volume", finding.block,
+      return printf_text("Block %04X is claimed by %s but it lies beyond the end of the volume", finding.block,
                          claimant_text(image, finding).c_str());
     case finding_code::duplicate:
-      return format_text("Block %04X is claimed by %s but it is already used by %s", finding.block,
+      return printf_text("Block %04X is claimed by %s but it is already used by %s", finding.block,
                          claimant_text(image, finding).c_str(),
                          describe_block_owner(image, owners.marked.owner_of(finding.block),
                                               owners.marked.owning_entry(finding.block))
                              .c_str());
     case finding_code::unmarked:
-      return format_text("Block %04X is declared FREE in the Bitmap, but used by %s", finding.block,
+      return printf_text("Block %04X is declared FREE in the Bitmap, but used by %s", finding.block,
                          owners.of(finding.block).c_str());
     default:
-      return format_text("Block %04X is declared IN USE in the Bitmap, but it not referenced by any object",
+      return printf_text("Block %04X is declared IN USE in the Bitmap, but it not referenced by any object",
                          finding.block);
   }
 }

@@ -12,3 +12,11 @@ std::string formatted_text(const char* format, std::va_list values) {
   std::vsnprintf(text.data(), text.size() + 1, format, values);
   return text;
 }
+
+std::string printf_text(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  std::string text = formatted_text(format, values);
+  va_end(values);
+  return text;
+}
