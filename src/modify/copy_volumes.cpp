@@ -69,16 +69,19 @@ std::unique_ptr<copy_volumes> open_copy_volumes(const std::string& source_path, 
   std::optional<host_file_identity> source_identity = host_file_identity_of(source_named.file);
   std::optional<host_file_identity> destination_identity = host_file_identity_of(destination_named.file);
   if (names_one_file(source_named.file, destination_named.file, source_identity, destination_identity)) {
-    // Two partitions of one drive would take two locks of one file, the
-    // second waiting for the first for ever.
-    if (source_named.partition != destination_named.partition) {
-      report_error("  Error : Copying between two partitions of one drive is not supported : '%s'.\n",
-                   destination_named.file.c_str());
-      return nullptr;
-    }
     volumes->destination_load = load_destination(destination_path);
     if (!volumes->destination_load) return nullptr;
     volumes->source = volumes->destination = volumes->destination_load.get();
+    if (source_named.partition == destination_named.partition) return volumes;
+    // Another partition of the same drive: a second lock of the file would
+    // wait for the first for ever, so the source reads under the
+    // destination's.
+    result<std::unique_ptr<prodos_image>> beside = load_beside(*volumes->destination_load, source_path,
+                                                               block_lists::dropped);
+    report_error(beside.error());
+    if (!beside.ok() || !is_usable_source(*beside.value())) return nullptr;
+    volumes->source_load = beside.take_value();
+    volumes->source = volumes->source_load.get();
     return volumes;
   }
   // A path where no file is yet fails its load before it could be locked:

@@ -11,8 +11,10 @@ struct prodos_image;
 struct copy_volumes {
   // When both paths name one image file it is loaded once, for changing, and
   // `source` and `destination` are the same volume.
-  std::unique_ptr<prodos_image> source_load;       // null for one image
+  // Declared first, so let go last: a source in another partition of the
+  // destination's drive reads under the destination's lock.
   std::unique_ptr<prodos_image> destination_load;  // always set
+  std::unique_ptr<prodos_image> source_load;       // null for one image
   prodos_image* source = nullptr;
   prodos_image* destination = nullptr;
   bool same_image() const { return source == destination; }

@@ -184,29 +184,14 @@ result<std::unique_ptr<image_lock>> lock_image(const std::string& path, host_loc
   return lock;
 }
 
-result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, block_lists lists, host_lock_mode mode,
-                                                 const progress_listener& progress, drive_listing* partitions) {
-  // The messages name the image as the command line does; the file is what it opens.
-  image_argument named = split_image_argument(argument);
-  const std::string& path = named.file;
-  auto image = std::make_unique<prodos_image>();
-  image->image_file_path = argument;
-  image->image_format = image_format_from_path(path);
-  if (image->image_format == 0)
-    return status::failure_formatted(status_code::unsupported, "  Error, Unknown image file format : '%s'.\n",
-                                     path.c_str());
+namespace {
 
-  remove_abandoned_temporaries_beside(path);
-  std::vector<image_change> unapplied;
-  result<std::unique_ptr<image_lock>> locked = lock_image(path, mode, &unapplied, progress);
-  if (!locked.ok()) {
-    // The journal's own message first when it is why; otherwise the image
-    // could not be opened, and the load says why with its own code.
-    status failed = locked.take_error();
-    if (failed.messages().empty()) return open_failure(path);
-    return failed.then(open_failure(path));
-  }
-  image->lock = locked.take_value();
+// The rest of a load once the file is locked: the block device of the
+// container, the volume of it that `named` chooses, then the scan.
+result<std::unique_ptr<prodos_image>> open_volume(std::unique_ptr<prodos_image> image, const image_argument& named,
+                                                  const std::string& argument, block_lists lists,
+                                                  drive_listing* partitions, std::vector<image_change> unapplied) {
+  const std::string& path = named.file;
   opened_device opened;
   if (image->image_format == image_format_shrinkit) {
     // Never written, so never journaled: the disk expanded from the archive.
@@ -231,8 +216,46 @@ result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, bl
   return image;
 }
 
-std::unique_ptr<prodos_image> load_memory_volume(std::vector<uint8_t> blocks, const std::string& name,
-                                                 int image_format, std::unique_ptr<image_lock> lock) {
+}  // namespace
+
+result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, block_lists lists, host_lock_mode mode,
+                                                 const progress_listener& progress, drive_listing* partitions) {
+  // The messages name the image as the command line does; the file is what it opens.
+  image_argument named = split_image_argument(argument);
+  const std::string& path = named.file;
+  auto image = std::make_unique<prodos_image>();
+  image->image_file_path = argument;
+  image->image_format = image_format_from_path(path);
+  if (image->image_format == 0)
+    return status::failure_formatted(status_code::unsupported, "  Error, Unknown image file format : '%s'.\n",
+                                     path.c_str());
+
+  remove_abandoned_temporaries_beside(path);
+  std::vector<image_change> unapplied;
+  result<std::unique_ptr<image_lock>> locked = lock_image(path, mode, &unapplied, progress);
+  if (!locked.ok()) {
+    // The journal's own message first when it is why; otherwise the image
+    // could not be opened, and the load says why with its own code.
+    status failed = locked.take_error();
+    if (failed.messages().empty()) return open_failure(path);
+    return failed.then(open_failure(path));
+  }
+  image->lock = locked.take_value();
+  return open_volume(std::move(image), named, argument, lists, partitions, std::move(unapplied));
+}
+
+result<std::unique_ptr<prodos_image>> load_beside(const prodos_image& held, const std::string& argument,
+                                                  block_lists lists) {
+  image_argument named = split_image_argument(argument);
+  auto image = std::make_unique<prodos_image>();
+  image->image_file_path = argument;
+  image->image_format = held.image_format;
+  // No lock of its own: `held` holds the file's, and its load dealt with any journal.
+  return open_volume(std::move(image), named, argument, lists, nullptr, {});
+}
+
+std::unique_ptr<prodos_image> load_memory_volume(std::vector<uint8_t> blocks, const std::string& name, int image_format,
+                                                 std::unique_ptr<image_lock> lock) {
   auto image = std::make_unique<prodos_image>();
   image->image_file_path = name;
   image->image_format = image_format;

@@ -89,8 +89,16 @@ result<std::unique_ptr<prodos_image>> load_image(const std::string& argument, bl
 // the files of an archive laid out as a volume), read as load_image reads an
 // image file's. `name` names it in messages, as the command line named the
 // file it was built from, of kind `image_format`; `lock` is held on that file.
-std::unique_ptr<prodos_image> load_memory_volume(std::vector<uint8_t> blocks, const std::string& name,
-                                                 int image_format, std::unique_ptr<image_lock> lock);
+std::unique_ptr<prodos_image> load_memory_volume(std::vector<uint8_t> blocks, const std::string& name, int image_format,
+                                                 std::unique_ptr<image_lock> lock);
+
+// Another partition of the drive file that `held` was loaded from (the
+// argument names the file and the partition), under the lock that `held`
+// holds, which must outlive it: for a command that reads one partition of a
+// drive and changes another, where a second lock of the file would wait for
+// the first. Fails as load_image does.
+result<std::unique_ptr<prodos_image>> load_beside(const prodos_image& held, const std::string& argument,
+                                                  block_lists lists = block_lists::kept);
 
 // Damaged, with "  Error : Unreadable sector <s> of track <t> in '<path>'."
 // for each sector of a decoded disk that read as zeros, and "  Error :

@@ -1,6 +1,6 @@
 // Copies and conversions that meet a partitioned drive or a DiskCopy image:
-// a partition as the source of a copy, two partitions of one drive (which the
-// copy refuses instead of waiting on its own lock), a conversion that would
+// a partition as the source of a copy, two partitions of one drive (one file
+// under one lock, which the copy must not wait on), a conversion that would
 // replace the drive its source lies in, and conversions into DiskCopy images,
 // read back with the tests' own DiskCopy reader.
 #include <gtest/gtest.h>
@@ -60,25 +60,28 @@ TEST(CopyDrive, APartitionIsASourceLikeAnyVolume) {
   EXPECT_EQ(read_file(folder.file("drive.hdv")), drive);
 }
 
-// Two partitions of one drive would be two locks of one file: the copy is
-// refused at once, by number or by name, and the drive stays as it was.
-TEST(CopyDrive, TwoPartitionsOfOneDriveAreRefused) {
+// Two partitions of one drive are one file under one lock: the copy reads
+// the one partition under the lock it holds to change the other, by number or
+// by name, and the map and the source partition stay as they were.
+TEST(CopyDrive, BetweenTwoPartitionsOfOneDrive) {
   temp_folder folder;
   std::vector<uint8_t> drive = two_volume_drive();
-  write_file(folder.file("drive.hdv"), drive);
   const std::vector<std::string> commands[] = {
       {"COPYFILE", "drive.hdv@2", "/GAMES/CHESS", "drive.hdv@3", "/WORK"},
       {"COPYFOLDER", "drive.hdv@GAMES", "/GAMES", "drive.hdv@WORK", "/WORK"},
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command[0]);
+    write_file(folder.file("drive.hdv"), drive);
     run_result result = run_prodisk(command, folder.path().string());
-    EXPECT_NE(result.exit_code, 0);
-    EXPECT_NE(result.output.find("  Error : Copying between two partitions of one drive is not supported : "
-                                 "'drive.hdv'.\n"),
-              std::string::npos)
-        << result.output;
-    EXPECT_EQ(read_file(folder.file("drive.hdv")), drive);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    std::vector<uint8_t> after = read_file(folder.file("drive.hdv"));
+    volume_snapshot work = read_volume_bytes(blocks_of(after, work_first, 800));
+    EXPECT_EQ(work.problems, std::vector<std::string>{});
+    ASSERT_TRUE(work.files.contains("/WORK/CHESS"));
+    EXPECT_EQ(work.files.at("/WORK/CHESS").data, pattern_bytes(3000, 5));
+    // Everything before the destination partition, the map and the source included.
+    EXPECT_TRUE(std::equal(drive.begin(), drive.begin() + work_first * block, after.begin()));
   }
 }
 
