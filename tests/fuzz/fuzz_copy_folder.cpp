@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string folder = fuzz_change::path_of(*source, fuzz_change::pick_folder(*source, input, 0));
 
   fuzz_session::write_file(destination_path(), new_volume());
-  auto destination = load_image(destination_path(), block_lists::marked, host_lock_mode::exclusive);
+  auto destination = load_image(destination_path(), block_lists::marked, host_lock_mode::exclusive).value_or(nullptr);
   if (!destination) fuzz_change::fail("the new volume does not load");
   write_guard::raise(destination_path());
   write_guard::raise(journal_path_of(destination_path()));
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read_whole(destination_path()) != new_volume()) fuzz_change::fail("a failed copy changed the volume");
     return 0;
   }
-  auto copied = load_image(destination_path(), block_lists::kept);
+  auto copied = load_image(destination_path(), block_lists::kept).value_or(nullptr);
   if (!copied) fuzz_change::fail("the copied volume no longer loads");
   if (check_volume(*copied, 0) != 0) fuzz_change::fail("the copied volume does not check");
   return 0;
