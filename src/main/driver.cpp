@@ -11,7 +11,7 @@
 #include "main/command_line.h"
 #include "main/command_options.h"
 #include "main/command_table.h"
-#include "main/file_archive_volume.h"
+#include "modify/archive_volume.h"
 #include "prodos/drive_volumes.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"

@@ -4,6 +4,7 @@
 
 #include "disk/image_argument.h"
 #include "host/host_entries.h"
+#include "modify/archive_volume.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
 #include "prodos/write_protection.h"
@@ -34,7 +35,13 @@ bool is_usable_destination(const prodos_image& image) {
 
 std::unique_ptr<prodos_image> load_usable(const std::string& path, block_lists lists, host_lock_mode mode,
                                           bool (*is_usable)(const prodos_image&)) {
-  result<std::unique_ptr<prodos_image>> loaded = load_image(path, lists, mode, report_progress_line);
+  // An archive of files is read as the volume its records make; it is never
+  // written, so as a destination it is refused as any archive is.
+  std::optional<result<std::unique_ptr<prodos_image>>> archive = mode == host_lock_mode::shared
+                                                                     ? load_file_archive(path, report_progress_line)
+                                                                     : std::nullopt;
+  result<std::unique_ptr<prodos_image>> loaded = archive ? std::move(*archive)
+                                                         : load_image(path, lists, mode, report_progress_line);
   report_error(loaded.error());
   if (!loaded.ok()) return nullptr;
   std::unique_ptr<prodos_image> image = loaded.take_value();

@@ -19,6 +19,7 @@
 #include "support/nufx_test_writer.h"
 #include "support/test_support.h"
 #include "support/volume_builder.h"
+#include "support/volume_reader.h"
 
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -274,4 +275,54 @@ TEST(ShrinkItFiles, ManyFilesAtTheTopLevelAreAllThere) {
   run_result catalog = run_prodisk({"CATALOG", archive});
   EXPECT_EQ(catalog.exit_code, 0) << catalog.output;
   EXPECT_NE(catalog.output.find("F69"), std::string::npos) << catalog.output;
+}
+
+// An archive of files is a source of the copy commands as any volume is: its
+// records go into a volume with their types, aux types and forks. As a
+// destination it is refused, and left as it was.
+TEST(ShrinkItFiles, CopiesTakeAnArchiveAsTheirSource) {
+  if (!nulib2_available()) GTEST_SKIP() << "nulib2 is not installed";
+  temp_folder folder;
+  fs::path source = folder.path() / "source";
+  fs::create_directories(source / "DOCS");
+  write_file(source / "START#ff2000", pattern_bytes(20000, 3));
+  write_file(source / "DOCS" / "Notes#04a000", pattern_bytes(7000, 11));
+  std::string archive = (folder.path() / "KIT.SHK").string();
+  ASSERT_EQ(std::system(("cd '" + source.string() + "' && nulib2 -aer '" + archive + "' . >/dev/null 2>&1").c_str()),
+            0);
+  std::vector<uint8_t> archive_bytes = read_file(archive);
+  std::string disk = folder.file("disk.po");
+  volume_builder(1600, "VOL").save(disk);
+
+  run_result tree = run_prodisk({"COPYFOLDER", archive, "/KIT", disk, "/VOL/KIT"});
+  EXPECT_EQ(tree.exit_code, 0) << tree.output;
+  run_result one = run_prodisk({"COPYFILE", archive, "/KIT/DOCS/Notes", disk, "/VOL"});
+  EXPECT_EQ(one.exit_code, 0) << one.output;
+  volume_snapshot copy = read_volume(disk);
+  EXPECT_EQ(copy.problems, std::vector<std::string>{});
+  struct expected_file {
+    const char* path;
+    uint8_t file_type;
+    uint16_t aux_type;
+    std::vector<uint8_t> data;
+  };
+  const expected_file expected[] = {
+      {"/VOL/KIT/START", 0xFF, 0x2000, pattern_bytes(20000, 3)},
+      {"/VOL/KIT/DOCS/NOTES", 0x04, 0xA000, pattern_bytes(7000, 11)},
+      {"/VOL/NOTES", 0x04, 0xA000, pattern_bytes(7000, 11)},
+  };
+  for (const expected_file& file : expected) {
+    SCOPED_TRACE(file.path);
+    ASSERT_TRUE(copy.files.contains(file.path));
+    EXPECT_EQ(copy.files.at(file.path).file_type, file.file_type);
+    EXPECT_EQ(copy.files.at(file.path).aux_type, file.aux_type);
+    EXPECT_EQ(copy.files.at(file.path).data, file.data);
+  }
+
+  run_result refused = run_prodisk({"COPYFILE", disk, "/VOL/NOTES", archive, "/KIT"});
+  EXPECT_EQ(refused.exit_code, 3);
+  EXPECT_NE(refused.output.find("  Error : ShrinkIt archive '" + archive + "' holds files, not a disk.\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(read_file(archive), archive_bytes);
 }

@@ -1,4 +1,4 @@
-#include "main/file_archive_volume.h"
+#include "modify/archive_volume.h"
 
 #include <algorithm>
 #include <cctype>

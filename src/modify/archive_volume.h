@@ -5,8 +5,9 @@
 // command then lists and extracts it as it does any volume, with the same
 // host conventions; the volume is never written anywhere.
 //
-// Built here, where the commands' folders meet: the volume is made with the
-// same code as CREATEVOLUME and ADDFILE make one.
+// Built beside the commands that change a volume: it is made with the same
+// code as CREATEVOLUME and ADDFILE make one, and the copy commands read an
+// archive through it as they read any source volume.
 #pragma once
 
 #include <memory>
