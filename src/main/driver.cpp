@@ -12,10 +12,10 @@
 #include "main/command_options.h"
 #include "main/command_table.h"
 #include "modify/archive_volume.h"
+#include "prodos/change_refusal.h"
 #include "prodos/drive_volumes.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
-#include "prodos/write_protection.h"
 #include "support/error_report.h"
 #include "support/file_lists.h"
 #include "support/text_compare.h"
@@ -89,10 +89,7 @@ int run_on_volume(const command_row& row, const Param& param) {
   bool changes = row.image == image_use::changes;
   if (!usable(require_prodos_volume(*image, changes ? volume_use::change : volume_use::read)))
     return exit_image_failure;
-  if (changes && !usable(refuse_shrinkit_archive_change(*image))) return exit_image_failure;
-  if (changes && !usable(refuse_write_protected(*image))) return exit_image_failure;
-  if (changes && !usable(refuse_checksum_mismatch(*image))) return exit_image_failure;
-  if (changes && !usable(refuse_bitmap_on_volume_directory(*image))) return exit_image_failure;
+  if (changes && !usable(refuse_change(*image))) return exit_image_failure;
   if (!param.json && row.progress.timing == progress_timing::after_load) print_progress(row, param, image.get());
   if (row.writes_ahead) allow_write_ahead(*image);
   int result = row.run({.param = param, .image = image.get(), .json = document ? &document->writer() : nullptr});

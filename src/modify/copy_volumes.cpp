@@ -5,9 +5,9 @@
 #include "disk/image_argument.h"
 #include "host/host_entries.h"
 #include "modify/archive_volume.h"
+#include "prodos/change_refusal.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
-#include "prodos/write_protection.h"
 #include "support/error_report.h"
 #include "support/status.h"
 
@@ -29,17 +29,14 @@ bool is_usable_source(const prodos_image& image) {
 
 bool is_usable_destination(const prodos_image& image) {
   report_error(damage_seen_on_reading(image));
-  return usable(require_prodos_volume(image, volume_use::change)) && usable(refuse_write_protected(image)) &&
-         usable(refuse_checksum_mismatch(image)) && usable(refuse_bitmap_on_volume_directory(image));
+  return usable(require_prodos_volume(image, volume_use::change)) && usable(refuse_change(image));
 }
 
 std::unique_ptr<prodos_image> load_usable(const std::string& path, block_lists lists, host_lock_mode mode,
                                           bool (*is_usable)(const prodos_image&)) {
-  // An archive of files is read as the volume its records make; it is never
-  // written, so as a destination it is refused as any archive is.
-  std::optional<result<std::unique_ptr<prodos_image>>> archive = mode == host_lock_mode::shared
-                                                                     ? load_file_archive(path, report_progress_line)
-                                                                     : std::nullopt;
+  // An archive of files is read as the volume its records make; as a
+  // destination it is then refused, as any changing command refuses it.
+  std::optional<result<std::unique_ptr<prodos_image>>> archive = load_file_archive(path, report_progress_line);
   result<std::unique_ptr<prodos_image>> loaded = archive ? std::move(*archive)
                                                          : load_image(path, lists, mode, report_progress_line);
   report_error(loaded.error());

@@ -321,7 +321,9 @@ TEST(ShrinkItFiles, CopiesTakeAnArchiveAsTheirSource) {
 
   run_result refused = run_prodisk({"COPYFILE", disk, "/VOL/NOTES", archive, "/KIT"});
   EXPECT_EQ(refused.exit_code, 3);
-  EXPECT_NE(refused.output.find("  Error : ShrinkIt archive '" + archive + "' holds files, not a disk.\n"),
+  EXPECT_NE(refused.output.find("  Error : Image '" + archive +
+                                "' is a ShrinkIt archive, which is only read : nothing written (extract its files, "
+                                "or its volume, to change them).\n"),
             std::string::npos)
       << refused.output;
   EXPECT_EQ(read_file(archive), archive_bytes);
