@@ -18,14 +18,6 @@ using namespace test_support;
 
 namespace {
 
-bool nulib2_available() {
-#ifdef _WIN32
-  return false;
-#else
-  return std::system("command -v nulib2 >/dev/null 2>&1") == 0;
-#endif
-}
-
 // Contents that LZW/2 meets in practice: runs (RLE), text (long strings, a
 // table that fills and is cleared), noise (chunks stored without LZW).
 std::vector<uint8_t> sample_contents(int kind, size_t length) {

@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool nulib2_available() {
-#ifdef _WIN32
-  return false;
-#else
-  return std::system("command -v nulib2 >/dev/null 2>&1") == 0;
-#endif
-}
-
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
   return text;

@@ -380,6 +380,14 @@ temp_folder::temp_folder() {
 
 std::string banner() { return "prodisk v 1.3 - Apple II ProDOS disk image utility\n"; }
 
+bool nulib2_available() {
+#ifdef _WIN32
+  return false;
+#else
+  return std::system("command -v nulib2 >/dev/null 2>&1") == 0;
+#endif
+}
+
 temp_folder::~temp_folder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);

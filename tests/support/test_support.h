@@ -65,6 +65,10 @@ int run_as_peak_helper(int argc, char** argv);
 // The first line of every run for the program name "prodisk".
 std::string banner();
 
+// Whether NuLib2, the independent judge of the ShrinkIt tests, is on the PATH
+// (never under Windows, where those tests do not run).
+bool nulib2_available();
+
 // A fresh folder under the system's temporary folder, removed with its content.
 class temp_folder {
  public:
