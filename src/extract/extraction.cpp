@@ -46,9 +46,7 @@ int extract_one_file(prodos_image& image, const file_descriptive_entry& entry, c
     return 1;
   }
   if (write_extracted_file(image, contents, host_folder, host_name, sidecar) != 0) return 1;
-  status past_end = reads_past_end_since(image, entry, reads_before);
-  report_error(past_end);
-  return past_end.ok() ? 0 : 1;
+  return report_unless_ok(reads_past_end_since(image, entry, reads_before)) ? 0 : 1;
 }
 
 // One file of a folder's list: reported, read and written under a name that no

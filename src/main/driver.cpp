@@ -51,13 +51,6 @@ int run_on_drive(const command_row& row, const Param& param, const drive_listing
   return result;
 }
 
-// Prints why the volume cannot serve the command (loaded, but not ProDOS,
-// write-protected, ...): true when it can.
-bool usable(const status& checked) {
-  report_error(checked);
-  return checked.ok();
-}
-
 // The commands that load the volume. A JSON listing prints one document on
 // standard output instead of its progress line; the messages of a failed load
 // go into it.
@@ -87,9 +80,9 @@ int run_on_volume(const command_row& row, const Param& param) {
   // still read; each is an error line.
   report_error(damage_seen_on_reading(*image));
   bool changes = row.image == image_use::changes;
-  if (!usable(require_prodos_volume(*image, changes ? volume_use::change : volume_use::read)))
+  if (!report_unless_ok(require_prodos_volume(*image, changes ? volume_use::change : volume_use::read)))
     return exit_image_failure;
-  if (changes && !usable(refuse_change(*image))) return exit_image_failure;
+  if (changes && !report_unless_ok(refuse_change(*image))) return exit_image_failure;
   if (!param.json && row.progress.timing == progress_timing::after_load) print_progress(row, param, image.get());
   if (row.writes_ahead) allow_write_ahead(*image);
   int result = row.run({.param = param, .image = image.get(), .json = document ? &document->writer() : nullptr});

@@ -2,19 +2,18 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "disk/container_format.h"
 #include "disk/disk_copy_header.h"
 #include "disk/floppy_sectors.h"
 #include "disk/image_argument.h"
-#include "host/host_entries.h"
 #include "modify/create_volume.h"
 #include "modify/write_back.h"
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
 #include "support/error_report.h"
+#include "support/same_file.h"
 
 namespace {
 
@@ -33,9 +32,7 @@ volume_blocks read_volume_blocks(const std::string& source_path) {
   prodos_image& image = *loaded.value();
   // Unreadable sectors read as zeros, and the copy says so.
   report_error(damage_seen_on_reading(image));
-  status usable = require_prodos_volume(image, volume_use::read);
-  report_error(usable);
-  if (!usable.ok()) return {};
+  if (!report_unless_ok(require_prodos_volume(image, volume_use::read))) return {};
   volume_blocks volume;
   volume.blocks.resize(static_cast<size_t>(image.block_count) * block_size);
   read_block_run(image, 0, image.block_count, volume.blocks.data());
@@ -64,11 +61,6 @@ int write_into_partition(const volume_blocks& volume, const std::string& source_
   return write_back(partition) ? 0 : 1;
 }
 
-bool is_same_file(const std::string& a, const std::string& b) {
-  std::optional<host_file_identity> identity = host_file_identity_of(a);
-  return identity && identity == host_file_identity_of(b);
-}
-
 }  // namespace
 
 int convert_volume(const std::string& source_path, const std::string& target_path) {
@@ -82,7 +74,7 @@ int convert_volume(const std::string& source_path, const std::string& target_pat
   // A partition's drive file is the source too: replacing it would lose the
   // drive. Another partition of that drive may take the volume.
   image_argument source = split_image_argument(source_path);
-  if (is_same_file(source.file, target.file) && (!into_partition || source.partition == target.partition)) {
+  if (names_one_file(source.file, target.file) && (!into_partition || source.partition == target.partition)) {
     report_error("  Error : The target image is the source image '%s'.\n", source_path.c_str());
     return 1;
   }

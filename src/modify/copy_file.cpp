@@ -52,9 +52,7 @@ int read_copied_file(const prodos_image& source, const file_descriptive_entry& f
     return 1;
   }
   contents.has_resource_fork = file.storage_type == storage_extended ? 1 : 0;
-  status past_end = reads_past_end_since(source, file, reads_before);
-  report_error(past_end);
-  return past_end.ok() ? 0 : 1;
+  return report_unless_ok(reads_past_end_since(source, file, reads_before)) ? 0 : 1;
 }
 
 }  // namespace

@@ -9,27 +9,22 @@
 #include "prodos/image.h"
 #include "prodos/volume_signature.h"
 #include "support/error_report.h"
+#include "support/same_file.h"
 #include "support/status.h"
 
 namespace {
-
-// Prints why the image cannot serve the copy: true when it can.
-bool usable(const status& checked) {
-  report_error(checked);
-  return checked.ok();
-}
 
 // What the driver checks of the one image of a command before it runs. A
 // disk with unreadable sectors, or a checksum that does not match, is still
 // read; each is an error line.
 bool is_usable_source(const prodos_image& image) {
   report_error(damage_seen_on_reading(image));
-  return usable(require_prodos_volume(image, volume_use::read));
+  return report_unless_ok(require_prodos_volume(image, volume_use::read));
 }
 
 bool is_usable_destination(const prodos_image& image) {
   report_error(damage_seen_on_reading(image));
-  return usable(require_prodos_volume(image, volume_use::change)) && usable(refuse_change(image));
+  return report_unless_ok(require_prodos_volume(image, volume_use::change)) && report_unless_ok(refuse_change(image));
 }
 
 std::unique_ptr<prodos_image> load_usable(const std::string& path, block_lists lists, host_lock_mode mode,
@@ -52,15 +47,6 @@ std::unique_ptr<prodos_image> load_source(const std::string& path) {
 // The destination's scan marks the blocks in use, as ADDFILE's does.
 std::unique_ptr<prodos_image> load_destination(const std::string& path) {
   return load_usable(path, block_lists::marked, host_lock_mode::exclusive, is_usable_destination);
-}
-
-// Two paths to one file have one identity. Where the host cannot tell an
-// existing file's identity, the real paths tell the same of a link.
-bool names_one_file(const std::string& a, const std::string& b, const std::optional<host_file_identity>& a_identity,
-                    const std::optional<host_file_identity>& b_identity) {
-  if (a_identity && b_identity) return *a_identity == *b_identity;
-  std::optional<std::string> a_real = host_real_path(a);
-  return a_real && a_real == host_real_path(b);
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ void report_error(const status& failure) {
   for (const std::string& message : failure.messages()) report_error("%s", message.c_str());
 }
 
+bool report_unless_ok(const status& checked) {
+  report_error(checked);
+  return checked.ok();
+}
+
 void report_progress(const char* format, ...) {
   if (caught_messages != nullptr) return;
   std::va_list values;

@@ -20,6 +20,10 @@
 // does each line it is given; nothing for success.
 void report_error(const status& failure);
 
+// The same, for a check a command must pass to go on: true when it is a
+// success, false once its messages are printed.
+bool report_unless_ok(const status& checked);
+
 // A line that tells what the program is doing (that it waits for another
 // command), printed and flushed at once; while an error_message_catcher lives
 // it is not printed, since standard output then belongs to the document.
